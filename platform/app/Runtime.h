@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app/Application.h"
+#include "platform/app/Clock.h"
+#include "platform/app/Device.h"
+#include "platform/app/Random.h"
+#include "platform/app/Timer.h"
+#include "platform/display/Stage.h"
+#include "platform/input/InputDispatcher.h"
+
+namespace platform {
+
+// The runtime instance: stage, application shell, clock, timers, random source, device facts and
+// the frame loop. One is current at a time (Runtime::current()); tests make a fresh one each.
+//
+// Tick order, once per frame at the stage frame rate:
+//   1. due timers and delayed calls, posted callbacks (network completions, SDK status, sound
+//      ends) and pollers, then queued input, each delivered in turn;
+//   2. every playing clip on the display list advances one frame (parents before children);
+//   3. enter-frame listeners, in order of attachment, on or off the display list;
+//   4. frame scripts of the clips that entered a new frame in step 2;
+//   5. render (the backend's frame sink).
+// At frame rate 0 only step 1 runs (serviceOnly()).
+class Runtime {
+public:
+    explicit Runtime(std::unique_ptr<Clock> clock = nullptr, Device device = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime made last and not yet destroyed (null when none).
+    static Runtime* current();
+
+    Stage& stage() { return *stage_; }
+    const std::shared_ptr<Stage>& stagePtr() const { return stage_; }
+    Application& application() { return application_; }
+    Clock& clock() { return *clock_; }
+    // The virtual clock when the runtime was made with one (tests, headless), else null.
+    VirtualClock* virtualClock();
+    Random& random() { return random_; }
+    Device& device() { return device_; }
+    InputDispatcher& input() { return input_; }
+
+    // Milliseconds since start, as getTimer() of the original platform.
+    int getTimer() const;
+
+    // One-shot delayed call; returns an id for clearTimeout. Runs in tick step 1 when due.
+    std::uint64_t setTimeout(std::function<void()> fn, double ms);
+    void clearTimeout(std::uint64_t id);
+    // Timers register themselves while running (held weakly).
+    void scheduleTimer(const std::shared_ptr<Timer>& timer);
+
+    // Runs fn in step 1 of the next tick (or of the next serviceOnly()), never inside the caller.
+    void post(std::function<void()> fn);
+    // fn runs in every step 1 (polling a network multi handle, sound end notices); returns an id.
+    std::uint64_t addPoller(std::function<void()> fn);
+    void removePoller(std::uint64_t id);
+
+    // Input is queued by the backend and delivered in step 1 in arrival order.
+    void queueInput(std::function<void(InputDispatcher&)> deliver);
+
+    // One full tick (steps 1 to 5, or only step 1 at frame rate 0).
+    void tick();
+    // Step 1 only (the backend calls it while the frame rate is 0).
+    void serviceOnly();
+    std::function<void()> frameSink;  // step 5
+
+    // Frames ticked so far.
+    std::uint64_t frameCount() const { return frames_; }
+
+private:
+    void stepOne();
+
+    std::unique_ptr<Clock> clock_;
+    Device device_;
+    Random random_;
+    std::shared_ptr<Stage> stage_;
+    Application application_;
+    InputDispatcher input_;
+
+    struct Delayed {
+        std::uint64_t id;
+        std::int64_t due;
+        std::function<void()> fn;
+    };
+    std::vector<Delayed> delayed_;
+    std::vector<std::weak_ptr<Timer>> timers_;
+    std::deque<std::function<void()>> posted_;
+    std::vector<std::pair<std::uint64_t, std::function<void()>>> pollers_;
+    std::deque<std::function<void(InputDispatcher&)>> input_queue_;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t frames_ = 0;
+    Runtime* previous_ = nullptr;
+};
+
+}  // namespace platform

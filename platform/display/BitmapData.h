@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/display/ColorTransform.h"
+#include "platform/display/Matrix.h"
+#include "platform/display/Point.h"
+#include "platform/display/Rectangle.h"
+
+namespace platform {
+
+class DisplayObject;
+
+// A picture of width x height pixels stored as straight (not premultiplied) 0xAARRGGBB, so values
+// read back exactly as written. Opaque bitmaps (transparent = false) force alpha 255 on every write.
+// Shared by every Bitmap that shows it; changes show at the next render (version() counts them).
+class BitmapData {
+public:
+    BitmapData(int width, int height, bool transparent = true, std::uint32_t fillARGB = 0xFFFFFFFF);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool transparent() const { return transparent_; }
+    Rectangle rect() const { return {0, 0, double(width_), double(height_)}; }
+
+    // Outside the bitmap: getPixel32 gives 0 and setPixel32 does nothing.
+    std::uint32_t getPixel32(int x, int y) const;
+    std::uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
+    void setPixel32(int x, int y, std::uint32_t argb);
+    void setPixel(int x, int y, std::uint32_t rgb);
+    void fillRect(const Rectangle& r, std::uint32_t argb);
+
+    // Replaces the pixels of dest rectangle (sourceRect moved to destPoint) with the source pixels,
+    // no blending. The rectangle is clipped to both bitmaps; the mapping stays 1 : 1, so destination
+    // pixels whose source lies outside keep their content.
+    void copyPixels(const BitmapData& source, const Rectangle& sourceRect, Point destPoint);
+
+    // Draws a display subtree over the current pixels (never clearing): `matrix` replaces the
+    // root's own transform, and the root's own visibility, alpha and colour transform are ignored;
+    // descendants' visibility, alpha, colour transforms and masks are honoured. Drawing is limited
+    // to clipRect (whole bitmap when null), with or without smoothing. Same renderer as the screen.
+    void draw(const DisplayObject& source, const Matrix& matrix = {}, const Rectangle* clipRect = nullptr,
+              bool smoothing = true, const ColorTransform* colorTransform = nullptr);
+    void draw(const BitmapData& source, const Matrix& matrix = {}, const Rectangle* clipRect = nullptr,
+              bool smoothing = true);
+
+    std::shared_ptr<BitmapData> clone() const;
+    void dispose();
+    bool disposed() const { return disposed_; }
+
+    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    std::vector<std::uint32_t>& mutablePixels() {
+        ++version_;
+        return pixels_;
+    }
+    std::uint64_t version() const { return version_; }
+    // Marks the pixels changed after writing through mutablePixels() earlier.
+    void touch() { ++version_; }
+
+private:
+    int width_, height_;
+    bool transparent_;
+    bool disposed_ = false;
+    std::uint64_t version_ = 1;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace platform

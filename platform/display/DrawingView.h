@@ -1,0 +1,19 @@
+#pragma once
+#include <memory>
+
+#include "platform/display/DisplayObject.h"
+#include "platform/display/Drawing.h"
+
+namespace platform {
+
+// A leaf showing a shared vector Drawing.
+class DrawingView : public DisplayObject {
+public:
+    explicit DrawingView(std::shared_ptr<const Drawing> d = nullptr) : drawing(std::move(d)) {}
+    std::string className() const override { return "DrawingView"; }
+    std::shared_ptr<const Drawing> drawing;
+    Rectangle contentBounds() const override { return drawing ? drawing->bounds() : Rectangle{}; }
+    bool hitTestContent(double lx, double ly) const override { return drawing && drawing->hitTest(lx, ly); }
+};
+
+}  // namespace platform
