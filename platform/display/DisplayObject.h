@@ -14,7 +14,10 @@ class DisplayObjectContainer;
 class Stage;
 
 // Base of everything on the display list. Held by shared_ptr; a container owns its children and a
-// child knows its parent weakly. Transform properties are public fields, read and written directly;
+// child knows its parent weakly: a plain back pointer that the container sets when it adopts the
+// child and clears when it lets it go or is destroyed, so it never dangles. (A shared_ptr/weak_ptr
+// cannot be used: clips build their timeline children inside their constructor, before any
+// shared_ptr to them exists.) Transform properties are public fields, read and written directly;
 // the matrix is composed from them on demand (scale, then rotation in degrees, then x/y).
 //
 // alpha may be set to any value (negative, above 1) and reads back exactly; drawing clamps it to
@@ -46,7 +49,9 @@ public:
     // Class name shown by dump-tree and log lines; bound classes override.
     virtual std::string className() const { return "DisplayObject"; }
 
-    std::shared_ptr<DisplayObjectContainer> parent() const { return parent_.lock(); }
+    // Null when there is none, and while the parent itself is still being constructed.
+    std::shared_ptr<DisplayObjectContainer> parent() const;
+    DisplayObjectContainer* parentRaw() const { return parent_; }
     // The stage this object is under, or null when it is not on the display list.
     std::shared_ptr<Stage> stage() const;
     // Topmost ancestor (the object itself when it has no parent).
@@ -101,7 +106,7 @@ protected:
     virtual void onStageChanged(bool onStage);
 
 private:
-    std::weak_ptr<DisplayObjectContainer> parent_;
+    DisplayObjectContainer* parent_ = nullptr;  // non-owning; maintained by the container
     std::uint64_t bornTick_ = 0;
 };
 

@@ -14,6 +14,7 @@ namespace platform {
 // dispatch is safe: traversals work on a copy of the child list.
 class DisplayObjectContainer : public DisplayObject {
 public:
+    ~DisplayObjectContainer() override;  // clears the children's parent pointers
     std::string className() const override { return "DisplayObjectContainer"; }
 
     bool mouseChildren = true;

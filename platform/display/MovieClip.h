@@ -29,8 +29,14 @@ namespace platform {
 // - A goto to an unknown label logs and does nothing.
 class MovieClip : public Sprite {
 public:
+    // Takes the pending timeline when one is set (see setPendingTimeline) and builds its frame 1
+    // children at once, so that a derived class finds them present in its constructor body.
     MovieClip();
     explicit MovieClip(std::shared_ptr<const Timeline> timeline);
+
+    // The artwork library sets the timeline that the next MovieClip constructed takes; the base
+    // constructor consumes it (clears it before building children, so nested clips take their own).
+    static void setPendingTimeline(std::shared_ptr<const Timeline> timeline);
     std::string className() const override { return "MovieClip"; }
 
     // Installs the timeline and builds frame 1's children (no scripts run here).
