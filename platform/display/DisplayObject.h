@@ -24,7 +24,7 @@ class Stage;
 // 0..1. An object at alpha 0 is still hit. A hidden object is never drawn and never hit, but its
 // bounds still count in its ancestors' bounds.
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     DisplayObject();
     ~DisplayObject() override;
 
@@ -62,24 +62,27 @@ public:
     Matrix transformMatrix() const { return Matrix::compose(x, y, scaleX, scaleY, rotation); }
     // Sets x, y, scale and rotation from a matrix without skew.
     void setTransformMatrix(const Matrix& m);
-    // Local to the space of the topmost ancestor (the stage when on the display list).
+    // Local to global space: through the object's own transform and every ancestor's, the topmost
+    // one's included (the stage, whose transform stays identity, when on the display list).
     Matrix concatenatedMatrix() const;
-    // Local to the space of `space` (null: the topmost ancestor's space).
+    // Local to the space of `space` (its children's coordinates, i.e. `space`'s own local space);
+    // null gives global space as above.
     Matrix matrixTo(const DisplayObject* space) const;
 
     Point localToGlobal(Point p) const;
     Point globalToLocal(Point p) const;
 
     // Bounds of the object and all its descendants (hidden ones included) in `space`'s coordinates;
-    // null gives the topmost ancestor's (stage) space. Empty content gives an empty rectangle at the
-    // object's origin in that space.
+    // null gives global (stage) space. Each object's content rectangle is transformed into `space`
+    // and the results united. Empty content gives an empty rectangle at the object's origin there.
     Rectangle getBounds(const DisplayObject* space) const;
     Rectangle getBounds(const std::shared_ptr<DisplayObject>& space) const { return getBounds(space.get()); }
     // Bounds in the parent's space.
     double width() const;
     double height() const;
     // Rescales about the object's origin so that its bounds in the parent's space get this size
-    // (no change when the object has no size).
+    // (no change when the object has no size). Unrotated objects get scaleX = w / local width
+    // (keeping a mirroring sign); rotated ones are scaled by the ratio of new to current width.
     void setWidth(double w);
     void setHeight(double h);
 
@@ -100,12 +103,15 @@ public:
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }
 
-protected:
+  protected:
     friend class DisplayObjectContainer;
-    // Called by containers when the object gains or loses its parent.
+    // Called by containers when the object joins or leaves a Stage's display list (after the change):
+    // dispatches ADDED_TO_STAGE or REMOVED_FROM_STAGE (not bubbling) to the object, and containers
+    // pass it on to their children. REMOVED_FROM_STAGE arrives after the object has left its parent.
+    // Nothing is sent when the object's state no longer matches (a listener moved it meanwhile).
     virtual void onStageChanged(bool onStage);
 
-private:
+  private:
     DisplayObjectContainer* parent_ = nullptr;  // non-owning; maintained by the container
     std::uint64_t bornTick_ = 0;
 };

@@ -13,7 +13,7 @@ namespace platform {
 // arguments out of range are refused the same way. Changing children during a traversal or a
 // dispatch is safe: traversals work on a copy of the child list.
 class DisplayObjectContainer : public DisplayObject {
-public:
+  public:
     ~DisplayObjectContainer() override;  // clears the children's parent pointers
     std::string className() const override { return "DisplayObjectContainer"; }
 
@@ -42,10 +42,10 @@ public:
 
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
 
-protected:
+  protected:
     void onStageChanged(bool onStage) override;
 
-private:
+  private:
     bool canAdopt(const std::shared_ptr<DisplayObject>& child) const;
     void attach(const std::shared_ptr<DisplayObject>& child, std::size_t index);
     std::vector<std::shared_ptr<DisplayObject>> children_;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,35 +25,41 @@ struct ListenerKey {
 // dispatch; one removed meanwhile (or whose dispatcher is destroyed) is skipped, so nothing calls
 // into a detached handler. A listener that throws is logged and the next one runs.
 //
-// Enter-frame listeners are kept by the EnterFrameHub (in one global order of attachment), so that
-// they run whether or not the object is on the display list.
+// Attaching a key that is already attached for that type keeps the first attachment (its function,
+// priority and place in the order). A dispatcher may be destroyed by one of its own listeners.
+//
+// Enter-frame listeners are kept by the EnterFrameHub (in one global order of attachment, priority
+// ignored), so that they run whether or not the object is on the display list.
 class EventDispatcher {
-public:
+  public:
     EventDispatcher() = default;
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
     virtual ~EventDispatcher();
 
-    ListenerKey addEventListener(const std::string& type, Listener fn, ListenerKey key = {}, int priority = 0);
+    ListenerKey addEventListener(const std::string& type, Listener fn, ListenerKey key = {},
+                                 int priority = 0);
     void removeEventListener(const std::string& type, ListenerKey key);
     void removeAllEventListeners();
     bool hasEventListener(const std::string& type) const;
 
     // Runs this dispatcher's listeners for event.type (no bubbling); returns false when a listener
-    // called preventDefault().
+    // called preventDefault(). The caller sets target/currentTarget. ENTER_FRAME events are
+    // dispatched by the EnterFrameHub, never through here.
     bool dispatchEvent(Event& event);
 
     static ListenerKey uniqueKey();
 
-private:
+  private:
     struct Entry {
         std::string type;
         ListenerKey key;
         int priority;
-        std::uint64_t order;
         std::shared_ptr<Listener> fn;
+        bool removed = false;  // seen by dispatches that copied the entry before it went
     };
-    std::vector<Entry> entries_;
+    // Sorted by priority (higher first), then order of attachment.
+    std::vector<std::shared_ptr<Entry>> entries_;
 };
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
+#include <cairo.h>
+
 #include <cstdint>
 #include <vector>
 
+#include "platform/display/ColorTransform.h"
 #include "platform/display/Point.h"
 #include "platform/display/Rectangle.h"
 
@@ -12,8 +15,20 @@ namespace platform {
 // drawn between beginFill and the next beginFill/endFill (non-zero winding). Hit tests use the
 // filled area (and stroked outlines); bounds include half the stroke width.
 class Graphics {
-public:
-    enum class Op { BeginFill, EndFill, LineStyle, MoveTo, LineTo, CurveTo, CubicTo, ClosePath, Rect, RoundRect, Ellipse };
+  public:
+    enum class Op {
+        BeginFill,
+        EndFill,
+        LineStyle,
+        MoveTo,
+        LineTo,
+        CurveTo,
+        CubicTo,
+        ClosePath,
+        Rect,
+        RoundRect,
+        Ellipse
+    };
     struct Command {
         Op op;
         double v[6] = {0, 0, 0, 0, 0, 0};
@@ -43,7 +58,13 @@ public:
     Rectangle bounds() const;
     bool hitTest(double x, double y) const;
 
-private:
+    // Paints the recorded fills and strokes into cr (its current matrix maps local coordinates),
+    // colours and alphas mapped through ct. A fill is painted when its figure ends, then the
+    // strokes drawn with it; round caps and joins; thickness 0 is a one-device-pixel hairline.
+    // Ellipses and rounded corners are cubic curves, identical for drawing and hit testing.
+    void render(cairo_t* cr, const ColorTransform& ct = {}) const;
+
+  private:
     std::vector<Command> commands_;
 };
 

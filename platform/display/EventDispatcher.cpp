@@ -1,0 +1,100 @@
+#include "platform/display/EventDispatcher.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/core/Log.h"
+#include "platform/display/EnterFrameHub.h"
+#include "platform/display/EventType.h"
+
+namespace platform {
+namespace {
+
+const char g_uniqueKeyOwner = 0;
+
+bool isEnterFrame(const std::string& type) {
+    return type == events::ENTER_FRAME;
+}
+
+}  // namespace
+
+EventDispatcher::~EventDispatcher() {
+    for (auto& e : entries_) e->removed = true;
+    if (EnterFrameHub::alive()) EnterFrameHub::instance().removeAll(this);
+}
+
+ListenerKey EventDispatcher::uniqueKey() {
+    static std::uintptr_t next = 0;
+    return ListenerKey{&g_uniqueKeyOwner, ++next};
+}
+
+ListenerKey EventDispatcher::addEventListener(const std::string& type, Listener fn, ListenerKey key,
+                                              int priority) {
+    if (key.empty()) key = uniqueKey();
+    if (!fn) return key;
+    if (isEnterFrame(type)) {
+        EnterFrameHub::instance().add(this, key, std::make_shared<Listener>(std::move(fn)));
+        return key;
+    }
+    for (const auto& e : entries_)
+        if (e->type == type && e->key == key) return key;
+    auto entry =
+        std::make_shared<Entry>(Entry{type, key, priority, std::make_shared<Listener>(std::move(fn))});
+    // After every entry of the same or higher priority: equal priorities keep attachment order.
+    auto at = std::find_if(entries_.begin(), entries_.end(),
+                           [priority](const std::shared_ptr<Entry>& e) { return e->priority < priority; });
+    entries_.insert(at, std::move(entry));
+    return key;
+}
+
+void EventDispatcher::removeEventListener(const std::string& type, ListenerKey key) {
+    if (isEnterFrame(type)) {
+        EnterFrameHub::instance().remove(this, key);
+        return;
+    }
+    // The entry (and the function it holds) is released only after this object is no longer
+    // touched: the function may hold the last reference to this dispatcher.
+    std::shared_ptr<Entry> gone;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if ((*it)->type == type && (*it)->key == key) {
+            gone = std::move(*it);
+            gone->removed = true;
+            entries_.erase(it);
+            break;
+        }
+    }
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    auto gone = std::move(entries_);
+    entries_.clear();
+    for (auto& e : gone) e->removed = true;
+    EnterFrameHub::instance().removeAll(this);
+}
+
+bool EventDispatcher::hasEventListener(const std::string& type) const {
+    if (isEnterFrame(type)) return EnterFrameHub::instance().has(this);
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&type](const std::shared_ptr<Entry>& e) { return e->type == type; });
+}
+
+bool EventDispatcher::dispatchEvent(Event& event) {
+    std::vector<std::shared_ptr<Entry>> due;
+    for (const auto& e : entries_)
+        if (e->type == event.type) due.push_back(e);
+    // From here on `this` may be destroyed by a listener: only the copies are used.
+    for (const auto& e : due) {
+        if (e->removed) continue;
+        std::shared_ptr<Listener> fn = e->fn;
+        try {
+            (*fn)(event);
+        } catch (const std::exception& ex) {
+            log("EventDispatcher: listener for " + event.type + " failed: " + ex.what());
+        } catch (...) {
+            log("EventDispatcher: listener for " + event.type + " failed");
+        }
+    }
+    return !event.isDefaultPrevented();
+}
+
+}  // namespace platform
