@@ -20,16 +20,28 @@ namespace platform {
 // the frame loop. One is current at a time (Runtime::current()); tests make a fresh one each.
 //
 // Tick order, once per frame at the stage frame rate:
-//   1. due timers and delayed calls, posted callbacks (network completions, SDK status, sound
-//      ends) and pollers, then queued input, each delivered in turn;
+//   1. a. due timers and delayed calls, in order of due time (equal times in order of creation),
+//         each at most once per step;
+//      b. pollers (network multi handle, sound end notices), in order of addition;
+//      c. posted callbacks (network completions, SDK status, sound ends) in order of posting,
+//         including those posted in 1a and 1b; one posted while 1c runs waits for the next step 1;
+//      d. queued input, in arrival order (input queued meanwhile waits for the next step 1);
 //   2. every playing clip on the display list advances one frame (parents before children);
 //   3. enter-frame listeners, in order of attachment, on or off the display list;
 //   4. frame scripts of the clips that entered a new frame in step 2;
 //   5. render (the backend's frame sink).
-// At frame rate 0 only step 1 runs (serviceOnly()).
+// At frame rate 0 only step 1 runs (serviceOnly()); the rate is read after step 1, so a step-1
+// handler that sets it to 0 stops this tick's frame steps already.
+//
+// Every handler, timer, delayed call, poller, posted callback, input delivery and frame step runs
+// guarded: an exception is logged and the loop goes on with the next one.
 class Runtime {
-public:
+  public:
+    // Without a clock, a SystemClock. The stage's visible area starts as the device screen shows it.
     explicit Runtime(std::unique_ptr<Clock> clock = nullptr, Device device = {});
+    // Makes the runtime made before this one current again (runtimes may end in any order). When
+    // the last runtime ends, the process-wide EnterFrameHub is reset (its listeners and pending
+    // clips belonged to that runtime's objects); while another runtime remains it is left alone.
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -50,10 +62,11 @@ public:
     // Milliseconds since start, as getTimer() of the original platform.
     int getTimer() const;
 
-    // One-shot delayed call; returns an id for clearTimeout. Runs in tick step 1 when due.
+    // One-shot delayed call, due `ms` (rounded up, negative and NaN as 0) after now; returns an id
+    // for clearTimeout. Runs in tick step 1 when due, never inside the caller.
     std::uint64_t setTimeout(std::function<void()> fn, double ms);
     void clearTimeout(std::uint64_t id);
-    // Timers register themselves while running (held weakly).
+    // Timers register themselves while running (held weakly; registering twice is harmless).
     void scheduleTimer(const std::shared_ptr<Timer>& timer);
 
     // Runs fn in step 1 of the next tick (or of the next serviceOnly()), never inside the caller.
@@ -64,6 +77,14 @@ public:
 
     // Input is queued by the backend and delivered in step 1 in arrival order.
     void queueInput(std::function<void(InputDispatcher&)> deliver);
+    // Queues a key press and release (keyDown then keyUp).
+    void queueKey(std::uint32_t keyCode);
+    // Queues the back key; when no listener prevents its default, the application closes as the
+    // system would (see close()).
+    void queueBackKey();
+    // The system closes the application: DEACTIVATE (when active), EXITING, then exit(0), unless an
+    // exit was requested already (a listener may quit inside these events).
+    void close();
 
     // One full tick (steps 1 to 5, or only step 1 at frame rate 0).
     void tick();
@@ -71,10 +92,10 @@ public:
     void serviceOnly();
     std::function<void()> frameSink;  // step 5
 
-    // Frames ticked so far.
+    // Frames ticked so far (ticks that ran steps 2 to 5).
     std::uint64_t frameCount() const { return frames_; }
 
-private:
+  private:
     void stepOne();
 
     std::unique_ptr<Clock> clock_;
@@ -86,6 +107,7 @@ private:
 
     struct Delayed {
         std::uint64_t id;
+        std::uint64_t sequence;
         std::int64_t due;
         std::function<void()> fn;
     };

@@ -11,13 +11,17 @@
 namespace platform {
 
 class DisplayObject;
+class RasterImage;
 
 // A picture of width x height pixels stored as straight (not premultiplied) 0xAARRGGBB, so values
 // read back exactly as written. Opaque bitmaps (transparent = false) force alpha 255 on every write.
 // Shared by every Bitmap that shows it; changes show at the next render (version() counts them).
 class BitmapData {
-public:
+  public:
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fillARGB = 0xFFFFFFFF);
+    // Copies are new pictures with their own identity.
+    BitmapData(const BitmapData& other);
+    BitmapData& operator=(const BitmapData& other);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -58,12 +62,23 @@ public:
     // Marks the pixels changed after writing through mutablePixels() earlier.
     void touch() { ++version_; }
 
-private:
+    // Process-unique identity (never reused), with version() a key for the renderer's caches.
+    std::uint64_t id() const { return id_; }
+    // The pixels premultiplied for cairo, rebuilt when the version changed (null when disposed or
+    // empty). For the renderer; not for concurrent use.
+    std::shared_ptr<const RasterImage> premultiplied() const;
+
+  private:
+    void compositeLayer(const RasterImage& layer, int left, int top);
+
     int width_, height_;
     bool transparent_;
     bool disposed_ = false;
     std::uint64_t version_ = 1;
+    std::uint64_t id_;
     std::vector<std::uint32_t> pixels_;
+    mutable std::shared_ptr<const RasterImage> premultiplied_;
+    mutable std::uint64_t premultipliedVersion_ = 0;
 };
 
 }  // namespace platform

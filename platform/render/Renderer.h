@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/ColorTransform.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Stage.h"
@@ -13,8 +14,24 @@ namespace platform {
 
 // Draws the display list with cairo. The same code draws the screen, screenshots and
 // BitmapData::draw, so snapshots match what was shown.
+//
+// What is drawn: visible objects only, children in order; alpha multiplied down the tree (a
+// negative alpha counts as 0) and clamped to 1 when drawn, applied to each leaf; colour transforms
+// concatenated and applied to each leaf's own pixels (bitmaps, drawings, shapes, texts), then the
+// alpha; a mask's own subtree, drawn at its own place on the display list (even when hidden),
+// limits what the masked object shows, and an object serving as a mask is not drawn itself.
+// Bitmaps: smoothing draws them bilinear (else nearest); drawn unrotated at their own size they
+// snap to whole pixels. Text fields are clipped to their box.
+//
+// How: the tree is flattened on the calling thread into a list of steps in device pixels. Texts
+// and vector drawings are rasterised there, cached per content, linear transform and subpixel
+// position; scaled or rotated bitmaps that stay still (or move at a steady scale and rotation)
+// are resampled once into cached copies, so most steps are whole-pixel copies (see RasterCache).
+// The list is then drawn in horizontal bands of fixed height in parallel (see BandRenderer); the
+// picture does not depend on the number of threads. The display list must not change while a
+// render runs. Calls from several threads are serialised.
 class Renderer {
-public:
+  public:
     // Show-all mapping of the stage's design area into a device surface of w x h pixels: uniform
     // scale, centred; the extra width or height shows stage coordinates beyond the design area.
     static Matrix showAllTransform(double stageW, double stageH, int deviceW, int deviceH);
@@ -34,8 +51,24 @@ public:
     // Same into a cairo image surface in cairo's native format (the window's frame buffer).
     static void renderStageInto(Stage& stage, cairo_surface_t* target, std::uint32_t background = 0x000000);
 
+    // Draws `root` and its subtree over an image surface's content (ARGB32 or RGB24), in parallel
+    // bands; rootMatrix maps the root's local space to the surface's pixels. `colorTransform`
+    // applies outside everything drawn (BitmapData::draw).
+    static void renderIntoSurface(const DisplayObject& root, cairo_surface_t* target,
+                                  const Matrix& rootMatrix, bool ignoreRootProperties = false,
+                                  bool smoothing = true, const ColorTransform* colorTransform = nullptr);
+    // Draws a bitmap through `matrix` (its pixels to cr's space) into cr, bilinear when smoothing.
+    static void renderBitmapData(const BitmapData& source, cairo_t* cr, const Matrix& matrix,
+                                 bool smoothing = true);
+
     // PNG encoding of a bitmap; returns false (and logs) when the file cannot be written.
+    // Semi-transparent pixels go through cairo's premultiplied form (opaque ones are exact).
     static bool savePng(const BitmapData& bitmap, const std::string& path);
+
+    // Threads drawing bands, the caller included (default: the hardware's, at most 8; 1 draws
+    // everything on the calling thread). 0 restores the default.
+    static void setThreadCount(int threads);
+    static int threadCount();
 };
 
 }  // namespace platform

@@ -1,0 +1,202 @@
+// One frame of a busy stage at the 640 x 1120 design size: 300 bitmaps of 80 x 80 (translated,
+// scaled, semi-transparent, a tenth also rotated) and 20 text fields, rendered into a frame buffer
+// as the window does. The floor is one full-screen bitmap drawn into the same frame buffer; every
+// frame benchmark reports its median in milliseconds and its ratio to the floor's median.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/render/Renderer.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kW = 640, kH = 1120;
+
+// A part-like picture: a soft-edged disc of one colour with a darker rim, transparent corners.
+std::shared_ptr<BitmapData> partPicture(std::uint32_t rgb) {
+    auto bmp = std::make_shared<BitmapData>(80, 80, true, 0);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            double d = std::hypot(x - 39.5, y - 39.5);
+            double a = std::clamp(40 - d, 0.0, 1.0);
+            if (a <= 0) continue;
+            double shade = d > 34 ? 0.6 : 1.0 - d / 120;
+            auto ch = [&](int shift) { return std::uint32_t(((rgb >> shift) & 0xFF) * shade) << shift; };
+            bmp->setPixel32(x, y, (std::uint32_t(a * 255) << 24) | ch(16) | ch(8) | ch(0));
+        }
+    }
+    return bmp;
+}
+
+struct Scene {
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(kW, kH);
+    std::vector<std::shared_ptr<Bitmap>> bitmaps;
+    std::vector<std::shared_ptr<TextField>> texts;
+
+    Scene() {
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<double> u(0, 1);
+        std::vector<std::shared_ptr<BitmapData>> pictures;
+        for (int i = 0; i < 12; ++i) pictures.push_back(partPicture(0x204060u + 0x131a07u * i));
+        for (int i = 0; i < 300; ++i) {
+            auto b = std::make_shared<Bitmap>(pictures[i % pictures.size()], true);
+            b->x = u(rng) * (kW - 60);
+            b->y = u(rng) * (kH - 60);
+            b->scaleX = 0.6 + u(rng) * 0.8;
+            b->scaleY = b->scaleX * (0.9 + u(rng) * 0.2);
+            b->alpha = 0.5 + u(rng) * 0.4;
+            if (i % 10 == 0) b->rotation = u(rng) * 360;
+            stage->addChild(b);
+            bitmaps.push_back(b);
+        }
+        for (int i = 0; i < 20; ++i) {
+            auto t = std::make_shared<TextField>();
+            t->defaultTextFormat.size = 18 + (i % 4) * 4;
+            t->defaultTextFormat.bold = i % 3 == 0;
+            t->defaultTextFormat.color = 0x3a2a1a;
+            t->boxWidth = 260;
+            t->boxHeight = 70;
+            t->wordWrap = i % 2 == 0;
+            t->setText(i % 5 == 0 ? "No.05  \xEF\xBC\x91\xEF\xBC\x92/\xE3\x80\x80\xEF\xBC\x96\xEF\xBC\x90"
+                                  : "Stage " + std::to_string(i) + "  5/12 parts placed");
+            t->x = 20 + (i % 2) * 320;
+            t->y = 20 + i * 54;
+            stage->addChild(t);
+            texts.push_back(t);
+        }
+    }
+
+    // What a frame of play changes: positions, a spin, a pulse, and two counters.
+    void animate(int frame) {
+        for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+            auto& b = bitmaps[i];
+            b->x = std::fmod(b->x + 0.7 + 0.01 * double(i % 7), double(kW - 60));
+            if (i % 10 == 0) b->rotation = std::fmod(b->rotation + 3.1, 360.0);
+            if (i % 4 == 1) b->scaleX = b->scaleY = 0.8 + 0.2 * std::sin(frame * 0.1 + double(i));
+        }
+        texts[0]->setText(std::to_string(frame % 100) + "/60");
+        texts[1]->setText("Time " + std::to_string(frame));
+    }
+};
+
+struct Surface {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+    ~Surface() { cairo_surface_destroy(s); }
+    Surface() = default;
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+};
+
+double medianMs(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// Median of one full-screen bitmap draw into the frame buffer (the floor), measured once.
+double floorMedianMs() {
+    static double floor = [] {
+        auto stage = std::make_shared<Stage>(kW, kH);
+        auto picture = std::make_shared<BitmapData>(kW, kH, false, 0xFF806040);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                picture->setPixel32(x, y, 0xFF000000u | (x << 16) | (y & 0xFF) << 8 | 0x40);
+        stage->addChild(std::make_shared<Bitmap>(picture, true));
+        Surface target;
+        std::vector<double> times;
+        for (int i = 0; i < 300; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            Renderer::renderStageInto(*stage, target.s, 0);
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return medianMs(times);
+    }();
+    return floor;
+}
+
+void report(benchmark::State& state, const std::vector<double>& times) {
+    double median = medianMs(times), floor = floorMedianMs();
+    state.counters["median_ms"] = median;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? median / floor : 0;
+}
+
+void runFrames(benchmark::State& state, bool animate, int threads) {
+    Renderer::setThreadCount(threads);
+    Scene scene;
+    Surface target;
+    Renderer::renderStageInto(*scene.stage, target.s, 0xF5EBDC);  // warm the caches
+    std::vector<double> times;
+    int frame = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (animate) scene.animate(++frame);
+        Renderer::renderStageInto(*scene.stage, target.s, 0xF5EBDC);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    report(state, times);
+    Renderer::setThreadCount(0);
+}
+
+// The floor itself.
+void BM_FullScreenBitmap(benchmark::State& state) {
+    auto stage = std::make_shared<Stage>(kW, kH);
+    stage->addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(kW, kH, false, 0xFF806040), true));
+    Surface target;
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        Renderer::renderStageInto(*stage, target.s, 0);
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    report(state, times);
+}
+
+// A still frame: what nothing changed in reuses the text rasters.
+void BM_Frame(benchmark::State& state) {
+    runFrames(state, false, 0);
+}
+// Every bitmap moves, rotated ones spin, a quarter pulse in scale, two texts change each frame.
+void BM_FrameAnimated(benchmark::State& state) {
+    runFrames(state, true, 0);
+}
+// The same on the calling thread alone, for comparison.
+void BM_FrameOneThread(benchmark::State& state) {
+    runFrames(state, false, 1);
+}
+void BM_FrameAnimatedOneThread(benchmark::State& state) {
+    runFrames(state, true, 1);
+}
+
+// The fade snapshot: the whole scene drawn over an 880 x 1320 bitmap, moved by (+100, +100).
+void BM_Snapshot(benchmark::State& state) {
+    Scene scene;
+    BitmapData snapshot(880, 1320, true, 0xFFFFFFFF);
+    Rectangle clip{0, 0, 880, 1320};
+    for (auto _ : state) snapshot.draw(*scene.stage, Matrix::translation(100, 100), &clip, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FullScreenBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameAnimated)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameAnimatedOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond)->UseRealTime();

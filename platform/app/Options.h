@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app/Device.h"
+
+namespace platform {
+
+// Command-line options of the executable.
+//
+//   --headless            no window; needs --script
+//   --script FILE         the scripted session to run headless
+//   --storage DIR         storage folder (default $XDG_DATA_HOME/tinkerhaus, else
+//                         ~/.local/share/tinkerhaus)
+//   --profile P           android (default), ios, desktop, windows
+//   --screen WxH          device screen in pixels (default: the profile's)
+//   --seed N              seed of the random source (default: 1 headless, random in the window)
+//   --verbose             log lines to standard error
+//   --no-ads              no extension contexts (the simulated SDKs are off)
+//   --config FILE         a settings file read after the built-in one (its keys replace those)
+//   --server HOST[:PORT]  the game's HTTP server (replaces the setting of the settings files)
+//   --help                usage
+// Hidden test hooks of the window: --window-size WxH (initial window size in pixels),
+// --frames N (quit after N frames), --window-screenshot PATH (after --frames N frames, or after
+// the first frame, write the window's frame buffer as PNG and quit).
+// Values may also be given as --option=value.
+struct Options {
+    bool headless = false;
+    std::string scriptPath;
+    std::string storageDir;
+    std::string profile = "android";
+    int screenWidth = 0, screenHeight = 0;  // 0: the profile's
+    std::optional<std::uint64_t> seed;
+    bool verbose = false;
+    bool noAds = false;
+    bool help = false;
+    std::string configPath;  // empty: none
+    std::string server;      // empty: the settings files' own
+
+    int windowWidth = 0, windowHeight = 0;  // 0: fit the device screen into the desktop
+    int frames = 0;                         // 0: no limit
+    std::string windowScreenshot;
+
+    // Parses the arguments after the program name. On an unknown or malformed option (or a
+    // contradiction such as --script without --headless) returns nullopt with a message for the user.
+    static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
+    static std::optional<Options> parse(int argc, const char* const* argv, std::string& error);
+    static std::string usage();
+
+    // Exit status for malformed command lines.
+    static constexpr int kUsageError = 2;
+
+    // --storage, else $XDG_DATA_HOME/tinkerhaus, else $HOME/.local/share/tinkerhaus, else
+    // ./tinkerhaus-data.
+    std::string resolvedStorageDir() const;
+    // The profile's device facts with --screen and --no-ads applied.
+    Device device() const;
+};
+
+}  // namespace platform

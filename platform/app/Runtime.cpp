@@ -1,0 +1,216 @@
+#include "platform/app/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/display/EnterFrameHub.h"
+#include "platform/input/Keyboard.h"
+#include "platform/render/Renderer.h"
+
+namespace platform {
+namespace {
+
+Runtime* g_current = nullptr;
+
+// Runs one unit of work of the frame loop; an exception is logged and the loop goes on.
+template <class F>
+void guarded(const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        log(std::string("runtime: ") + what + " failed: " + e.what());
+    } catch (...) {
+        log(std::string("runtime: ") + what + " failed with an unknown exception");
+    }
+}
+
+}  // namespace
+
+Runtime::Runtime(std::unique_ptr<Clock> clock, Device device)
+    : clock_(clock ? std::move(clock) : std::make_unique<SystemClock>()),
+      device_(std::move(device)),
+      stage_(std::make_shared<Stage>()),
+      input_(stage_) {
+    // What the device's screen shows of the stage until the backend renders a first frame.
+    stage_->setVisibleArea(Renderer::visibleArea(stage_->stageWidth(), stage_->stageHeight(),
+                                                 std::max(1, device_.screenResolutionX),
+                                                 std::max(1, device_.screenResolutionY)));
+    previous_ = g_current;
+    g_current = this;
+}
+
+Runtime::~Runtime() {
+    if (g_current == this) {
+        g_current = previous_;
+    } else {
+        // Ended out of order: unlink from the chain of runtimes made after this one.
+        for (Runtime* r = g_current; r != nullptr; r = r->previous_) {
+            if (r->previous_ == this) {
+                r->previous_ = previous_;
+                break;
+            }
+        }
+    }
+    if (g_current == nullptr) EnterFrameHub::instance().reset();
+}
+
+Runtime* Runtime::current() {
+    return g_current;
+}
+
+VirtualClock* Runtime::virtualClock() {
+    return dynamic_cast<VirtualClock*>(clock_.get());
+}
+
+int Runtime::getTimer() const {
+    return static_cast<int>(clock_->millisSinceStart());
+}
+
+std::uint64_t Runtime::setTimeout(std::function<void()> fn, double ms) {
+    std::int64_t wait = 0;
+    if (ms > 0) wait = ms > 1e15 ? static_cast<std::int64_t>(1e15) : static_cast<std::int64_t>(std::ceil(ms));
+    std::uint64_t id = nextId_++;
+    delayed_.push_back({id, Timer::nextSequence(), clock_->millisSinceStart() + wait, std::move(fn)});
+    return id;
+}
+
+void Runtime::clearTimeout(std::uint64_t id) {
+    std::erase_if(delayed_, [id](const Delayed& d) { return d.id == id; });
+}
+
+void Runtime::scheduleTimer(const std::shared_ptr<Timer>& timer) {
+    if (!timer) return;
+    for (const auto& t : timers_)
+        if (t.lock() == timer) return;
+    timers_.push_back(timer);
+}
+
+void Runtime::post(std::function<void()> fn) {
+    posted_.push_back(std::move(fn));
+}
+
+std::uint64_t Runtime::addPoller(std::function<void()> fn) {
+    std::uint64_t id = nextId_++;
+    pollers_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void Runtime::removePoller(std::uint64_t id) {
+    std::erase_if(pollers_, [id](const auto& p) { return p.first == id; });
+}
+
+void Runtime::queueInput(std::function<void(InputDispatcher&)> deliver) {
+    input_queue_.push_back(std::move(deliver));
+}
+
+void Runtime::queueKey(std::uint32_t keyCode) {
+    queueInput([keyCode](InputDispatcher& in) {
+        in.keyDown(keyCode);
+        in.keyUp(keyCode);
+    });
+}
+
+void Runtime::queueBackKey() {
+    queueInput([this](InputDispatcher& in) {
+        bool prevented = in.keyDown(Keyboard::BACK);
+        in.keyUp(Keyboard::BACK);
+        if (!prevented) {
+            log("runtime: back key not handled, closing");
+            close();
+        }
+    });
+}
+
+void Runtime::close() {
+    if (application_.exitRequested()) return;
+    if (application_.active()) application_.deactivate();
+    if (application_.exitRequested()) return;
+    application_.exiting();
+    application_.exit(0);
+}
+
+void Runtime::stepOne() {
+    const std::int64_t now = clock_->millisSinceStart();
+
+    // a. Due timers and delayed calls, in due order; ties in creation order.
+    struct Due {
+        std::int64_t due;
+        std::uint64_t sequence;
+        std::shared_ptr<Timer> timer;
+        std::uint64_t delayedId;
+    };
+    std::vector<Due> due;
+    for (const auto& d : delayed_)
+        if (d.due <= now) due.push_back({d.due, d.sequence, nullptr, d.id});
+    std::erase_if(timers_, [](const std::weak_ptr<Timer>& w) {
+        auto t = w.lock();
+        return !t || !t->running();
+    });
+    for (const auto& w : timers_) {
+        auto t = w.lock();
+        if (t && t->nextDue() <= now) due.push_back({t->nextDue(), t->sequence(), t, 0});
+    }
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+    });
+    for (auto& d : due) {
+        if (d.timer) {
+            guarded("timer", [&] { d.timer->fireIfDue(now); });
+            continue;
+        }
+        auto it = std::find_if(delayed_.begin(), delayed_.end(),
+                               [&](const Delayed& x) { return x.id == d.delayedId; });
+        if (it == delayed_.end()) continue;  // cleared meanwhile
+        auto fn = std::move(it->fn);
+        delayed_.erase(it);
+        if (fn) guarded("delayed call", fn);
+    }
+    std::erase_if(timers_, [](const std::weak_ptr<Timer>& w) {
+        auto t = w.lock();
+        return !t || !t->running();
+    });
+
+    // b. Pollers present when this step began and not removed meanwhile.
+    std::vector<std::uint64_t> pollerIds;
+    for (const auto& p : pollers_) pollerIds.push_back(p.first);
+    for (auto id : pollerIds) {
+        auto it =
+            std::find_if(pollers_.begin(), pollers_.end(), [id](const auto& p) { return p.first == id; });
+        if (it == pollers_.end()) continue;
+        auto fn = it->second;  // a copy: the poller may remove itself
+        if (fn) guarded("poller", fn);
+    }
+
+    // c. Posted callbacks.
+    std::deque<std::function<void()>> posted;
+    posted.swap(posted_);
+    for (auto& fn : posted)
+        if (fn) guarded("posted callback", fn);
+
+    // d. Queued input.
+    std::deque<std::function<void(InputDispatcher&)>> input;
+    input.swap(input_queue_);
+    for (auto& deliver : input)
+        if (deliver) guarded("input", [&] { deliver(input_); });
+}
+
+void Runtime::serviceOnly() {
+    stepOne();
+}
+
+void Runtime::tick() {
+    auto& hub = EnterFrameHub::instance();
+    hub.beginTick();
+    stepOne();
+    if (!(stage_->frameRate() > 0)) return;
+    ++frames_;
+    guarded("advancing clips", [&] { hub.advanceClips(stage_); });
+    guarded("enter-frame dispatch", [&] { hub.dispatchEnterFrame(); });
+    guarded("frame scripts", [&] { hub.runAdvancedFrameScripts(); });
+    if (frameSink) guarded("render", frameSink);
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/app/Clock.h"
+
+namespace platform {
+
+class Runtime;
+
+// Runs a runtime's frames on its VirtualClock: frame k of a run at f fps happens at exact time
+// k * 1000 / f ms (at frame rate 0 the grid is 1000 / 30 ms and only step 1 runs), and the clock's
+// integer milliseconds are the floor of the exact time. Used by the headless runner and by the
+// window's deterministic test mode.
+class FrameStepper {
+  public:
+    // The runtime must have been made with a VirtualClock.
+    explicit FrameStepper(Runtime& runtime);
+
+    // 1000 / stage frame rate, or 1000 / 30 at rate 0.
+    double frameInterval() const;
+    // Moves the clock to the next frame time and runs one tick (serviceOnly() at rate 0).
+    void frame();
+    // Lets `ms` of virtual time pass, running the frames that fall due within it.
+    void runFor(double ms);
+    // Moves both clock readings and the frame grid by `ms` without running anything.
+    void jump(double ms);
+
+    double exactNow() const { return now_; }
+    std::uint64_t framesRun() const { return framesRun_; }
+
+  private:
+    void syncClock();
+    void catchUp();
+
+    Runtime& runtime_;
+    VirtualClock& clock_;
+    double now_;
+    double lastFrame_;
+    std::uint64_t framesRun_ = 0;
+};
+
+}  // namespace platform

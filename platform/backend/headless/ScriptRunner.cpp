@@ -1,0 +1,372 @@
+#include "platform/backend/headless/ScriptRunner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/app/Runtime.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/TextField.h"
+#include "platform/render/Renderer.h"
+
+namespace platform {
+namespace {
+
+using Phase = ScriptRunner::Phase;
+using ArgType = ScriptRunner::ArgType;
+
+bool parseInteger(const std::string& s, long long& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (b != e && *b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && b != e;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (b != e && *b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && b != e && std::isfinite(out);
+}
+
+std::string describe(ArgType t) {
+    switch (t) {
+        case ArgType::Count:
+            return "a whole number >= 0";
+        case ArgType::Steps:
+            return "a whole number >= 1";
+        case ArgType::Integer:
+            return "a whole number";
+        case ArgType::Number:
+            return "a number";
+        case ArgType::NonNegative:
+            return "a number >= 0";
+        case ArgType::Path:
+            return "a file name";
+    }
+    return "a value";
+}
+
+std::string signature(const std::string& name, const std::vector<ScriptRunner::Param>& params) {
+    if (params.empty()) return "'" + name + "' takes no arguments";
+    std::string s = "'" + name + "' expects";
+    for (const auto& p : params) s += " " + p.name;
+    return s;
+}
+
+bool ensureParentFolder(const std::string& path) {
+    std::filesystem::path p(path);
+    if (!p.has_parent_path()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(p.parent_path(), ec);
+    return !ec || std::filesystem::is_directory(p.parent_path());
+}
+
+nlohmann::json dumpObject(const DisplayObject& o, const DisplayObject* stage) {
+    nlohmann::json j;
+    j["name"] = o.name;
+    j["class"] = o.className();
+    if (!o.symbolName.empty()) j["symbol"] = o.symbolName;
+    j["visible"] = o.visible;
+    j["alpha"] = o.alpha;
+    Rectangle b = o.getBounds(stage);
+    j["bounds"] = {{"x", b.x}, {"y", b.y}, {"width", b.width}, {"height", b.height}};
+    if (auto clip = dynamic_cast<const MovieClip*>(&o)) {
+        j["currentFrame"] = clip->currentFrame();
+        j["totalFrames"] = clip->totalFrames();
+        j["playing"] = clip->isPlaying();
+        if (auto label = clip->currentLabel(); !label.empty()) j["label"] = label;
+    }
+    if (auto text = dynamic_cast<const TextField*>(&o)) j["text"] = text->text();
+    if (auto container = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+        auto children = nlohmann::json::array();
+        for (const auto& child : container->children())
+            if (child) children.push_back(dumpObject(*child, stage));
+        j["children"] = std::move(children);
+    }
+    return j;
+}
+
+}  // namespace
+
+std::map<std::string, ScriptRunner::Entry>& ScriptRunner::registry() {
+    static std::map<std::string, Entry> commands = [] {
+        std::map<std::string, Entry> m;
+        const Param X{"X", ArgType::Number}, Y{"Y", ArgType::Number};
+        m["frames"] = {{{"N", ArgType::Count}},
+                       [](ScriptRunner& r, const Args& a) { r.runFrames(a.integer(0)); }};
+        m["ms"] = {{{"N", ArgType::NonNegative}},
+                   [](ScriptRunner& r, const Args& a) { r.stepper().runFor(a.number(0)); }};
+        auto pointer = [](Phase phase) {
+            return [phase](ScriptRunner& r, const Args& a) {
+                r.queueTouch(phase, 0, a.number(0), a.number(1));
+                r.runFrames(1);
+            };
+        };
+        m["down"] = {{X, Y}, pointer(Phase::Begin)};
+        m["move"] = {{X, Y}, pointer(Phase::Move)};
+        m["up"] = {{X, Y}, pointer(Phase::End)};
+        m["tap"] = {{X, Y}, [](ScriptRunner& r, const Args& a) {
+                        r.queueTouch(Phase::Begin, 0, a.number(0), a.number(1));
+                        r.runFrames(1);
+                        if (r.stopped()) return;
+                        r.queueTouch(Phase::End, 0, a.number(0), a.number(1));
+                        r.runFrames(1);
+                    }};
+        m["drag"] = {{{"X1", ArgType::Number},
+                      {"Y1", ArgType::Number},
+                      {"X2", ArgType::Number},
+                      {"Y2", ArgType::Number},
+                      {"N", ArgType::Steps}},
+                     [](ScriptRunner& r, const Args& a) {
+                         double x1 = a.number(0), y1 = a.number(1), x2 = a.number(2), y2 = a.number(3);
+                         long long n = a.integer(4);
+                         r.queueTouch(Phase::Begin, 0, x1, y1);
+                         r.runFrames(1);
+                         for (long long i = 1; i <= n && !r.stopped(); ++i) {
+                             double t = double(i) / double(n);
+                             r.queueTouch(Phase::Move, 0, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+                             r.runFrames(1);
+                         }
+                         if (r.stopped()) return;
+                         r.queueTouch(Phase::End, 0, x2, y2);
+                         r.runFrames(1);
+                     }};
+        m["pinch"] = {{{"CX", ArgType::Number},
+                       {"CY", ArgType::Number},
+                       {"D1", ArgType::NonNegative},
+                       {"D2", ArgType::NonNegative},
+                       {"N", ArgType::Steps}},
+                      [](ScriptRunner& r, const Args& a) {
+                          double cx = a.number(0), cy = a.number(1), d1 = a.number(2), d2 = a.number(3);
+                          long long n = a.integer(4);
+                          auto both = [&](Phase phase, double d) {
+                              r.queueTouch(phase, 1, cx - d / 2, cy);
+                              r.queueTouch(phase, 2, cx + d / 2, cy);
+                          };
+                          both(Phase::Begin, d1);
+                          r.runFrames(1);
+                          for (long long i = 1; i <= n && !r.stopped(); ++i) {
+                              both(Phase::Move, d1 + (d2 - d1) * double(i) / double(n));
+                              r.runFrames(1);
+                          }
+                          if (r.stopped()) return;
+                          both(Phase::End, d2);
+                          r.runFrames(1);
+                      }};
+        auto touch = [](Phase phase) {
+            return [phase](ScriptRunner& r, const Args& a) {
+                r.queueTouch(phase, static_cast<int>(a.integer(0)), a.number(1), a.number(2));
+                r.runFrames(1);
+            };
+        };
+        const Param ID{"ID", ArgType::Count};
+        m["touch-begin"] = {{ID, X, Y}, touch(Phase::Begin)};
+        m["touch-move"] = {{ID, X, Y}, touch(Phase::Move)};
+        m["touch-end"] = {{ID, X, Y}, touch(Phase::End)};
+        m["key"] = {{{"CODE", ArgType::Count}}, [](ScriptRunner& r, const Args& a) {
+                        r.runtime().queueKey(static_cast<std::uint32_t>(a.integer(0)));
+                        r.runFrames(1);
+                    }};
+        m["back"] = {{}, [](ScriptRunner& r, const Args&) {
+                         r.runtime().queueBackKey();
+                         r.runFrames(1);
+                     }};
+        m["deactivate"] = {{}, [](ScriptRunner& r, const Args&) { r.runtime().application().deactivate(); }};
+        m["activate"] = {{}, [](ScriptRunner& r, const Args&) { r.runtime().application().activate(); }};
+        m["exit"] = {{}, [](ScriptRunner& r, const Args&) {
+                         auto& app = r.runtime().application();
+                         app.exiting();
+                         app.exit(0);
+                     }};
+        m["advance-clock"] = {{{"SECONDS", ArgType::NonNegative}},
+                              [](ScriptRunner& r, const Args& a) { r.stepper().jump(a.number(0) * 1000.0); }};
+        m["screenshot"] = {
+            {{"PATH", ArgType::Path}}, [](ScriptRunner& r, const Args& a) {
+                const std::string& path = a.text(0);
+                auto picture =
+                    Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight(), 0x000000);
+                if (!picture || !ensureParentFolder(path) || !Renderer::savePng(*picture, path))
+                    r.fail("screenshot: cannot write '" + path + "'");
+            }};
+        m["dump-tree"] = {{{"PATH", ArgType::Path}}, [](ScriptRunner& r, const Args& a) {
+                              const std::string& path = a.text(0);
+                              auto& stage = r.runtime().stage();
+                              std::string text = dumpObject(stage, &stage).dump(2) + "\n";
+                              std::ofstream out;
+                              if (ensureParentFolder(path))
+                                  out.open(path, std::ios::binary | std::ios::trunc);
+                              if (out) out << text;
+                              if (!out) r.fail("dump-tree: cannot write '" + path + "'");
+                          }};
+        return m;
+    }();
+    return commands;
+}
+
+void ScriptRunner::addCommand(const std::string& name, std::vector<Param> params, Handler handler) {
+    registry()[name] = {std::move(params), std::move(handler)};
+}
+
+void ScriptRunner::removeCommand(const std::string& name) {
+    registry().erase(name);
+}
+
+bool ScriptRunner::hasCommand(const std::string& name) {
+    return registry().count(name) != 0;
+}
+
+ScriptRunner::ScriptRunner(Runtime& runtime) : runtime_(runtime), stepper_(runtime), touches_(runtime) {
+    // Screenshots show the device screen; the stage's visible area follows it from the start.
+    Stage& stage = runtime_.stage();
+    stage.setVisibleArea(
+        Renderer::visibleArea(stage.stageWidth(), stage.stageHeight(), screenWidth(), screenHeight()));
+}
+
+bool ScriptRunner::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error_ = "cannot read script '" + path + "'";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path);
+}
+
+bool ScriptRunner::parse(const std::string& text, const std::string& sourceName) {
+    source_ = sourceName;
+    commands_.clear();
+    error_.clear();
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNo = 0;
+    auto refuse = [&](const std::string& message) {
+        error_ = sourceName + ":" + std::to_string(lineNo) + ": " + message;
+        commands_.clear();
+        return false;
+    };
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    while (std::getline(lines, raw)) {
+        ++lineNo;
+        // A comment starts at a '#' at the start of the line or after whitespace.
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '#' && (i == 0 || isSpace(raw[i - 1]))) {
+                raw.resize(i);
+                break;
+            }
+        }
+        // Tokens with their start offsets (a PATH takes the rest of the line).
+        std::vector<std::pair<std::size_t, std::string>> tokens;
+        for (std::size_t i = 0; i < raw.size();) {
+            while (i < raw.size() && isSpace(raw[i])) ++i;
+            std::size_t start = i;
+            while (i < raw.size() && !isSpace(raw[i])) ++i;
+            if (i > start) tokens.emplace_back(start, raw.substr(start, i - start));
+        }
+        if (tokens.empty()) continue;
+        const std::string& name = tokens[0].second;
+        auto it = registry().find(name);
+        if (it == registry().end()) return refuse("unknown command '" + name + "'");
+        const auto& params = it->second.params;
+        Command cmd{name, {}, lineNo};
+        std::size_t given = tokens.size() - 1;
+        bool restOfLine = !params.empty() && params.back().type == ArgType::Path;
+        bool countOk = restOfLine ? given >= params.size() : given == params.size();
+        if (!countOk)
+            return refuse(signature(name, params) + ", got " + std::to_string(given) +
+                          (given == 1 ? " argument" : " arguments"));
+        for (std::size_t k = 0; k < params.size(); ++k) {
+            const Param& p = params[k];
+            std::string value = tokens[k + 1].second;
+            double number = 0;
+            if (p.type == ArgType::Path) {
+                value = raw.substr(tokens[k + 1].first);
+                while (!value.empty() && isSpace(value.back())) value.pop_back();
+            } else if (p.type == ArgType::Number || p.type == ArgType::NonNegative) {
+                if (!parseNumber(value, number) || (p.type == ArgType::NonNegative && number < 0))
+                    return refuse("'" + name + "': " + p.name + " must be " + describe(p.type) + ", got '" +
+                                  value + "'");
+            } else {
+                long long n = 0;
+                bool ok = parseInteger(value, n) && (p.type == ArgType::Integer || n >= 0) &&
+                          (p.type != ArgType::Steps || n >= 1) && n <= 1000000000LL && n >= -1000000000LL;
+                if (!ok)
+                    return refuse("'" + name + "': " + p.name + " must be " + describe(p.type) + ", got '" +
+                                  value + "'");
+                number = static_cast<double>(n);
+            }
+            cmd.args.texts_.push_back(value);
+            cmd.args.numbers_.push_back(number);
+        }
+        commands_.push_back(std::move(cmd));
+    }
+    return true;
+}
+
+bool ScriptRunner::stopped() const {
+    return failed_ || runtime_.application().exitRequested();
+}
+
+void ScriptRunner::fail(const std::string& message) {
+    if (failed_) return;
+    failed_ = true;
+    error_ = source_ + ":" + std::to_string(line_) + ": " + message;
+}
+
+void ScriptRunner::runFrames(long long n) {
+    for (long long i = 0; i < n && !stopped(); ++i) stepper_.frame();
+}
+
+int ScriptRunner::screenWidth() const {
+    return std::max(1, runtime_.device().screenResolutionX);
+}
+int ScriptRunner::screenHeight() const {
+    return std::max(1, runtime_.device().screenResolutionY);
+}
+
+void ScriptRunner::queueTouch(Phase phase, int id, double x, double y) {
+    bool primary = id == 0;
+    if (primary && phase == Phase::Move && !touches_.isDown(0))
+        touches_.hover(x, y);
+    else
+        touches_.touch(phase, id, x, y, primary, primary);
+}
+
+int ScriptRunner::run() {
+    failed_ = false;
+    for (const auto& cmd : commands_) {
+        line_ = cmd.line;
+        auto it = registry().find(cmd.name);
+        if (it == registry().end()) {
+            fail("command '" + cmd.name + "' is no longer registered");
+        } else {
+            try {
+                it->second.handler(*this, cmd.args);
+            } catch (const std::exception& e) {
+                fail(cmd.name + ": " + e.what());
+            }
+        }
+        if (failed_) {
+            std::fprintf(stderr, "%s\n", error_.c_str());
+            return 1;
+        }
+        if (runtime_.application().exitRequested()) {
+            int code = runtime_.application().exitCode();
+            std::printf("%s:%d: the application exited with code %d after %llu frames\n", source_.c_str(),
+                        line_, code, static_cast<unsigned long long>(stepper_.framesRun()));
+            std::fflush(stdout);
+            return code;
+        }
+    }
+    return 0;
+}
+
+}  // namespace platform

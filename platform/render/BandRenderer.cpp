@@ -1,0 +1,159 @@
+#include "platform/render/BandRenderer.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/render/ThreadPool.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxThreads = 8;
+// Band height. Fixed, so that the picture does not depend on the number of threads: cairo and
+// pixman step edges and scaled sources from the top of each drawn region, which is the band's.
+constexpr int kBandRows = 48;
+
+std::mutex poolMutex;
+std::unique_ptr<ThreadPool> pool;
+int wantedThreads = 0;  // 0: default
+
+int defaultThreads() {
+    unsigned hw = std::thread::hardware_concurrency();
+    return std::clamp(static_cast<int>(hw == 0 ? 1 : hw), 1, kMaxThreads);
+}
+
+ThreadPool& threadPool() {
+    std::lock_guard lock(poolMutex);
+    int n = wantedThreads > 0 ? wantedThreads : defaultThreads();
+    if (!pool || pool->size() != n) {
+        pool.reset();
+        pool = std::make_unique<ThreadPool>(n);
+    }
+    return *pool;
+}
+
+void drawImage(cairo_t* cr, const RenderOp& op) {
+    cairo_surface_t* surface = op.image->wrap();
+    cairo_identity_matrix(cr);
+    if (op.pixelAligned) {
+        cairo_set_source_surface(cr, surface, op.x, op.y);
+    } else {
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_matrix_t inverse = op.matrix;
+        cairo_matrix_invert(&inverse);
+        cairo_pattern_set_matrix(pattern, &inverse);
+        cairo_pattern_set_filter(pattern, op.filter);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+    }
+    if (op.alpha >= 1)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, op.alpha);
+    // Drop the source so the wrapper goes now, on this thread.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_surface_destroy(surface);
+}
+
+void replayRange(cairo_t* cr, const RenderList& list, std::size_t from, std::size_t to, const IntRect& clip) {
+    const auto& ops = list.ops;
+    for (std::size_t i = from; i < to; ++i) {
+        const RenderOp& op = ops[i];
+        switch (op.kind) {
+            case RenderOp::Kind::Image:
+                if (op.box.intersects(clip)) drawImage(cr, op);
+                break;
+            case RenderOp::Kind::Vector:
+                if (op.box.intersects(clip)) {
+                    cairo_save(cr);
+                    cairo_set_matrix(cr, &op.matrix);
+                    op.graphics->render(cr, op.colorTransform);
+                    cairo_restore(cr);
+                }
+                break;
+            case RenderOp::Kind::MaskBegin: {
+                IntRect r = op.box.intersect(clip);
+                if (!r.empty()) {
+                    cairo_save(cr);
+                    cairo_identity_matrix(cr);
+                    cairo_rectangle(cr, r.x0, r.y0, r.width(), r.height());
+                    cairo_clip(cr);
+                    cairo_push_group(cr);
+                    replayRange(cr, list, i + 1, op.shapeIndex, r);
+                    cairo_pattern_t* content = cairo_pop_group(cr);
+                    cairo_push_group(cr);
+                    replayRange(cr, list, op.shapeIndex + 1, op.endIndex, r);
+                    cairo_pattern_t* mask = cairo_pop_group(cr);
+                    cairo_identity_matrix(cr);
+                    cairo_set_source(cr, content);
+                    cairo_mask(cr, mask);
+                    cairo_pattern_destroy(mask);
+                    cairo_pattern_destroy(content);
+                    cairo_restore(cr);
+                }
+                i = op.endIndex;
+                break;
+            }
+            case RenderOp::Kind::MaskShape:
+            case RenderOp::Kind::MaskEnd:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void BandRenderer::replay(cairo_t* cr, const RenderList& list, const IntRect& clip) {
+    replayRange(cr, list, 0, list.ops.size(), clip.intersect(list.target));
+}
+
+void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const std::uint32_t* background) {
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    int w = cairo_image_surface_get_width(target);
+    int h = cairo_image_surface_get_height(target);
+    int stride = cairo_image_surface_get_stride(target);
+    cairo_format_t format = cairo_image_surface_get_format(target);
+    if (!data || w <= 0 || h <= 0) return;
+
+    ThreadPool& workers = threadPool();
+    const int rows = kBandRows;
+    int bands = (h + rows - 1) / rows;
+
+    IntRect area = IntRect{0, 0, w, h}.intersect(list.target);
+    workers.parallelFor(bands, [&](int band) {
+        int y0 = band * rows, y1 = std::min(h, y0 + rows);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            data + static_cast<std::ptrdiff_t>(y0) * stride, format, w, y1 - y0, stride);
+        cairo_surface_set_device_offset(surface, 0, -y0);
+        cairo_t* cr = cairo_create(surface);
+        if (background) {
+            std::uint32_t bg = *background;
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgb(cr, ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0,
+                                 (bg & 0xFF) / 255.0);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        replayRange(cr, list, 0, list.ops.size(), area.intersect(IntRect{0, y0, w, y1}));
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+    });
+    cairo_surface_mark_dirty(target);
+}
+
+void BandRenderer::setThreadCount(int threads) {
+    std::lock_guard lock(poolMutex);
+    wantedThreads = std::clamp(threads, 0, 64);
+}
+
+int BandRenderer::threadCount() {
+    std::lock_guard lock(poolMutex);
+    return wantedThreads > 0 ? wantedThreads : defaultThreads();
+}
+
+}  // namespace platform

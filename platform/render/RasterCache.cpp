@@ -1,0 +1,273 @@
+#include "platform/render/RasterCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+namespace {
+
+// Frames an unused entry survives.
+constexpr std::uint64_t kKeepFrames = 120;
+// Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
+// ones every render.
+constexpr std::uint64_t kKeepBitmapFrames = 8;
+// Rasters up to this many pixels (or four times the target) are made whole.
+constexpr double kWholeRasterPixels = 4.0 * 1024 * 1024;
+constexpr int kClipMargin = 256;
+// Subpixel grid for moving content (see raster()).
+constexpr int kMovingSubpixelSteps = 2;
+// Content asked for again within this many renders counts as still.
+constexpr std::uint64_t kStableFrames = 3;
+
+std::uint64_t bits(double v) {
+    v += 0.0;  // -0 and +0 compare equal, so they must hash alike
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+void mix(std::size_t& h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdULL;
+}
+void mixDouble(std::size_t& h, double v) {
+    mix(h, bits(v));
+}
+void mixTransform(std::size_t& h, const ColorTransform& ct) {
+    if (ct.isIdentity()) return;
+    for (double v : {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier,
+                     ct.redOffset, ct.greenOffset, ct.blueOffset, ct.alphaOffset})
+        mixDouble(h, v);
+}
+
+std::size_t byteSize(const std::shared_ptr<const RasterImage>& image) {
+    return image ? image->byteSize() : 0;
+}
+
+bool sameOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
+std::size_t RasterCache::KeyHash::operator()(const Key& k) const {
+    std::size_t h = reinterpret_cast<std::uintptr_t>(k.identity);
+    for (double v : {k.extra, k.a, k.b, k.c, k.d}) mixDouble(h, v);
+    mix(h, (std::uint64_t(k.grid) << 32) | (std::uint64_t(k.subX) << 16) | std::uint64_t(k.subY));
+    mixTransform(h, k.ct);
+    if (!k.window.empty()) {
+        mix(h, (std::uint64_t(std::uint32_t(k.x)) << 32) | std::uint32_t(k.y));
+        mix(h, (std::uint64_t(std::uint32_t(k.window.x0)) << 32) | std::uint32_t(k.window.y0));
+        mix(h, (std::uint64_t(std::uint32_t(k.window.x1)) << 32) | std::uint32_t(k.window.y1));
+    }
+    return h ^ (h >> 29);
+}
+
+std::size_t RasterCache::BitmapKeyHash::operator()(const BitmapKey& k) const {
+    std::size_t h = k.id;
+    mix(h, k.version);
+    mixTransform(h, k.ct);
+    return h ^ (h >> 29);
+}
+
+RasterCache& RasterCache::instance() {
+    static RasterCache cache;
+    return cache;
+}
+
+RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& bounds, const Matrix& m,
+                                        const ColorTransform& ct, const IntRect& target,
+                                        const std::function<void(cairo_t*)>& paint, bool onlyWhenStable) {
+    if (bounds.isEmpty() || target.empty()) return {};
+    for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
+        if (!std::isfinite(v)) return {};
+    if (std::fabs(m.determinant()) < 1e-12) return {};
+    if (std::fabs(m.tx) > 1e8 || std::fabs(m.ty) > 1e8) return {};
+    Request request{source, bounds, m, ct, target, paint};
+    int steps = source.subpixelSteps > 0 ? source.subpixelSteps : 4;
+    if (!onlyWhenStable) return onGrid(request, steps, Make::Always);
+    // Still content: its own position on the fine grid.
+    Placed still = onGrid(request, steps, Make::IfSeen);
+    if (!still.declined) return still;
+    // Moving content whose scale and rotation stay: a coarse grid, so that a few rasters serve
+    // every position it passes.
+    return onGrid(request, kMovingSubpixelSteps, Make::IfLinearSeen);
+}
+
+bool RasterCache::seenBefore(const Key& key) {
+    auto [it, inserted] = sightings_.try_emplace(KeyHash{}(key), frame_);
+    bool before = !inserted && it->second != frame_ && it->second + kStableFrames >= frame_;
+    it->second = frame_;
+    return before;
+}
+
+RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make) {
+    const Matrix& m = rq.m;
+    // Whole-pixel origin and the remainder of the translation on the subpixel grid.
+    double qx = std::round(m.tx * steps) / steps, qy = std::round(m.ty * steps) / steps;
+    double ix = std::floor(qx), iy = std::floor(qy);
+    double fx = qx - ix, fy = qy - iy;
+    Matrix local{m.a, m.b, m.c, m.d, fx, fy};
+    Rectangle r = local.transformRect(rq.bounds);
+    if (r.isEmpty() || std::fabs(r.x) > 1e8 || std::fabs(r.y) > 1e8 || r.width > 1e8 || r.height > 1e8)
+        return {};
+    // One pixel of margin for antialiasing.
+    double ox = std::floor(r.x) - 1, oy = std::floor(r.y) - 1;
+    double ex = std::ceil(r.right()) + 1, ey = std::ceil(r.bottom()) + 1;
+    auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+    IntRect whole{clampInt(ix + ox), clampInt(iy + oy), clampInt(ix + ex), clampInt(iy + ey)};
+    if (!whole.intersects(rq.target)) return {};
+    // The whole raster, usable at any position, unless it would be huge (content zoomed far past
+    // the picture): then only what the target shows, plus a margin.
+    double wholeArea = double(whole.width()) * whole.height();
+    double targetArea = double(rq.target.width()) * rq.target.height();
+    IntRect visible = whole;
+    if (wholeArea > std::max(4 * targetArea, kWholeRasterPixels)) {
+        IntRect reach{rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin, rq.target.x1 + kClipMargin,
+                      rq.target.y1 + kClipMargin};
+        visible = whole.intersect(reach);
+    }
+    bool clipped = !(visible == whole);
+
+    Key key{rq.source.identity,
+            rq.source.extra,
+            m.a,
+            m.b,
+            m.c,
+            m.d,
+            steps,
+            int(std::lround(fx * steps)),
+            int(std::lround(fy * steps)),
+            rq.ct,
+            clipped ? visible : IntRect{},
+            clipped ? int(ix) : 0,
+            clipped ? int(iy) : 0};
+    auto it = rasters_.find(key);
+    if (it != rasters_.end() && sameOwner(it->second.guard, rq.source.guard)) {
+        ++hits_;
+        it->second.lastUse = frame_;
+        return {it->second.image, int(ix) + it->second.offsetX, int(iy) + it->second.offsetY};
+    }
+    if (make == Make::IfSeen && !seenBefore(key)) return {nullptr, 0, 0, true};
+    if (make == Make::IfLinearSeen) {
+        Key linear = key;
+        linear.grid = 0;
+        linear.subX = linear.subY = 0;
+        linear.window = {};
+        linear.x = linear.y = 0;
+        if (!seenBefore(linear)) return {nullptr, 0, 0, true};
+    }
+    ++misses_;
+
+    int offX = visible.x0 - int(ix), offY = visible.y0 - int(iy);
+    RasterImage canvas(visible.width(), visible.height());
+    cairo_surface_t* surface = canvas.wrap();
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, fx - offX, fy - offY};
+    cairo_set_matrix(cr, &cm);
+    try {
+        rq.paint(cr);
+    } catch (const std::exception& e) {
+        log(std::string("render: drawing failed: ") + e.what());
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    canvas.applyColorTransform(rq.ct);
+    // Only the part that shows is kept: texts and drawings leave much of their box empty.
+    int trimX, trimY;
+    std::shared_ptr<const RasterImage> image = canvas.trimmed(trimX, trimY);
+    offX += trimX;
+    offY += trimY;
+
+    if (it != rasters_.end()) {
+        bytes_ -= byteSize(it->second.image);
+        rasters_.erase(it);
+    }
+    bytes_ += byteSize(image);
+    rasters_.emplace(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_});
+    return {image, int(ix) + offX, int(iy) + offY};
+}
+
+std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapData& bitmap,
+                                                                 const ColorTransform& ct) {
+    if (bitmap.disposed() || bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
+    BitmapKey key{bitmap.id(), bitmap.version(), ct};
+    auto it = bitmaps_.find(key);
+    if (it != bitmaps_.end()) {
+        ++hits_;
+        it->second.lastUse = frame_;
+        return it->second.image;
+    }
+    ++misses_;
+    auto image = RasterImage::fromStraight(bitmap.pixels().data(), bitmap.width(), bitmap.height(), &ct);
+    bytes_ += image->byteSize();
+    bitmaps_.emplace(key, BitmapEntry{image, frame_});
+    return image;
+}
+
+void RasterCache::endFrame() {
+    for (auto it = rasters_.begin(); it != rasters_.end();) {
+        const Entry& e = it->second;
+        // A raster never asked for again since it was made (animated content) goes soon.
+        std::uint64_t keep = e.lastUse == e.created ? kKeepBitmapFrames : kKeepFrames;
+        if (e.guard.expired() || e.lastUse + keep < frame_) {
+            bytes_ -= byteSize(it->second.image);
+            it = rasters_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (frame_ % 8 == 0)
+        std::erase_if(sightings_, [&](const auto& kv) { return kv.second + kStableFrames < frame_; });
+    for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
+        if (it->second.lastUse + kKeepBitmapFrames < frame_) {
+            bytes_ -= byteSize(it->second.image);
+            it = bitmaps_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (bytes_ > budget_) {
+        // Oldest first until within budget; what this frame used stays.
+        std::vector<std::pair<std::uint64_t, std::size_t>> ages;
+        for (const auto& [k, e] : rasters_) ages.emplace_back(e.lastUse, byteSize(e.image));
+        for (const auto& [k, e] : bitmaps_) ages.emplace_back(e.lastUse, byteSize(e.image));
+        std::sort(ages.begin(), ages.end());
+        std::size_t excess = bytes_ - budget_;
+        std::uint64_t cutoff = 0;
+        std::size_t freed = 0;
+        for (const auto& [age, size] : ages) {
+            if (freed >= excess || age >= frame_) break;
+            cutoff = age;
+            freed += size;
+        }
+        std::erase_if(rasters_, [&](const auto& kv) {
+            if (kv.second.lastUse > cutoff) return false;
+            bytes_ -= byteSize(kv.second.image);
+            return true;
+        });
+        std::erase_if(bitmaps_, [&](const auto& kv) {
+            if (kv.second.lastUse > cutoff) return false;
+            bytes_ -= byteSize(kv.second.image);
+            return true;
+        });
+    }
+    ++frame_;
+}
+
+void RasterCache::clear() {
+    rasters_.clear();
+    sightings_.clear();
+    bitmaps_.clear();
+    bytes_ = 0;
+    hits_ = misses_ = 0;
+}
+
+}  // namespace platform

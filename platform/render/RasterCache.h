@@ -1,0 +1,122 @@
+#pragma once
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/ColorTransform.h"
+#include "platform/display/Matrix.h"
+#include "platform/display/Rectangle.h"
+#include "platform/render/IntRect.h"
+#include "platform/render/RasterImage.h"
+
+namespace platform {
+
+// Rasterised copies of content that is costly to draw or cannot be drawn from several threads
+// (vector drawings, texts, transformed bitmaps), and colour-transformed copies of bitmaps. Rasters
+// are made in device pixels for one linear part of the transform and a position within the pixel
+// grid (to a subpixel step), then drawn at whole-pixel offsets, so moved content reuses them. Rasters are
+// whole (usable anywhere) unless that would be huge, then limited to the target and a margin. Entries not
+// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Main thread
+// only.
+class RasterCache {
+  public:
+    static RasterCache& instance();
+
+    // What a raster shows: `identity` with `guard` (the owning object, so that a reused address is
+    // never mistaken for the old content) and one extra number that changes the picture. Positions
+    // are kept to 1 / subpixelSteps of a pixel.
+    struct Source {
+        const void* identity = nullptr;
+        std::weak_ptr<const void> guard;
+        double extra = 0;
+        int subpixelSteps = 4;
+    };
+    struct Placed {
+        std::shared_ptr<const RasterImage> image;  // null: nothing visible, or declined
+        int x = 0, y = 0;                          // device position of the image's top-left pixel
+        bool declined = false;                     // not made: draw the content directly
+    };
+    // The content drawn by `paint` (in local coordinates, through cr's current matrix) with local
+    // extent `bounds`, placed by `m` into device space, colour-transformed. With onlyWhenStable a
+    // raster is made only for content asked for in one of the last few renders: at the same place
+    // (still content, on the source's subpixel grid), or with the same linear transform (moving
+    // content, on a half-pixel grid, so that two rasters per axis serve every position). Content
+    // whose scale, rotation or picture changes is declined, to be drawn directly.
+    Placed raster(const Source& source, const Rectangle& bounds, const Matrix& m, const ColorTransform& ct,
+                  const IntRect& target, const std::function<void(cairo_t*)>& paint,
+                  bool onlyWhenStable = false);
+
+    // A premultiplied copy of the bitmap's pixels through the colour transform.
+    std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct);
+
+    // Ages the entries (called once per rendered picture) and drops stale ones.
+    void endFrame();
+    void clear();
+    std::size_t bytes() const { return bytes_; }
+    void setByteBudget(std::size_t bytes) { budget_ = bytes; }
+    // Counts of hits and misses since the last clear (for tests and benchmarks).
+    std::uint64_t hits() const { return hits_; }
+    std::uint64_t misses() const { return misses_; }
+
+  private:
+    struct Key {
+        const void* identity;
+        double extra, a, b, c, d;
+        int grid;  // subpixel steps per pixel
+        int subX, subY;
+        ColorTransform ct;
+        IntRect window;  // device pixels of a raster limited to its target (empty: whole)
+        int x, y;        // whole-pixel origin, for limited rasters only
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        std::weak_ptr<const void> guard;
+        std::shared_ptr<const RasterImage> image;
+        int offsetX, offsetY;  // image position relative to the whole-pixel origin
+        std::uint64_t created, lastUse;
+    };
+    struct BitmapKey {
+        std::uint64_t id, version;
+        ColorTransform ct;
+        bool operator==(const BitmapKey&) const = default;
+    };
+    struct BitmapKeyHash {
+        std::size_t operator()(const BitmapKey& k) const;
+    };
+    struct BitmapEntry {
+        std::shared_ptr<const RasterImage> image;
+        std::uint64_t lastUse;
+    };
+
+    struct Request {
+        const Source& source;
+        const Rectangle& bounds;
+        const Matrix& m;
+        const ColorTransform& ct;
+        const IntRect& target;
+        const std::function<void(cairo_t*)>& paint;
+    };
+    enum class Make { Always, IfSeen, IfLinearSeen };
+    Placed onGrid(const Request& request, int steps, Make make);
+    // Whether the key was asked for in one of the last few renders (not this one); notes it.
+    bool seenBefore(const Key& key);
+
+    std::unordered_map<Key, Entry, KeyHash> rasters_;
+    // Render in which each key (by its hash) was last asked for.
+    std::unordered_map<std::size_t, std::uint64_t> sightings_;
+    std::unordered_map<BitmapKey, BitmapEntry, BitmapKeyHash> bitmaps_;
+    std::uint64_t frame_ = 1;
+    std::size_t bytes_ = 0;
+    std::size_t budget_ = std::size_t(256) << 20;
+    std::uint64_t hits_ = 0, misses_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/display/BitmapData.h"
+#include "platform/render/RasterImage.h"
+
+using platform::BitmapData;
+using platform::Matrix;
+using platform::Point;
+using platform::Rectangle;
+
+namespace {
+
+constexpr std::uint32_t kOld = 0x80C86400;  // semi-transparent: any premultiplied round trip changes it
+
+std::uint32_t argb(int a, int r, int g, int b) {
+    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+
+// The greyscale copy the game makes of part images: r = g = b = int((r + g + b) / 3) where alpha > 0.
+void greyscale(BitmapData& bmp) {
+    for (int y = 0; y < bmp.height(); ++y) {
+        for (int x = 0; x < bmp.width(); ++x) {
+            std::uint32_t p = bmp.getPixel32(x, y);
+            if ((p >> 24) == 0) continue;
+            int v = int((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
+            bmp.setPixel32(x, y, (p & 0xFF000000u) | argb(0, v, v, v));
+        }
+    }
+}
+
+// Each pixel holds its own coordinates, so a misplaced copy shows.
+std::shared_ptr<BitmapData> numbered(int w, int h) {
+    auto bmp = std::make_shared<BitmapData>(w, h, true, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bmp->setPixel32(x, y, argb(0x7F, x, y, 0x11));
+    return bmp;
+}
+
+}  // namespace
+
+TEST(BitmapDataPixels, StraightValuesReadBackExactly) {
+    BitmapData bmp(4, 1, true, 0);
+    const std::uint32_t values[] = {kOld, 0x01FFFFFF, 0x00123456, 0xFE010203};
+    for (int i = 0; i < 4; ++i) bmp.setPixel32(i, 0, values[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bmp.getPixel32(i, 0), values[i]) << i;
+}
+
+TEST(BitmapDataPixels, GreyscaleConversionIsExact) {
+    BitmapData bmp(3, 1, true, 0);
+    bmp.setPixel32(0, 0, argb(128, 200, 100, 0));
+    bmp.setPixel32(1, 0, argb(255, 255, 0, 0));
+    bmp.setPixel32(2, 0, 0x00123456);
+    greyscale(bmp);
+    EXPECT_EQ(bmp.getPixel32(0, 0), argb(128, 100, 100, 100));
+    EXPECT_EQ(bmp.getPixel32(1, 0), argb(255, 85, 85, 85));
+    EXPECT_EQ(bmp.getPixel32(2, 0), 0x00123456u);  // alpha 0 left alone
+}
+
+TEST(BitmapDataPixels, OutsideReadsZeroAndWritesNothing) {
+    BitmapData bmp(2, 2, true, kOld);
+    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}}) {
+        bmp.setPixel32(x, y, 0xFFFFFFFF);
+        EXPECT_EQ(bmp.getPixel32(x, y), 0u);
+    }
+    for (std::uint32_t p : bmp.pixels()) EXPECT_EQ(p, kOld);
+}
+
+TEST(BitmapDataPixels, OpaqueBitmapForcesAlpha) {
+    BitmapData opaque(3, 3, false, 0x00102030);
+    EXPECT_EQ(opaque.getPixel32(0, 0), 0xFF102030u);
+    opaque.setPixel32(1, 1, 0x12345678);
+    EXPECT_EQ(opaque.getPixel32(1, 1), 0xFF345678u);
+    opaque.fillRect({0, 0, 1, 3}, 0x00ABCDEF);
+    EXPECT_EQ(opaque.getPixel32(0, 2), 0xFFABCDEFu);
+    BitmapData src(1, 1, true, 0x40FF0000);
+    opaque.copyPixels(src, {0, 0, 1, 1}, {2, 2});
+    EXPECT_EQ(opaque.getPixel32(2, 2), 0xFFFF0000u);
+}
+
+TEST(BitmapDataPixels, SetPixelKeepsAlpha) {
+    BitmapData bmp(1, 1, true, kOld);
+    bmp.setPixel(0, 0, 0xFF112233);
+    EXPECT_EQ(bmp.getPixel32(0, 0), 0x80112233u);
+    EXPECT_EQ(bmp.getPixel(0, 0), 0x112233u);
+}
+
+TEST(BitmapDataPixels, FillRectReplacesWithinTheBitmap) {
+    BitmapData bmp(5, 5, true, kOld);
+    bmp.fillRect({-2, -2, 4, 4}, 0x40FFFFFF);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(bmp.getPixel32(x, y), (x < 2 && y < 2) ? 0x40FFFFFFu : kOld) << x << "," << y;
+}
+
+TEST(BitmapDataPixels, EveryChangeCountsAVersion) {
+    BitmapData bmp(2, 2);
+    auto v = bmp.version();
+    bmp.setPixel32(0, 0, 1);
+    EXPECT_GT(bmp.version(), v);
+    v = bmp.version();
+    bmp.fillRect({0, 0, 1, 1}, 2);
+    EXPECT_GT(bmp.version(), v);
+    v = bmp.version();
+    bmp.copyPixels(bmp, {0, 0, 1, 1}, {1, 1});
+    EXPECT_GT(bmp.version(), v);
+}
+
+TEST(BitmapDataPixels, PremultipliedCopyFollowsTheVersion) {
+    BitmapData bmp(1, 1, true, argb(128, 200, 100, 0));
+    auto first = bmp.premultiplied();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixels()[0], argb(128, 100, 50, 0));
+    EXPECT_EQ(bmp.premultiplied(), first);  // unchanged pixels: same copy
+    bmp.setPixel32(0, 0, 0xFF0000FF);
+    EXPECT_EQ(bmp.premultiplied()->pixels()[0], 0xFF0000FFu);
+}
+
+struct CopyCase {
+    const char* name;
+    Rectangle source;
+    Point dest;
+    // dest (x, y) <- source (x + dx, y + dy) where the source pixel exists, else unchanged
+    int dx, dy;
+    Rectangle copied;  // destination pixels that receive source pixels
+};
+
+class CopyPixelsClipping : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyPixelsClipping, MapsOneToOneAndKeepsPixelsWithoutSource) {
+    const CopyCase& c = GetParam();
+    auto src = numbered(4, 4);
+    BitmapData dst(4, 4, true, kOld);
+    dst.copyPixels(*src, c.source, c.dest);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            std::uint32_t expected = c.copied.contains(x, y) ? src->getPixel32(x + c.dx, y + c.dy) : kOld;
+            EXPECT_EQ(dst.getPixel32(x, y), expected) << c.name << " at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CopyPixelsClipping,
+                         testing::Values(
+                             // A tile whose rectangle begins one pixel before the first column and row.
+                             CopyCase{"starts at -1", {-1, -1, 3, 3}, {0, 0}, -1, -1, {1, 1, 2, 2}},
+                             // A tile whose rectangle ends one pixel past the last column and row.
+                             CopyCase{"ends past the edge", {2, 2, 3, 3}, {0, 0}, 2, 2, {0, 0, 2, 2}},
+                             CopyCase{"larger than both", {-1, -1, 6, 6}, {0, 0}, -1, -1, {1, 1, 3, 3}},
+                             CopyCase{
+                                 "past the destination edge", {0, 0, 4, 4}, {2, 3}, -2, -3, {2, 3, 2, 1}},
+                             CopyCase{"negative destination", {0, 0, 4, 4}, {-3, -1}, 3, 1, {0, 0, 1, 3}},
+                             CopyCase{"entirely outside the source", {4, 0, 2, 2}, {0, 0}, 0, 0, {}}),
+                         [](const testing::TestParamInfo<CopyCase>& info) {
+                             std::string n = info.param.name;
+                             for (auto& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(BitmapDataCopy, OverlappingCopyWithinOneBitmap) {
+    auto bmp = numbered(4, 1);
+    std::vector<std::uint32_t> before = bmp->pixels();
+    bmp->copyPixels(*bmp, {0, 0, 3, 1}, {1, 0});
+    EXPECT_EQ(bmp->getPixel32(0, 0), before[0]);
+    EXPECT_EQ(bmp->getPixel32(1, 0), before[0]);
+    EXPECT_EQ(bmp->getPixel32(2, 0), before[1]);
+    EXPECT_EQ(bmp->getPixel32(3, 0), before[2]);
+}
+
+TEST(BitmapDataCopy, CloneIsIndependent) {
+    auto src = numbered(3, 2);
+    auto copy = src->clone();
+    EXPECT_EQ(copy->pixels(), src->pixels());
+    EXPECT_NE(copy->id(), src->id());
+    copy->setPixel32(0, 0, 0);
+    EXPECT_NE(src->getPixel32(0, 0), 0u);
+    // A plain copy is a new picture too, so the renderer never mixes their cached forms up.
+    BitmapData assigned = *src;
+    EXPECT_EQ(assigned.pixels(), src->pixels());
+    EXPECT_NE(assigned.id(), src->id());
+}
+
+TEST(BitmapDataCopy, DisposedBitmapDoesNothing) {
+    auto bmp = numbered(3, 3);
+    bmp->dispose();
+    EXPECT_TRUE(bmp->disposed());
+    EXPECT_EQ(bmp->getPixel32(1, 1), 0u);
+    bmp->setPixel32(1, 1, 5);
+    bmp->fillRect({0, 0, 3, 3}, 5);
+    EXPECT_EQ(bmp->getPixel32(1, 1), 0u);
+    EXPECT_EQ(bmp->premultiplied(), nullptr);
+    BitmapData dst(3, 3, true, kOld);
+    dst.copyPixels(*bmp, {0, 0, 3, 3}, {0, 0});
+    dst.draw(*bmp);
+    for (std::uint32_t p : dst.pixels()) EXPECT_EQ(p, kOld);
+    EXPECT_TRUE(bmp->clone()->disposed());
+}
+
+TEST(BitmapDataDraw, BitmapCompositesOverWithinTheClip) {
+    BitmapData src(4, 4, true, 0xFF00FF00);
+    src.fillRect({0, 2, 4, 2}, 0x00000000);  // lower half transparent
+    BitmapData dst(10, 10, true, kOld);
+    Rectangle clip{0, 0, 5, 10};
+    dst.draw(src, Matrix::translation(3, 3), &clip, false);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            bool drawn = x >= 3 && x < 5 && y >= 3 && y < 5;
+            EXPECT_EQ(dst.getPixel32(x, y), drawn ? 0xFF00FF00u : kOld) << x << "," << y;
+        }
+    }
+}
+
+TEST(BitmapDataDraw, SemiTransparentOverSemiTransparent) {
+    BitmapData src(1, 1, true, argb(128, 0, 0, 255));
+    BitmapData dst(1, 1, true, argb(128, 255, 0, 0));
+    dst.draw(src);
+    std::uint32_t p = dst.getPixel32(0, 0);
+    // alpha 0.5 + 0.5 * 0.5 = 0.75; red weighs 0.25 / 0.75, blue 0.5 / 0.75
+    EXPECT_NEAR(int(p >> 24), 191, 1);
+    EXPECT_NEAR(int((p >> 16) & 0xFF), 85, 2);
+    EXPECT_NEAR(int(p & 0xFF), 170, 2);
+}
+
+TEST(BitmapDataDraw, ScaledWithoutSmoothingKeepsBlocks) {
+    BitmapData src(2, 1, true, 0xFFFF0000);
+    src.setPixel32(1, 0, 0xFF0000FF);
+    BitmapData dst(20, 10, true, 0);
+    dst.draw(src, Matrix{10, 0, 0, 10, 0, 0}, nullptr, false);
+    EXPECT_EQ(dst.getPixel32(1, 5), 0xFFFF0000u);
+    EXPECT_EQ(dst.getPixel32(8, 5), 0xFFFF0000u);
+    EXPECT_EQ(dst.getPixel32(11, 5), 0xFF0000FFu);
+    EXPECT_EQ(dst.getPixel32(18, 5), 0xFF0000FFu);
+}

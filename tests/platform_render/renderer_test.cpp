@@ -1,0 +1,488 @@
+#include "platform/render/Renderer.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/DrawingView.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/render/RasterCache.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr std::uint32_t kOld = 0x80C86400;  // semi-transparent: a premultiplied round trip changes it
+
+int channel(std::uint32_t p, int shift) {
+    return int((p >> shift) & 0xFF);
+}
+
+// Expects a pixel within `tolerance` per channel (antialiasing and rounding only).
+void expectNear(std::uint32_t actual, std::uint32_t expected, int tolerance, const std::string& where) {
+    for (int shift : {24, 16, 8, 0})
+        EXPECT_NEAR(channel(actual, shift), channel(expected, shift), tolerance)
+            << where << ": got " << std::hex << actual << " expected " << expected;
+}
+
+std::shared_ptr<Shape> rect(double x, double y, double w, double h, std::uint32_t rgb, double alpha = 1) {
+    auto s = std::make_shared<Shape>();
+    s->graphics.beginFill(rgb, alpha);
+    s->graphics.drawRect(x, y, w, h);
+    s->graphics.endFill();
+    return s;
+}
+
+// A drawing painting one colour over its bounds, counting how often it is painted.
+class SolidDrawing : public Drawing {
+  public:
+    SolidDrawing(Rectangle r, std::uint32_t rgb) : r_(r), rgb_(rgb) {}
+    Rectangle bounds() const override { return r_; }
+    bool hitTest(double x, double y) const override { return r_.contains(x, y); }
+    void render(cairo_t* cr) const override {
+        ++paints;
+        cairo_set_source_rgb(cr, ((rgb_ >> 16) & 0xFF) / 255.0, ((rgb_ >> 8) & 0xFF) / 255.0,
+                             (rgb_ & 0xFF) / 255.0);
+        cairo_rectangle(cr, r_.x, r_.y, r_.width, r_.height);
+        cairo_fill(cr);
+    }
+    mutable int paints = 0;
+
+  private:
+    Rectangle r_;
+    std::uint32_t rgb_;
+};
+
+// Snapshot fixture: a root whose own placement, visibility and alpha must not matter.
+class SnapshotTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        root = std::make_shared<Sprite>();
+        root->x = 500;
+        root->y = -300;
+        root->alpha = 0.1;
+        root->visible = false;
+        root->scaleX = 3;
+    }
+    std::shared_ptr<Sprite> root;
+    BitmapData target{40, 40, true, kOld};
+};
+
+}  // namespace
+
+TEST_F(SnapshotTest, CompositesOverAndKeepsUntouchedPixelsExactly) {
+    root->addChild(rect(0, 0, 10, 10, 0x00FF00));
+    Rectangle clip{0, 0, 12, 40};
+    target.draw(*root, Matrix::translation(5, 5), &clip);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            bool drawn = x >= 5 && x < 12 && y >= 5 && y < 15;
+            EXPECT_EQ(target.getPixel32(x, y), drawn ? 0xFF00FF00u : kOld) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(SnapshotTest, SecondSnapshotLandsOverTheFirst) {
+    root->addChild(rect(0, 0, 10, 10, 0x0000FF));
+    target.draw(*root, Matrix::translation(0, 0));
+    root->removeChildren();
+    root->addChild(rect(0, 0, 5, 40, 0xFF0000, 0.5));  // semi-transparent, over the first picture
+    target.draw(*root);
+    expectNear(target.getPixel32(2, 2), 0xFF800080, 1, "red half over blue");
+    expectNear(target.getPixel32(7, 2), 0xFF0000FF, 0, "blue kept");
+    EXPECT_EQ(target.getPixel32(30, 30), kOld);
+}
+
+TEST_F(SnapshotTest, HonoursDescendantsVisibilityAlphaAndClampsAlpha) {
+    BitmapData white(30, 10, true, 0xFFFFFFFF);
+    auto hidden = rect(0, 0, 10, 10, 0xFF0000);
+    hidden->visible = false;
+    auto half = rect(10, 0, 10, 10, 0x0000FF);
+    half->alpha = 0.5;
+    auto over = rect(20, 0, 10, 10, 0x0000FF);
+    over->alpha = 3;  // accepted, drawn as 1
+    root->addChild(hidden);
+    root->addChild(half);
+    root->addChild(over);
+    white.draw(*root);
+    EXPECT_EQ(white.getPixel32(5, 5), 0xFFFFFFFFu);
+    expectNear(white.getPixel32(15, 5), 0xFF7F7FFF, 1, "half alpha");
+    EXPECT_EQ(white.getPixel32(25, 5), 0xFF0000FFu);
+}
+
+TEST_F(SnapshotTest, NegativeOrZeroAlphaDrawsNothing) {
+    auto a = rect(0, 0, 10, 10, 0xFF0000);
+    a->alpha = -1;
+    auto b = rect(10, 0, 10, 10, 0xFF0000);
+    b->alpha = 0;
+    root->addChild(a);
+    root->addChild(b);
+    target.draw(*root);
+    for (std::uint32_t p : target.pixels()) EXPECT_EQ(p, kOld);
+}
+
+TEST_F(SnapshotTest, HiddenMaskStillMasksAndIsNotDrawn) {
+    auto content = rect(0, 0, 20, 20, 0xFF0000);
+    auto mask = rect(0, 0, 10, 20, 0x0000FF);
+    mask->visible = false;
+    auto visibleMask = rect(0, 0, 20, 5, 0x00FF00);
+    auto content2 = rect(0, 20, 20, 10, 0xFF0000);
+    visibleMask->y = 20;  // masks the second content; itself not drawn
+    root->addChild(content);
+    root->addChild(mask);
+    root->addChild(content2);
+    root->addChild(visibleMask);
+    content->mask = mask;
+    content2->mask = visibleMask;
+    target.draw(*root);
+    EXPECT_EQ(target.getPixel32(5, 10), 0xFFFF0000u);
+    EXPECT_EQ(target.getPixel32(15, 10), kOld);  // outside the mask
+    EXPECT_EQ(target.getPixel32(5, 22), 0xFFFF0000u);
+    EXPECT_EQ(target.getPixel32(5, 27), kOld);
+    for (std::uint32_t p : target.pixels()) {
+        EXPECT_NE(p, 0xFF0000FFu);
+        EXPECT_NE(p, 0xFF00FF00u);
+    }
+}
+
+TEST_F(SnapshotTest, MaskFollowsItsOwnPlaceInTheTree) {
+    auto holder = std::make_shared<Sprite>();
+    holder->x = 10;  // the mask sits inside a moved container
+    auto mask = rect(0, 0, 10, 40, 0);
+    holder->addChild(mask);
+    auto content = rect(0, 0, 40, 40, 0x00FF00);
+    content->mask = mask;
+    root->addChild(content);
+    root->addChild(holder);
+    target.draw(*root);
+    EXPECT_EQ(target.getPixel32(5, 5), kOld);
+    EXPECT_EQ(target.getPixel32(15, 5), 0xFF00FF00u);
+    EXPECT_EQ(target.getPixel32(25, 5), kOld);
+}
+
+TEST_F(SnapshotTest, ColourTransformsConcatenateDownTheTree) {
+    auto group = std::make_shared<Sprite>();
+    group->colorTransform.redMultiplier = 0.5;  // applied after the child's
+    auto child = rect(0, 0, 10, 10, 0x32FF00);  // red 50
+    child->colorTransform.redOffset = 100;
+    child->colorTransform.blueOffset = 40;
+    group->addChild(child);
+    root->addChild(group);
+    auto px = std::make_shared<BitmapData>(10, 10, true, 0xFFC86400);  // (200, 100, 0)
+    auto bmp = std::make_shared<Bitmap>(px);
+    bmp->x = 20;
+    bmp->colorTransform.redMultiplier = 0.5;
+    bmp->colorTransform.alphaMultiplier = 0.5;
+    root->addChild(bmp);
+    BitmapData out(40, 10, true, 0xFF000000);
+    out.draw(*root);
+    expectNear(out.getPixel32(5, 5), 0xFF4BFF28, 1, "(50 + 100) * 0.5, blue 40");
+    expectNear(out.getPixel32(25, 5), 0xFF323200, 1, "half of (100, 100, 0) over black");
+}
+
+TEST_F(SnapshotTest, DrawColourTransformAppliesToEverything) {
+    root->addChild(rect(0, 0, 10, 10, 0xFFFFFF));
+    ColorTransform dark;
+    dark.redMultiplier = dark.greenMultiplier = dark.blueMultiplier = 0;
+    dark.greenOffset = 128;
+    target.draw(*root, {}, nullptr, true, &dark);
+    expectNear(target.getPixel32(5, 5), 0xFF008000, 1, "offset only");
+}
+
+TEST_F(SnapshotTest, BitmapsSmoothOrKeepBlocks) {
+    auto px = std::make_shared<BitmapData>(2, 1, true, 0xFFFF0000);
+    px->setPixel32(1, 0, 0xFF0000FF);
+    auto blocky = std::make_shared<Bitmap>(px, false);
+    blocky->scaleX = blocky->scaleY = 10;
+    auto smooth = std::make_shared<Bitmap>(px, true);
+    smooth->scaleX = smooth->scaleY = 10;
+    smooth->y = 20;
+    root->addChild(blocky);
+    root->addChild(smooth);
+    target.draw(*root);
+    EXPECT_EQ(target.getPixel32(9, 5), 0xFFFF0000u);
+    EXPECT_EQ(target.getPixel32(10, 5), 0xFF0000FFu);
+    std::uint32_t mid = target.getPixel32(10, 25);  // between the two source pixels: a blend
+    EXPECT_GT(channel(mid, 16), 40);
+    EXPECT_GT(channel(mid, 0), 40);
+}
+
+TEST_F(SnapshotTest, BitmapViewsShowChangesToSharedData) {
+    auto px = std::make_shared<BitmapData>(10, 10, true, 0xFFFF0000);
+    root->addChild(std::make_shared<Bitmap>(px));
+    auto second = std::make_shared<Bitmap>(px);
+    second->x = 20;
+    root->addChild(second);
+    target.draw(*root);
+    EXPECT_EQ(target.getPixel32(25, 5), 0xFFFF0000u);
+    px->fillRect({0, 0, 10, 10}, 0xFF00FF00);
+    target.draw(*root);
+    EXPECT_EQ(target.getPixel32(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(target.getPixel32(25, 5), 0xFF00FF00u);
+}
+
+TEST_F(SnapshotTest, DrawingsAreRasterisedOnceAndReusedWhenMoved) {
+    auto drawing = std::make_shared<SolidDrawing>(Rectangle{0, 0, 8, 8}, 0x0000FF);
+    auto view = std::make_shared<DrawingView>(drawing);
+    root->addChild(view);
+    target.draw(*root);
+    EXPECT_EQ(target.getPixel32(4, 4), 0xFF0000FFu);
+    view->x = 20;
+    target.draw(*root);
+    EXPECT_EQ(target.getPixel32(24, 4), 0xFF0000FFu);
+    EXPECT_EQ(drawing->paints, 1);
+    view->scaleX = 2;  // a new linear transform needs a new raster
+    target.draw(*root);
+    EXPECT_EQ(target.getPixel32(34, 4), 0xFF0000FFu);
+    EXPECT_EQ(drawing->paints, 2);
+}
+
+TEST_F(SnapshotTest, TextIsDrawnAndClippedToItsBox) {
+    auto field = std::make_shared<TextField>();
+    field->defaultTextFormat.size = 20;
+    field->defaultTextFormat.color = 0x000000;
+    field->setText("WWWWWWWWWW");
+    field->boxWidth = 20;
+    field->boxHeight = 30;
+    root->addChild(field);
+    BitmapData white(40, 40, true, 0xFFFFFFFF);
+    white.draw(*root);
+    int inkInside = 0, inkOutside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool ink = channel(white.getPixel32(x, y), 16) < 128;
+            (x < 20 && y < 30 ? inkInside : inkOutside) += ink;
+        }
+    EXPECT_GT(inkInside, 20);
+    EXPECT_EQ(inkOutside, 0);
+}
+
+TEST(RendererStage, ShowAllMapping) {
+    struct Case {
+        int w, h;
+        Rectangle visible;
+    };
+    for (const Case& c : {Case{640, 1120, {0, 0, 640, 1120}}, Case{1280, 1120, {-320, 0, 1280, 1120}},
+                          Case{320, 1120, {0, -560, 640, 2240}}, Case{1280, 2240, {0, 0, 640, 1120}}}) {
+        Rectangle v = Renderer::visibleArea(640, 1120, c.w, c.h);
+        EXPECT_NEAR(v.x, c.visible.x, 1e-9) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.y, c.visible.y, 1e-9);
+        EXPECT_NEAR(v.width, c.visible.width, 1e-9);
+        EXPECT_NEAR(v.height, c.visible.height, 1e-9);
+        Matrix m = Renderer::showAllTransform(640, 1120, c.w, c.h);
+        Point tl = m.transformPoint({v.x, v.y}), br = m.transformPoint({v.right(), v.bottom()});
+        EXPECT_NEAR(tl.x, 0, 1e-9);
+        EXPECT_NEAR(tl.y, 0, 1e-9);
+        EXPECT_NEAR(br.x, c.w, 1e-9);
+        EXPECT_NEAR(br.y, c.h, 1e-9);
+    }
+}
+
+TEST(RendererStage, WiderScreenShowsTheStageBeyondTheDesignArea) {
+    auto stage = std::make_shared<Stage>(640, 1120);
+    stage->addChild(rect(-400, 0, 1440, 1120, 0x00FF00));  // beyond both sides
+    stage->addChild(rect(0, 0, 640, 1120, 0x0000FF));      // the design area
+    auto shot = Renderer::renderStage(*stage, 1280, 1120, 0xFF0000);
+    EXPECT_EQ(shot->width(), 1280);
+    EXPECT_EQ(shot->getPixel32(10, 500), 0xFF00FF00u);    // stage x = -310
+    EXPECT_EQ(shot->getPixel32(330, 500), 0xFF0000FFu);   // stage x = 10
+    EXPECT_EQ(shot->getPixel32(1270, 500), 0xFF00FF00u);  // stage x = 950
+    Rectangle v = stage->visibleArea();
+    EXPECT_DOUBLE_EQ(v.x, -320);
+    EXPECT_DOUBLE_EQ(v.width, 1280);
+
+    auto big = Renderer::renderStage(*stage, 1280, 2240, 0xFF0000);  // device resolution, scale 2
+    EXPECT_EQ(big->getPixel32(639, 1000), 0xFF0000FFu);
+    EXPECT_EQ(big->getPixel32(1279, 1000), 0xFF0000FFu);
+}
+
+TEST(RendererStage, BackgroundFillsWhereNothingIsDrawn) {
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto shot = Renderer::renderStage(*stage, 64, 112, 0x123456);
+    for (std::uint32_t p : shot->pixels()) ASSERT_EQ(p, 0xFF123456u);
+}
+
+// The picture must not depend on how many threads draw it (headless runs are reproducible).
+TEST(RendererBands, ParallelBandsMatchOneThread) {
+    auto stage = std::make_shared<Stage>(640, 1120);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto px = std::make_shared<BitmapData>(40, 40, true, 0);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            px->setPixel32(x, y, (std::uint32_t(128 + x * 3) << 24) | (x * 6 << 16) | (y * 6 << 8) | 90);
+    for (int i = 0; i < 60; ++i) {
+        auto b = std::make_shared<Bitmap>(px, i % 2 == 0);
+        b->x = u(rng) * 640;
+        b->y = u(rng) * 1120;
+        b->scaleX = b->scaleY = 0.5 + u(rng) * 2;
+        b->rotation = i % 3 == 0 ? u(rng) * 360 : 0;
+        b->alpha = 0.4 + u(rng) * 0.6;
+        stage->addChild(b);
+    }
+    auto shapes = std::make_shared<Sprite>();
+    shapes->graphics.lineStyle(3, 0x202020);
+    shapes->graphics.beginFill(0xFFAA00, 0.7);
+    shapes->graphics.drawRoundRect(50, 100, 500, 900, 60, 60);
+    shapes->graphics.endFill();
+    shapes->rotation = 5;
+    auto mask = std::make_shared<Shape>();
+    mask->graphics.beginFill(0);
+    mask->graphics.drawCircle(320, 560, 300);
+    mask->visible = false;
+    shapes->mask = mask;
+    stage->addChildAt(shapes, 0);
+    stage->addChild(mask);
+    auto field = std::make_shared<TextField>();
+    field->setText("Banded rendering\rsecond line");
+    field->x = 100;
+    field->y = 517;  // across band boundaries
+    field->boxWidth = 300;
+    field->rotation = 10;
+    stage->addChild(field);
+
+    // Both drawn from scratch (still content is cached from its second render on).
+    Renderer::setThreadCount(1);
+    RasterCache::instance().clear();
+    auto single = Renderer::renderStage(*stage, 640, 1120);
+    Renderer::setThreadCount(8);
+    RasterCache::instance().clear();
+    auto banded = Renderer::renderStage(*stage, 640, 1120);
+    Renderer::setThreadCount(0);
+    ASSERT_EQ(single->pixels().size(), banded->pixels().size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < single->pixels().size(); ++i)
+        differing += single->pixels()[i] != banded->pixels()[i];
+    EXPECT_EQ(differing, 0u);
+}
+
+// Still scaled and rotated bitmaps are resampled once and then copied; the picture stays the same.
+TEST(RendererCache, StillBitmapsLookTheSameOnceCached) {
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto px = std::make_shared<BitmapData>(32, 32, true, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) px->setPixel32(x, y, ((x + y) % 8 < 4) ? 0xFFE03020 : 0x802060C0);
+    for (int i = 0; i < 6; ++i) {
+        auto b = std::make_shared<Bitmap>(px, true);
+        b->x = 40 + i * 90.3;
+        b->y = 100 + i * 37.6;
+        b->scaleX = 1.3 + i * 0.2;
+        b->scaleY = 0.9 + i * 0.1;
+        b->rotation = i * 17;
+        b->alpha = 0.8;
+        stage->addChild(b);
+    }
+    RasterCache::instance().clear();
+    auto first = Renderer::renderStage(*stage, 640, 1120);
+    Renderer::renderStage(*stage, 640, 1120);
+    auto misses = RasterCache::instance().misses();
+    auto cached = Renderer::renderStage(*stage, 640, 1120);
+    EXPECT_EQ(RasterCache::instance().misses(), misses);  // third render: all from the cache
+    EXPECT_GE(RasterCache::instance().hits(), 6u);
+    // The cached copy is the same resampling, rounded once more.
+    int worst = 0;
+    for (std::size_t i = 0; i < first->pixels().size(); ++i)
+        for (int shift : {16, 8, 0})
+            worst = std::max(
+                worst, std::abs(channel(first->pixels()[i], shift) - channel(cached->pixels()[i], shift)));
+    EXPECT_LE(worst, 3);
+}
+
+// A bitmap sliding at a steady scale is drawn from a couple of rasters, not resampled every frame.
+TEST(RendererCache, MovingBitmapsReuseAFewRasters) {
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto b = std::make_shared<Bitmap>(std::make_shared<BitmapData>(20, 20, true, 0xFF3060C0), true);
+    b->scaleX = b->scaleY = 1.7;
+    stage->addChild(b);
+    auto& cache = RasterCache::instance();
+    cache.clear();
+    for (int frame = 0; frame < 30; ++frame) {
+        b->x = 100 + frame * 0.3;
+        b->y = 200 + frame * 0.7;
+        auto shot = Renderer::renderStage(*stage, 640, 1120);
+        // The middle of the picture is where it should be, whatever the frame.
+        ASSERT_EQ(shot->getPixel32(int(b->x + 17), int(b->y + 17)), 0xFF3060C0u) << frame;
+        ASSERT_EQ(shot->getPixel32(int(b->x - 3), int(b->y + 17)), 0xFF000000u) << frame;
+    }
+    EXPECT_LE(cache.misses(), 4u);  // two positions on the half-pixel grid per axis
+    EXPECT_GE(cache.hits(), 24u);
+}
+
+TEST(RendererCache, DropsRastersOfGoneContentAndKeepsToTheBudget) {
+    auto& cache = RasterCache::instance();
+    cache.clear();
+    auto root = std::make_shared<Sprite>();
+    auto view =
+        std::make_shared<DrawingView>(std::make_shared<SolidDrawing>(Rectangle{0, 0, 50, 50}, 0xFF0000));
+    root->addChild(view);
+    BitmapData target(64, 64, true, 0);
+    target.draw(*root);
+    EXPECT_GT(cache.bytes(), 0u);
+    view->drawing.reset();  // the drawing is gone: its raster goes at the end of the next render
+    target.draw(*root);
+    EXPECT_EQ(cache.bytes(), 0u);
+
+    const std::size_t oneRaster = 52 * 52 * 4;
+    cache.setByteBudget(3 * oneRaster);
+    std::vector<std::shared_ptr<Drawing>> drawings;
+    for (int i = 0; i < 10; ++i) {
+        drawings.push_back(std::make_shared<SolidDrawing>(Rectangle{0, 0, 50, 50}, 0x0000FF));
+        view->drawing = drawings.back();
+        target.draw(*root);
+        EXPECT_LE(cache.bytes(), 3 * oneRaster) << i;
+    }
+    EXPECT_EQ(target.getPixel32(25, 25), 0xFF0000FFu);
+    cache.setByteBudget(std::size_t(256) << 20);
+}
+
+TEST(RendererRender, DrawsIntoAnyCairoContextThroughItsMatrix) {
+    auto root = std::make_shared<Sprite>();
+    root->addChild(rect(0, 0, 10, 10, 0xFF0000));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    Renderer::render(*root, cr, Matrix::translation(5, 5));
+    cairo_matrix_t after;
+    cairo_get_matrix(cr, &after);
+    EXPECT_EQ(after.xx, 2);  // left as it was
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+    int stride = cairo_image_surface_get_stride(surface) / 4;
+    EXPECT_EQ(data[15 * stride + 15], 0xFFFF0000u);  // (5, 5) * 2 .. (15, 15) * 2
+    EXPECT_EQ(data[25 * stride + 25], 0xFFFF0000u);
+    EXPECT_EQ(data[5 * stride + 5], 0u);
+    EXPECT_EQ(data[35 * stride + 35], 0u);
+    cairo_surface_destroy(surface);
+}
+
+TEST(RendererPng, SavesAndLoadsBack) {
+    BitmapData bmp(3, 2, true, 0xFF102030);
+    bmp.setPixel32(2, 1, 0xFFFFFFFF);
+    bmp.setPixel32(0, 1, 0x00000000);
+    auto path =
+        std::filesystem::temp_directory_path() / ("render_png_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(Renderer::savePng(bmp, path.string()));
+    cairo_surface_t* loaded = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(loaded), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(loaded), 3);
+    auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(loaded));
+    int stride = cairo_image_surface_get_stride(loaded) / 4;
+    EXPECT_EQ(data[0], 0xFF102030u);
+    EXPECT_EQ(data[stride + 2], 0xFFFFFFFFu);
+    EXPECT_EQ(data[stride], 0u);
+    cairo_surface_destroy(loaded);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(Renderer::savePng(bmp, "/nonexistent-dir/x.png"));
+}
