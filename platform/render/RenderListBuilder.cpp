@@ -187,7 +187,10 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
     std::shared_ptr<const RasterImage> image =
         s.ct.isIdentity() ? data.premultiplied() : RasterCache::instance().colorTransformed(data, s.ct);
     if (!image) return;
-    op.filter = smoothing ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST;
+    // Bilinear, except where the picture shrinks below half its size: there bilinear skips pixels
+    // and shimmers, so cairo's filtered downscale is worth its cost.
+    double shrink = std::min(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+    op.filter = !smoothing ? CAIRO_FILTER_NEAREST : shrink < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR;
     if (!aligned) {
         // Kept to the grid that cached copies use, so that a still bitmap looks the same drawn
         // directly (its first render) and from its cached copy (later ones).

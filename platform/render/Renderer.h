@@ -20,8 +20,8 @@ namespace platform {
 // concatenated and applied to each leaf's own pixels (bitmaps, drawings, shapes, texts), then the
 // alpha; a mask's own subtree, drawn at its own place on the display list (even when hidden),
 // limits what the masked object shows, and an object serving as a mask is not drawn itself.
-// Bitmaps: smoothing draws them bilinear (else nearest); drawn unrotated at their own size they
-// snap to whole pixels. Text fields are clipped to their box.
+// Bitmaps: smoothing draws them bilinear, filtered when shrunk below half (else nearest); drawn
+// unrotated at their own size they snap to whole pixels. Text fields are clipped to their box.
 //
 // How: the tree is flattened on the calling thread into a list of steps in device pixels. Texts
 // and vector drawings are rasterised there, cached per content, linear transform and subpixel

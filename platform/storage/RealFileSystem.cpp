@@ -82,7 +82,7 @@ std::shared_ptr<RealFileSystem> RealFileSystem::create(std::string root) {
 
 RealFileSystem::RealFileSystem(std::string root) : root_(std::move(root)) {
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-    if (root_.empty()) root_ = ".";
+    if (root_.empty()) root_.assign(1, '.');
 }
 
 std::string RealFileSystem::path(const std::string& name) const {

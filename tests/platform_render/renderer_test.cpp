@@ -218,6 +218,20 @@ TEST_F(SnapshotTest, BitmapsSmoothOrKeepBlocks) {
     EXPECT_GT(channel(mid, 0), 40);
 }
 
+TEST_F(SnapshotTest, StrongDownscaleAveragesInsteadOfSkipping) {
+    // One-pixel stripes, black and white: shrunk to a quarter, they must come out grey, not striped.
+    auto px = std::make_shared<BitmapData>(64, 64, true, 0xFFFFFFFF);
+    for (int x = 0; x < 64; x += 2) px->fillRect({double(x), 0, 1, 64}, 0xFF000000);
+    auto view = std::make_shared<Bitmap>(px, true);
+    view->scaleX = view->scaleY = 0.25;
+    view->x = 0.125;  // every sample of a plain bilinear shrink would land on a pixel centre
+    root->addChild(view);
+    BitmapData out(16, 16, true, 0);
+    out.draw(*root);
+    for (int x = 2; x < 14; ++x)
+        expectNear(out.getPixel32(x, 8), 0xFF808080, 24, "column " + std::to_string(x));
+}
+
 TEST_F(SnapshotTest, BitmapViewsShowChangesToSharedData) {
     auto px = std::make_shared<BitmapData>(10, 10, true, 0xFFFF0000);
     root->addChild(std::make_shared<Bitmap>(px));

@@ -1,0 +1,548 @@
+#include "platform/library/StageArtwork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/Log.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/DrawingView.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
+#include "platform/library/BoxPainter.h"
+#include "platform/library/CairoPixels.h"
+#include "platform/library/SvgDrawing.h"
+#include "platform/library/SvgOutline.h"
+#include "platform/library/TimelineCompiler.h"
+
+namespace platform {
+namespace {
+
+// Empty-slot shadow: fill inside, a darker rim along the edge.
+constexpr std::uint32_t kShadowFill = 0xD9CAB0, kShadowRim = 0xA38C6C;
+
+bool parsePlainInt(const std::string& s, int& out) {
+    if (s.empty() || s.size() > 6 || s[0] == '0') return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+// Minimum over each pixel's 3 x 3 neighbourhood; outside the picture counts as 0. Rows are
+// handled whole so that the compiler can vectorise the inner loops.
+std::vector<std::uint8_t> erode(const std::vector<std::uint8_t>& a, int w, int h) {
+    std::vector<std::uint8_t> rows(a.size()), out(a.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = a.data() + std::size_t(y) * w;
+        std::uint8_t* o = rows.data() + std::size_t(y) * w;
+        if (w < 3) continue;  // every pixel touches the outside
+        for (int x = 1; x + 1 < w; ++x) o[x] = std::min(std::min(in[x - 1], in[x]), in[x + 1]);
+        o[0] = o[w - 1] = 0;
+    }
+    for (int y = 1; y + 1 < h; ++y) {
+        const std::uint8_t* up = rows.data() + std::size_t(y - 1) * w;
+        const std::uint8_t* mid = up + w;
+        const std::uint8_t* down = mid + w;
+        std::uint8_t* o = out.data() + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) o[x] = std::min(std::min(up[x], mid[x]), down[x]);
+    }
+    return out;
+}
+
+std::uint32_t mixRgb(std::uint32_t a, std::uint32_t b, std::uint32_t k) {  // k of 255 parts b
+    auto ch = [&](int s) {
+        std::uint32_t v = (((a >> s) & 0xFF) * (255 - k) + ((b >> s) & 0xFF) * k + 127) / 255;
+        return v << s;
+    };
+    return ch(16) | ch(8) | ch(0);
+}
+
+std::shared_ptr<BitmapData> makeShadow(const BitmapData& part) {
+    int w = part.width(), h = part.height();
+    std::vector<std::uint8_t> alpha(std::size_t(w) * h);
+    const auto& px = part.pixels();
+    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = std::uint8_t(px[i] >> 24);
+    auto inner = erode(alpha, w, h);
+    auto core = erode(erode(inner, w, h), w, h);
+    auto out = std::make_shared<BitmapData>(w, h, true, 0);
+    auto& o = out->mutablePixels();
+    for (std::size_t i = 0; i < o.size(); ++i) {
+        if (!inner[i]) continue;
+        std::uint32_t k = (std::uint32_t(core[i]) * 255 + inner[i] / 2) / inner[i];
+        o[i] = (std::uint32_t(inner[i]) << 24) | mixRgb(kShadowRim, kShadowFill, k);
+    }
+    return out;
+}
+
+std::shared_ptr<BitmapData> reduce(const std::shared_ptr<BitmapData>& src, double fit) {
+    int w = src->width(), h = src->height();
+    double s = std::min({1.0, fit / w, fit / h});
+    if (s >= 1) return src;
+    int tw = std::max(1, int(std::lround(w * s))), th = std::max(1, int(std::lround(h * s)));
+    cairo_surface_t* in = surfaceFromBitmap(*src);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
+    cairo_t* cr = cairo_create(out);
+    cairo_scale(cr, double(tw) / w, double(th) / h);
+    cairo_set_source_surface(cr, in, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto result = bitmapFromSurface(out);
+    cairo_surface_destroy(out);
+    cairo_surface_destroy(in);
+    return result;
+}
+
+// Pixel rectangle of a part: its ink extent rounded out, padded by a pixel, grown to even sizes.
+Rectangle pixelRect(const Rectangle& ink) {
+    double x0 = std::floor(ink.x) - 1, y0 = std::floor(ink.y) - 1;
+    double x1 = std::ceil(ink.right()) + 1, y1 = std::ceil(ink.bottom()) + 1;
+    if (int(x1 - x0) % 2) x1 += 1;
+    if (int(y1 - y0) % 2) y1 += 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The whole object's hop in the finished-object clip: scale about the standing point and lift.
+struct Hop {
+    double sx = 1, sy = 1, dy = 0;
+};
+
+Hop hopAt(int frame) {
+    struct K {
+        int f;
+        Hop v;
+        const char* ease;
+    };
+    static const K keys[] = {{2, {1, 1, 0}, "out"},         {6, {1.06, 0.88, 0}, "out"},
+                             {14, {0.96, 1.06, -36}, "in"}, {22, {1, 1, 0}, "out"},
+                             {26, {1.04, 0.93, 0}, "out"},  {32, {1, 1, 0}, ""}};
+    if (frame <= keys[0].f) return keys[0].v;
+    for (std::size_t i = 0; i + 1 < std::size(keys); ++i) {
+        if (frame < keys[i + 1].f) {
+            double t =
+                TimelineCompiler::ease(keys[i].ease, double(frame - keys[i].f) / (keys[i + 1].f - keys[i].f));
+            const Hop &a = keys[i].v, &b = keys[i + 1].v;
+            return {a.sx + (b.sx - a.sx) * t, a.sy + (b.sy - a.sy) * t, a.dy + (b.dy - a.dy) * t};
+        }
+    }
+    return {};
+}
+
+struct Motion {
+    double dy = 0, rotation = 0, scale = 1;
+};
+
+Motion motionAt(const std::string& anim, int frame) {
+    Motion m;
+    if (frame < 2 || frame > 32) return m;
+    double t = double(frame - 2) / 30.0, pi = std::numbers::pi;
+    if (anim == "wiggle")
+        m.rotation = 10 * std::sin(t * 6 * pi) * (1 - t);
+    else if (anim == "bob")
+        m.dy = -14 * std::fabs(std::sin(t * 4 * pi)) * (1 - t);
+    else if (anim == "spin")
+        m.rotation = 360 * TimelineCompiler::ease("inout", t);
+    else if (anim == "pop")
+        m.scale = 1 + 0.3 * std::sin(pi * t);
+    return m;
+}
+
+std::shared_ptr<DisplayObject> centredBitmap(const std::shared_ptr<BitmapData>& data,
+                                             const std::string& name) {
+    auto holder = std::make_shared<Sprite>();
+    holder->name = name;
+    auto bitmap = std::make_shared<Bitmap>(data, true);
+    bitmap->x = -data->width() / 2.0;
+    bitmap->y = -data->height() / 2.0;
+    holder->addChild(bitmap);
+    return holder;
+}
+
+}  // namespace
+
+std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const SvgDocument>& drawing,
+                                                  int world, int stage, std::string& error) {
+    if (!drawing) {
+        error = "the drawing cannot be read";
+        return nullptr;
+    }
+    auto outline = SvgOutline::scan(drawing->text());
+    if (!outline.error.empty()) {
+        error = drawing->name() + ": " + outline.error;
+        return nullptr;
+    }
+    auto art = std::shared_ptr<StageArtwork>(new StageArtwork());
+    art->world_ = world;
+    art->stage_ = stage;
+
+    // Parts by number, and their stacking order.
+    std::map<int, const SvgOutline::Element*> byNumber;
+    for (const auto& el : outline.children) {
+        if (el.name != "g" || !el.attributes.count("id")) continue;
+        const std::string& id = el.attributes.at("id");
+        int p = 0;
+        if (!id.starts_with("part_")) continue;
+        if (!parsePlainInt(id.substr(5), p)) {
+            error = drawing->name() + ": bad part id '" + id + "'";
+            return nullptr;
+        }
+        if (byNumber.count(p)) {
+            error = drawing->name() + ": part " + std::to_string(p) + " drawn twice";
+            return nullptr;
+        }
+        byNumber[p] = &el;
+        art->stack_.push_back(p);
+    }
+    int n = int(byNumber.size());
+    if (n == 0 || byNumber.rbegin()->first != n) {
+        error =
+            drawing->name() + (n ? ": parts are not numbered 1.." + std::to_string(n) : ": no part groups");
+        return nullptr;
+    }
+    art->parts_.resize(std::size_t(n));
+    std::vector<SvgDocument::Recording> recordings(static_cast<std::size_t>(n));
+    Rectangle inkBounds;
+    for (int p = 1; p <= n; ++p) {
+        Part& part = art->parts_[std::size_t(p - 1)];
+        part.number = p;
+        part.image = p;
+        const auto& attrs = byNumber[p]->attributes;
+        if (attrs.count("data-anim")) part.anim = attrs.at("data-anim");
+        if (attrs.count("data-img")) {
+            int r = 0;
+            if (!parsePlainInt(attrs.at("data-img"), r) || r < 1 || r > n || r == p) {
+                error = drawing->name() + ": part " + std::to_string(p) + " has a bad data-img";
+                return nullptr;
+            }
+            part.image = r;
+        }
+        auto& rec = recordings[std::size_t(p - 1)];
+        rec = drawing->record("part_" + std::to_string(p));
+        Rectangle ink = rec.ink;
+        if (ink.isEmpty()) {
+            error = drawing->name() + ": part " + std::to_string(p) + " draws nothing";
+            return nullptr;
+        }
+        part.rect = pixelRect(ink);
+        inkBounds = inkBounds.unite(ink);
+    }
+    for (auto& part : art->parts_) {
+        if (part.image != part.number && art->parts_[std::size_t(part.image - 1)].image != part.image) {
+            error = drawing->name() + ": part " + std::to_string(part.number) + " reuses a reused image";
+            return nullptr;
+        }
+    }
+    // Own images first, then the parts that reuse one.
+    for (auto& part : art->parts_) {
+        if (part.image != part.number) continue;
+        part.bitmap = SvgDocument::rasterize(recordings[std::size_t(part.number - 1)], part.rect, 1);
+        part.shadow = makeShadow(*part.bitmap);
+        part.tray = reduce(part.bitmap, kTrayFit);
+    }
+    for (auto& part : art->parts_) {
+        if (part.image == part.number) continue;
+        const Part& src = art->parts_[std::size_t(part.image - 1)];
+        if (src.rect.width != part.rect.width || src.rect.height != part.rect.height) {
+            art->warnings_.push_back(drawing->name() + ": part " + std::to_string(part.number) +
+                                     " is not an exact copy of part " + std::to_string(part.image));
+            double cx = part.rect.x + part.rect.width / 2, cy = part.rect.y + part.rect.height / 2;
+            part.rect = {cx - src.rect.width / 2, cy - src.rect.height / 2, src.rect.width, src.rect.height};
+        }
+        part.bitmap = src.bitmap;
+        part.shadow = src.shadow;
+        part.tray = src.tray;
+    }
+    for (const auto& part : art->parts_) art->objectBounds_ = art->objectBounds_.unite(part.rect);
+    if (inkBounds.bottom() > 0.5)
+        art->warnings_.push_back(drawing->name() + ": the object reaches below its standing line y = 0");
+
+    // Tray order.
+    if (outline.rootAttributes.count("data-tray-order")) {
+        std::vector<std::string> words;
+        const std::string& order = outline.rootAttributes.at("data-tray-order");
+        std::size_t i = 0;
+        while (i < order.size()) {
+            while (i < order.size() && (order[i] == ' ' || order[i] == ',')) ++i;
+            std::size_t j = i;
+            while (j < order.size() && order[j] != ' ' && order[j] != ',') ++j;
+            if (j > i) words.push_back(order.substr(i, j - i));
+            i = j;
+        }
+        std::vector<bool> seen(std::size_t(n) + 1, false);
+        for (const auto& w : words) {
+            int p = 0;
+            if (!parsePlainInt(w, p) || p > n || seen[std::size_t(p)]) {
+                error =
+                    drawing->name() + ": data-tray-order must list 1.." + std::to_string(n) + " once each";
+                return nullptr;
+            }
+            seen[std::size_t(p)] = true;
+            art->tray_.push_back(p);
+        }
+        if (int(art->tray_.size()) != n) {
+            error = drawing->name() + ": data-tray-order must list 1.." + std::to_string(n) + " once each";
+            return nullptr;
+        }
+    } else {
+        for (int p = 1; p <= n; ++p) art->tray_.push_back(p);
+    }
+
+    art->buildOutline();
+    art->buildStrip();
+    art->buildFinished(outline.hasBackdrop ? drawing : nullptr);
+    for (const auto& w : art->warnings_) log("library: " + w);
+    return art;
+}
+
+std::shared_ptr<BitmapData> StageArtwork::partBitmap(int p) const {
+    if (p < 1 || p > partCount()) return nullptr;
+    return parts_[std::size_t(p - 1)].bitmap;
+}
+
+Point StageArtwork::slotCenter(int p) const {
+    if (p < 1 || p > partCount()) return {};
+    const Rectangle& r = parts_[std::size_t(p - 1)].rect;
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+int StageArtwork::imageOf(int p) const {
+    if (p < 1 || p > partCount()) return 0;
+    return parts_[std::size_t(p - 1)].image;
+}
+
+void StageArtwork::buildOutline() {
+    auto symbol = std::make_shared<ClipSymbol>();
+    symbol->name = "anser_" + key();
+    auto timeline = std::make_shared<Timeline>();
+
+    struct Slot {
+        std::shared_ptr<BitmapData> shadow;
+        double x, y;
+        std::string name;
+    };
+    std::vector<Slot> slots;
+    for (int p : stack_) {
+        const Part& part = parts_[std::size_t(p - 1)];
+        slots.push_back({part.shadow, part.rect.x, part.rect.y, "slot_" + std::to_string(p)});
+    }
+    Timeline::Track base;
+    base.name = "_base";
+    base.frames = {Timeline::Placement{}};
+    base.make = [slots]() -> std::shared_ptr<DisplayObject> {
+        auto sprite = std::make_shared<Sprite>();
+        sprite->name = "_base";
+        for (const auto& s : slots) {
+            auto b = std::make_shared<Bitmap>(s.shadow, true);
+            b->name = s.name;
+            b->x = s.x;
+            b->y = s.y;
+            sprite->addChild(b);
+        }
+        return sprite;
+    };
+    timeline->tracks.push_back(std::move(base));
+    symbol->tracks.push_back({"sprite", ""});
+
+    for (int p : stack_) {
+        const Part& part = parts_[std::size_t(p - 1)];
+        Timeline::Track t;
+        t.name = "ans_" + std::to_string(p);
+        Point c = slotCenter(p);
+        Timeline::Placement at;
+        at.x = c.x;
+        at.y = c.y;
+        t.frames = {at};
+        auto bitmap = part.bitmap;
+        std::string name = t.name;
+        t.make = [bitmap, name] { return centredBitmap(bitmap, name); };
+        timeline->tracks.push_back(std::move(t));
+        symbol->tracks.push_back({"sprite", ""});
+    }
+    symbol->timeline = std::move(timeline);
+    outline_ = std::move(symbol);
+}
+
+void StageArtwork::buildStrip() {
+    auto symbol = std::make_shared<ClipSymbol>();
+    symbol->name = "runner_" + key();
+    auto timeline = std::make_shared<Timeline>();
+    int n = partCount();
+    double length = 2.0 * kTrayMargin + double(kTrayCell) * (n - 1);
+
+    Graphics band;
+    band.beginFill(0xB7875A);  // shelf edge
+    band.drawRoundRect(0, kBandTop, length, kBandHeight, 28, 28);
+    band.beginFill(0xD8AE7E);  // shelf face
+    band.drawRoundRect(4, kBandTop + 3, length - 8, kBandHeight - 14, 22, 22);
+    band.beginFill(0xE7C79C);  // one soft tray well per part
+    for (int i = 0; i < n; ++i)
+        band.drawRoundRect(kTrayMargin + kTrayCell * i - 52.0, kBandTop + 5, 104, 100, 20, 20);
+    band.endFill();
+    Timeline::Track bandTrack;
+    bandTrack.name = "";
+    bandTrack.frames = {Timeline::Placement{}};
+    bandTrack.make = [band]() -> std::shared_ptr<DisplayObject> {
+        auto shape = std::make_shared<Shape>();
+        shape->graphics = band;
+        return shape;
+    };
+    timeline->tracks.push_back(std::move(bandTrack));
+    symbol->tracks.push_back({"rect", ""});
+
+    for (int i = 0; i < n; ++i) {
+        int p = tray_[std::size_t(i)];
+        Timeline::Track t;
+        t.name = "parts_" + std::to_string(p);
+        Timeline::Placement at;
+        at.x = kTrayMargin + double(kTrayCell) * i;
+        t.frames = {at};
+        auto tray = parts_[std::size_t(p - 1)].tray;
+        std::string name = t.name;
+        t.make = [tray, name] { return centredBitmap(tray, name); };
+        timeline->tracks.push_back(std::move(t));
+        symbol->tracks.push_back({"sprite", ""});
+    }
+    symbol->timeline = std::move(timeline);
+    strip_ = std::move(symbol);
+}
+
+void StageArtwork::buildFinished(const std::shared_ptr<const SvgDocument>& drawing) {
+    auto symbol = std::make_shared<ClipSymbol>();
+    symbol->name = "clear_" + key();
+    auto timeline = std::make_shared<Timeline>();
+    timeline->totalFrames = kFinishedFrames;
+
+    Timeline::Track back;
+    back.name = "_haikei";
+    back.frames.assign(kFinishedFrames, Timeline::Placement{});
+    if (drawing) {
+        std::shared_ptr<const Drawing> art = std::make_shared<SvgDrawing>(drawing, "backdrop");
+        back.make = [art]() -> std::shared_ptr<DisplayObject> {
+            auto view = std::make_shared<DrawingView>(art);
+            view->name = "_haikei";
+            return view;
+        };
+        symbol->tracks.push_back({"svg", ""});
+    } else {
+        // A soft light disc behind the object and its shadow on the floor.
+        const Rectangle& b = objectBounds_;
+        Graphics g;
+        g.beginFill(0xFFFFFF, 0.5);
+        double dw = b.width * 1.2 + 80, dh = b.height * 1.15 + 60;
+        g.drawEllipse(b.x + b.width / 2 - dw / 2, b.y + b.height / 2 - dh / 2, dw, dh);
+        g.beginFill(0x6B4A2B, 0.16);
+        double fw = b.width * 1.1 + 20;
+        g.drawEllipse(b.x + b.width / 2 - fw / 2, -14, fw, 26);
+        g.endFill();
+        back.make = [g]() -> std::shared_ptr<DisplayObject> {
+            auto shape = std::make_shared<Shape>();
+            shape->name = "_haikei";
+            shape->graphics = g;
+            return shape;
+        };
+        symbol->tracks.push_back({"ellipse", ""});
+    }
+    timeline->tracks.push_back(std::move(back));
+
+    for (int p : stack_) {
+        const Part& part = parts_[std::size_t(p - 1)];
+        Point c = slotCenter(p);
+        Timeline::Track t;
+        for (int f = 1; f <= kFinishedFrames; ++f) {
+            Hop hop = f == 1 || f == kFinishedFrames ? Hop{} : hopAt(f);
+            Motion m = f == 1 || f == kFinishedFrames ? Motion{} : motionAt(part.anim, f);
+            Timeline::Placement at;
+            at.x = c.x * hop.sx;
+            at.y = (c.y + m.dy) * hop.sy + hop.dy;
+            at.scaleX = hop.sx * m.scale;
+            at.scaleY = hop.sy * m.scale;
+            at.rotation = m.rotation;
+            t.frames.push_back(at);
+        }
+        auto bitmap = part.bitmap;
+        t.make = [bitmap] { return centredBitmap(bitmap, ""); };
+        timeline->tracks.push_back(std::move(t));
+        symbol->tracks.push_back({"sprite", ""});
+    }
+    symbol->actions.push_back({kFinishedFrames, "stop", "", 0});
+    symbol->timeline = std::move(timeline);
+    finished_ = std::move(symbol);
+}
+
+std::shared_ptr<BitmapData> StageArtwork::stillImage() {
+    auto it = views_.find(3);
+    if (it != views_.end()) return it->second;
+    const Rectangle& b = objectBounds_;
+    int half = int(std::ceil(std::max(-b.x, b.right())));
+    int top = int(std::floor(std::min(b.y, -1.0)));
+    int w = std::max(2, 2 * half), h = -top;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(out);
+    for (int p : stack_) {
+        const Part& part = parts_[std::size_t(p - 1)];
+        cairo_surface_t* in = surfaceFromBitmap(*part.bitmap);
+        cairo_set_source_surface(cr, in, part.rect.x + half, part.rect.y - top);
+        cairo_paint(cr);
+        cairo_surface_destroy(in);
+    }
+    cairo_destroy(cr);
+    auto still = bitmapFromSurface(out);
+    cairo_surface_destroy(out);
+    views_[3] = still;
+    return still;
+}
+
+std::shared_ptr<BitmapData> StageArtwork::view(int n) {
+    if (n == 3) return stillImage();
+    if (n != 1 && n != 2) return nullptr;
+    auto it = views_.find(n);
+    if (it != views_.end()) return it->second;
+    auto v = BoxPainter::view(*stillImage(), n == 2, kViewW, kViewH);
+    views_[n] = v;
+    return v;
+}
+
+std::shared_ptr<BitmapData> StageArtwork::box(int n) {
+    if (n != 1 && n != 2) return nullptr;
+    auto it = boxes_.find(n);
+    if (it != boxes_.end()) return it->second;
+    auto b = BoxPainter::box(*stillImage(), n == 2, kBoxW, kBoxH);
+    boxes_[n] = b;
+    return b;
+}
+
+std::shared_ptr<BitmapData> StageArtwork::bitmap(const std::string& name) {
+    std::string k = key();
+    std::string prefix = "parts_" + k + "_";
+    int n = 0;
+    if (name.starts_with(prefix) && parsePlainInt(name.substr(prefix.size()), n)) return partBitmap(n);
+    prefix = "view_" + k + "_";
+    if (name.starts_with(prefix) && parsePlainInt(name.substr(prefix.size()), n)) return view(n);
+    prefix = "hako_" + k + "_";
+    if (name.starts_with(prefix) && parsePlainInt(name.substr(prefix.size()), n)) return box(n);
+    return nullptr;
+}
+
+std::shared_ptr<const ClipSymbol> StageArtwork::clip(const std::string& name) {
+    std::string k = key();
+    if (name == "anser_" + k) return outline_;
+    if (name == "runner_" + k) return strip_;
+    if (name == "clear_" + k) return finished_;
+    return nullptr;
+}
+
+std::vector<std::string> StageArtwork::names() const {
+    std::string k = key();
+    std::vector<std::string> out;
+    for (int p = 1; p <= partCount(); ++p) out.push_back("parts_" + k + "_" + std::to_string(p));
+    for (const char* c : {"anser_", "runner_", "clear_"}) out.push_back(c + k);
+    for (int v = 1; v <= 3; ++v) out.push_back("view_" + k + "_" + std::to_string(v));
+    for (int b = 1; b <= 2; ++b) out.push_back("hako_" + k + "_" + std::to_string(b));
+    return out;
+}
+
+}  // namespace platform

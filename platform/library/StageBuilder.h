@@ -1,0 +1,44 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/library/StageArtwork.h"
+
+namespace platform {
+
+// Finds and builds the per-stage symbols: a name such as "parts_3_5_12", "anser_3_5",
+// "runner_3_5", "clear_3_5", "view_3_5_2" or "hako_3_5_1" (plain decimals, no leading zeros)
+// belongs to stage (3, 5), whose drawing is <stagesDir>/3_5.svg. A stage is built on the first
+// lookup of any of its names and kept (see StageArtwork for the drawing convention and what is
+// built).
+class StageBuilder {
+  public:
+    struct Name {
+        enum class Kind { Part, Outline, Strip, Finished, View, Box };
+        Kind kind;
+        int world = 0, stage = 0, number = 0;  // number: part, view or box number
+    };
+    static std::optional<Name> parseName(const std::string& name);
+
+    explicit StageBuilder(std::string stagesDir);
+
+    std::string drawingPath(int world, int stage) const;
+    bool hasDrawing(int world, int stage) const;
+    // Null when the stage has no drawing or its drawing cannot be built (logged once).
+    std::shared_ptr<StageArtwork> stage(int world, int stage);
+    // Why the stage could not be built ("" when it was, or was never tried).
+    std::string error(int world, int stage) const;
+    // Stages with a drawing in the folder, sorted.
+    std::vector<std::pair<int, int>> drawnStages() const;
+
+  private:
+    std::string dir_;
+    std::map<std::pair<int, int>, std::shared_ptr<StageArtwork>> built_;
+    std::map<std::pair<int, int>, std::string> errors_;
+};
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+#include "platform/library/SvgDocument.h"
+
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/library/CairoPixels.h"
+
+namespace platform {
+namespace {
+
+std::string fragment(const std::string& id) {
+    return "#" + id;
+}
+
+void logError(const std::string& what, GError* err) {
+    log("svg: " + what + (err && err->message ? std::string(": ") + err->message : std::string()));
+    if (err) g_error_free(err);
+}
+
+}  // namespace
+
+std::shared_ptr<SvgDocument> SvgDocument::fromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("svg: cannot open " + path);
+        return nullptr;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return fromData(ss.str(), path);
+}
+
+std::shared_ptr<SvgDocument> SvgDocument::fromData(std::string_view data, const std::string& name) {
+    GError* err = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &err);
+    if (!handle) {
+        logError("cannot parse " + name, err);
+        return nullptr;
+    }
+    rsvg_handle_set_dpi(handle, 96);
+    std::shared_ptr<SvgDocument> doc(new SvgDocument());
+    doc->handle_ = handle;
+    doc->name_ = name;
+    doc->text_ = std::string(data);
+
+    gboolean hasW = false, hasH = false, hasVb = false;
+    RsvgLength w{}, h{};
+    RsvgRectangle vb{};
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasW, &w, &hasH, &h, &hasVb, &vb);
+    if (hasVb && vb.width > 0 && vb.height > 0) {
+        doc->viewBox_ = {vb.x, vb.y, vb.width, vb.height};
+    } else {
+        gdouble pw = 0, ph = 0;
+        if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &pw, &ph) && pw > 0 && ph > 0)
+            doc->viewBox_ = {0, 0, pw, ph};
+        else
+            doc->viewBox_ = {0, 0, 100, 100};
+    }
+    return doc;
+}
+
+SvgDocument::~SvgDocument() {
+    if (handle_) g_object_unref(handle_);
+}
+
+bool SvgDocument::hasElement(const std::string& id) const {
+    if (id.empty()) return true;
+    std::lock_guard lock(mutex_);
+    return rsvg_handle_has_sub(handle_, fragment(id).c_str());
+}
+
+SvgDocument::Recording SvgDocument::record(const std::string& id) const {
+    Recording rec;
+    if (!hasElement(id)) return rec;
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(surface);
+    render(cr, id);
+    cairo_destroy(cr);
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(surface, &x, &y, &w, &h);
+    if (w > 0 && h > 0) rec.ink = {x, y, w, h};
+    rec.surface.reset(surface, cairo_surface_destroy);
+    return rec;
+}
+
+bool SvgDocument::render(cairo_t* cr, const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    std::string frag = fragment(id);
+    RsvgRectangle viewport{viewBox_.x, viewBox_.y, viewBox_.width, viewBox_.height};
+    GError* err = nullptr;
+    gboolean ok = id.empty() ? rsvg_handle_render_document(handle_, cr, &viewport, &err)
+                             : rsvg_handle_render_layer(handle_, cr, frag.c_str(), &viewport, &err);
+    if (!ok) {
+        logError("cannot render " + name_ + (id.empty() ? "" : frag), err);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A new bitmap of `area` at `scale` with `paint` drawing user units into the prepared context.
+template <class Paint>
+std::shared_ptr<BitmapData> rasterizeWith(const Rectangle& area, double scale, Paint paint) {
+    int w = std::max(1, int(std::ceil(area.width * scale - 1e-9)));
+    int h = std::max(1, int(std::ceil(area.height * scale - 1e-9)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -area.x, -area.y);
+    paint(cr);
+    cairo_destroy(cr);
+    auto bitmap = bitmapFromSurface(surface);
+    cairo_surface_destroy(surface);
+    return bitmap;
+}
+
+}  // namespace
+
+std::shared_ptr<BitmapData> SvgDocument::rasterize(const Recording& recording, const Rectangle& area,
+                                                   double scale) {
+    return rasterizeWith(area, scale, [&](cairo_t* cr) {
+        if (!recording.surface) return;
+        cairo_set_source_surface(cr, recording.surface.get(), 0, 0);
+        cairo_paint(cr);
+    });
+}
+
+std::shared_ptr<BitmapData> SvgDocument::rasterize(const std::string& id, const Rectangle& area,
+                                                   double scale) const {
+    return rasterizeWith(area, scale, [&](cairo_t* cr) { render(cr, id); });
+}
+
+}  // namespace platform

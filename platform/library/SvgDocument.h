@@ -1,0 +1,68 @@
+#pragma once
+#include <cairo.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/Rectangle.h"
+
+typedef struct _RsvgHandle RsvgHandle;
+
+namespace platform {
+
+// One parsed SVG file, drawn with librsvg in its own user units: the point (x, y) of the SVG's
+// user space is (x, y) in the cairo space the caller sets up, whatever the width/height attributes
+// say (the viewBox is mapped onto itself). Elements are addressed by id without the leading '#';
+// "" means the whole document. librsvg handles are not safe to use from several threads at once,
+// so every call takes the document's lock.
+class SvgDocument {
+  public:
+    // Null (and logs) when the file is missing or not valid SVG.
+    static std::shared_ptr<SvgDocument> fromFile(const std::string& path);
+    static std::shared_ptr<SvgDocument> fromData(std::string_view data, const std::string& name);
+    ~SvgDocument();
+    SvgDocument(const SvgDocument&) = delete;
+    SvgDocument& operator=(const SvgDocument&) = delete;
+
+    const std::string& name() const { return name_; }
+    // The source text (the stage builder scans it for its own attributes).
+    const std::string& text() const { return text_; }
+    // viewBox (or 0, 0, width, height when there is none).
+    Rectangle viewBox() const { return viewBox_; }
+
+    // The element's drawing operations, recorded once, and their painted extent (strokes included;
+    // whole units, rounded out) in user units. librsvg's own geometry queries are not used: they
+    // stretch the extent of stroked paths to the user-space origin.
+    struct Recording {
+        std::shared_ptr<cairo_surface_t> surface;  // null when the element is missing
+        Rectangle ink;                             // empty when it paints nothing
+    };
+    Recording record(const std::string& id) const;
+
+    bool hasElement(const std::string& id) const;
+    // Painted extent of the element in user units; empty when there is none.
+    Rectangle inkBounds(const std::string& id) const { return record(id).ink; }
+    // Paints the element in user units into cr. False (and logs) on failure.
+    bool render(cairo_t* cr, const std::string& id) const;
+
+    // Rasterises `area` (user units) of the element at `scale` pixels per unit into a new straight
+    // ARGB bitmap of ceil(area * scale) pixels.
+    std::shared_ptr<BitmapData> rasterize(const std::string& id, const Rectangle& area,
+                                          double scale = 1) const;
+    // The same from a recording (no second pass through librsvg).
+    static std::shared_ptr<BitmapData> rasterize(const Recording& recording, const Rectangle& area,
+                                                 double scale = 1);
+
+  private:
+    SvgDocument() = default;
+    RsvgHandle* handle_ = nullptr;
+    std::string name_;
+    std::string text_;
+    Rectangle viewBox_;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace platform
