@@ -1,2 +1,129 @@
-// Entry point; the runtime backends take over here once they land.
-int main() { return 0; }
+// The tinkerhaus executable: the game in a window, or a scripted headless session.
+#include "app/Main.h"
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/GameConfig.h"
+#include "app/StaticStringKey.h"
+#include "platform/app/Options.h"
+#include "platform/app/Runtime.h"
+#include "platform/backend/headless/ScriptRunner.h"
+#include "platform/backend/sdl/SdlWindow.h"
+#include "platform/core/Log.h"
+#include "platform/ext/AttributionSim.h"
+#include "platform/ext/ExtensionRegistry.h"
+#include "platform/library/Library.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/render/Renderer.h"
+#include "platform/storage/RealFileSystem.h"
+#include "platform/storage/SharedObjectStore.h"
+#include "save/MyFileObject.h"
+#include "save/SaveHarness.h"
+
+namespace {
+
+using namespace platform;
+
+// The build's settings: the built-in file, then --config, then --server.
+bool readSettings(const Options& options, GameConfig& config, std::string& error) {
+    if (!config.readFile(GameConfig::defaultPath(), error)) return false;
+    if (!options.configPath.empty() && !config.readFile(options.configPath, error)) return false;
+    if (!options.server.empty()) config.set("domain", options.server);
+    return true;
+}
+
+// Makes the document object on the runtime's stage: the runtime's part of a launch (extensions of
+// the device, the storage folder, the artwork library and the document's frame rate), then Main,
+// whose constructor runs the game's whole start-up.
+std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameConfig settings) {
+    auto& registry = ext::ExtensionRegistry::instance();
+    registry.configureFor(runtime.device());
+    auto files = RealFileSystem::create(options.resolvedStorageDir());
+    MyFileObject::setStorage(files, std::make_shared<SharedObjectStore>(files));
+    runtime.stage().setFrameRate(Main::kDocumentFrameRate);
+    Main::Setup setup;
+    setup.library = std::make_shared<Library>();
+    setup.config = std::move(settings);
+    auto main = Main::create(std::move(setup));
+    // The attribution simulation knows the event tokens by their constant names (so that no
+    // printout shows a token).
+    if (auto attribution = registry.attribution())
+        attribution->setKnownTokens(StaticStringKey::attributionTokens());
+    return main;
+}
+
+// Harness command of the executable: `render` draws the stage at the device's screen size, as the
+// window shows a frame, and keeps nothing (timing a launch to its first frame without the cost of
+// writing a picture).
+void registerCommands() {
+    ScriptRunner::addCommand("render", {}, [](ScriptRunner& r, const ScriptRunner::Args&) {
+        auto frame = Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight());
+        if (!frame) r.fail("render: no picture");
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = Options::parse(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "tinkerhaus: %s\nTry 'tinkerhaus --help'.\n", error.c_str());
+        return Options::kUsageError;
+    }
+    if (options->help) {
+        std::fputs(Options::usage().c_str(), stdout);
+        return 0;
+    }
+    setVerbose(options->verbose);
+    GameConfig settings;
+    if (!readSettings(*options, settings, error)) {
+        std::fprintf(stderr, "tinkerhaus: %s\n", error.c_str());
+        return Options::kUsageError;
+    }
+
+    // Headless runs and the window's screenshot test mode run on virtual time, frame for frame alike.
+    bool virtualTime = options->headless || !options->windowScreenshot.empty();
+    std::unique_ptr<Clock> clock;
+    if (virtualTime)
+        clock = std::make_unique<VirtualClock>();
+    else
+        clock = std::make_unique<SystemClock>();
+    Runtime runtime(std::move(clock), options->device());
+    std::uint64_t seed = options->seed ? *options->seed : (virtualTime ? 1 : std::random_device{}());
+    runtime.random().seed(seed);
+    log("tinkerhaus: profile " + options->profile + ", screen " +
+        std::to_string(runtime.device().screenResolutionX) + "x" +
+        std::to_string(runtime.device().screenResolutionY) + ", seed " + std::to_string(seed));
+
+    if (options->headless) {
+        // Script commands of the game's subsystems are registered here, before the script is checked.
+        SaveHarness::registerCommands();
+        registerCommands();
+        ScriptRunner runner(runtime);
+        // Check the whole script before the document starts.
+        if (!runner.load(options->scriptPath)) {
+            std::fprintf(stderr, "tinkerhaus: %s\n", runner.error().c_str());
+            return ScriptRunner::kScriptError;
+        }
+        auto document = startGame(runtime, *options, std::move(settings));
+        return runner.run();
+    }
+
+    SdlWindow::Config config;
+    config.width = options->windowWidth;
+    config.height = options->windowHeight;
+    config.maxFrames = options->frames;
+    config.screenshotPath = options->windowScreenshot;
+    SdlWindow window(runtime, config);
+    if (!window.open(error)) {
+        std::fprintf(stderr, "tinkerhaus: %s\n", error.c_str());
+        return 1;
+    }
+    AudioEngine::instance().openSdl();
+    auto document = startGame(runtime, *options, std::move(settings));
+    return window.run();
+}

@@ -2,14 +2,22 @@
 // game's own renderer, for reviewing the artwork.
 //
 //   contact_sheet [--out FILE] [--assets DIR] [--stage W_S]...
+//   contact_sheet --objects [--out FILE] [--assets DIR] [--text DIR]
 //
 // Without --stage it shows the style kit and the stages 1_1, 1_2 and 3_5; with --stage, only
-// the stages named. Exit status 0 when the picture was written, 1 when not, 2 on a bad argument.
+// the stages named. --objects shows every finished object of the stage table (frame 1 of
+// clear_<w>_<s>, without its backdrop), one row per room, each with its number and English name
+// from <text>/stage_en.txt (default: the textfile folder next to the assets folder).
+// Exit status 0 when the picture was written, 1 when not (or when a stage could not be built),
+// 2 on a bad argument.
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +30,7 @@
 #include "platform/library/Library.h"
 #include "platform/library/StageBuilder.h"
 #include "platform/render/Renderer.h"
+#include "play/TextTable.h"
 
 using namespace platform;
 
@@ -77,6 +86,17 @@ class Sheet {
         holder->y = fy + (h - b.height * s) / 2 - b.y * s;
         root_->addChild(holder);
         return s;
+    }
+
+    // Adds `obj` so that the rectangle `b` of its own coordinates fits (w x h) at (x, y), centred.
+    void fitRect(const std::shared_ptr<DisplayObject>& obj, Rectangle b, double x, double fy, double w,
+                 double h) {
+        if (!obj || b.isEmpty()) return;
+        double s = std::min(w / b.width, h / b.height);
+        obj->scaleX = obj->scaleY = s;
+        obj->x = x + (w - b.width * s) / 2 - b.x * s;
+        obj->y = fy + (h - b.height * s) / 2 - b.y * s;
+        root_->addChild(obj);
     }
 
     // A captioned cell: a soft panel, the object fitted inside, the caption below.
@@ -244,19 +264,90 @@ void stageRow(Sheet& sheet, Library& lib, int w, int s) {
     sheet.y += pcell + 50;
 }
 
+struct StageName {
+    int world = 0, stage = 0;
+    std::string name;
+};
+
+// The stage table's stages in table order, with their English names (column 1).
+std::vector<StageName> readStageNames(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + file.string();
+        return {};
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    TextTable table = TextTable::parse(text.str());
+    std::vector<StageName> names;
+    for (std::size_t i = 1; i < table.rows().size(); ++i) {
+        const auto& cells = table.rows()[i].cells;
+        StageName n;
+        char rest = 0;
+        if (cells.empty() || std::sscanf(cells[0].c_str(), "%d_%d%c", &n.world, &n.stage, &rest) != 2)
+            continue;
+        n.name = cells.size() > 1 ? cells[1] : "";
+        names.push_back(n);
+    }
+    if (names.empty()) error = "no stages in " + file.string();
+    return names;
+}
+
+// Every finished object, one row per room (five stages a row), captioned "No.NN Name".
+// Returns the number of stages that could not be shown.
+int objectGrid(Sheet& sheet, Library& lib, const std::vector<StageName>& names) {
+    constexpr double cw = 320, ch = 250, gap = 16, capH = 30, left = 40;
+    int failed = 0, lastWorld = 0, col = 0;
+    double y0 = sheet.y;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& n = names[i];
+        if (n.world != lastWorld || col == 5) {
+            if (lastWorld != 0) y0 += ch + capH + gap;
+            col = 0;
+            lastWorld = n.world;
+        }
+        double x = left + col * (cw + gap);
+        ++col;
+        char label[160];
+        std::snprintf(label, sizeof label, "No.%02d  %s", int(i + 1), n.name.c_str());
+        std::string key = std::to_string(n.world) + "_" + std::to_string(n.stage);
+        sheet.rect(x, y0, cw, ch, kPanel, 0.55, 14);
+        auto art = lib.stages().stage(n.world, n.stage);
+        auto clip = art ? lib.createClip("clear_" + key) : nullptr;
+        if (!clip) {
+            ++failed;
+            sheet.text(art ? "no clear_" + key : lib.stages().error(n.world, n.stage), x + 12, y0 + 12, 15,
+                       0xDE6A4E, true, cw - 24);
+        } else {
+            clip->gotoAndStop(1);
+            if (auto backdrop = clip->getChildByName("_haikei")) backdrop->visible = false;
+            sheet.fitRect(clip, art->objectBounds(), x + 14, y0 + 14, cw - 28, ch - 28);
+        }
+        sheet.text(label, x + 4, y0 + ch + 4, 17, kInk, true, cw - 8);
+        sheet.text(key, x + cw - 60, y0 + ch + 6, 13, kSoft, false, 56);
+    }
+    sheet.y = y0 + ch + capH + 30;
+    return failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out = "contact_sheet.png", assets = Library::defaultAssetsDir();
+    std::string out = "contact_sheet.png", assets = Library::defaultAssetsDir(), textDir;
     std::vector<std::pair<int, int>> stages;
+    bool objects = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--out" || a == "--assets" || a == "--stage") && i + 1 < argc) {
+        if (a == "--objects") {
+            objects = true;
+        } else if ((a == "--out" || a == "--assets" || a == "--stage" || a == "--text") && i + 1 < argc) {
             std::string v = argv[++i];
             if (a == "--out")
                 out = v;
             else if (a == "--assets")
                 assets = v;
+            else if (a == "--text")
+                textDir = v;
             else {
                 int w = 0, s = 0;
                 char rest = 0;
@@ -267,20 +358,39 @@ int main(int argc, char** argv) {
                 stages.emplace_back(w, s);
             }
         } else {
-            std::cerr << "usage: contact_sheet [--out FILE] [--assets DIR] [--stage W_S]...\n";
+            std::cerr << "usage: contact_sheet [--out FILE] [--assets DIR] [--stage W_S]...\n"
+                         "       contact_sheet --objects [--out FILE] [--assets DIR] [--text DIR]\n";
             return 2;
         }
     }
-    bool kit = stages.empty();
+    if (objects && !stages.empty()) {
+        std::cerr << "contact_sheet: --objects and --stage do not go together\n";
+        return 2;
+    }
+    std::vector<StageName> names;
+    if (objects) {
+        if (textDir.empty()) textDir = (std::filesystem::path(assets).parent_path() / "textfile").string();
+        std::string error;
+        names = readStageNames(std::filesystem::path(textDir) / "stage_en.txt", error);
+        if (names.empty()) {
+            std::cerr << "contact_sheet: " << error << "\n";
+            return 1;
+        }
+    }
+    bool kit = stages.empty() && !objects;
     if (kit) stages = {{1, 1}, {1, 2}, {3, 5}};
 
     Library lib(assets);
     for (const auto& e : lib.errors()) std::cerr << "contact_sheet: " << e << "\n";
     Sheet sheet(lib);
     sheet.y = 30;
-    sheet.text(kit ? "Tinkerhaus: style kit and sample stages" : "Tinkerhaus: stage artwork", 40, sheet.y, 36,
-               kInk, true, 1200);
+    sheet.text(objects ? "Tinkerhaus: the " + std::to_string(names.size()) + " objects"
+               : kit   ? "Tinkerhaus: style kit and sample stages"
+                       : "Tinkerhaus: stage artwork",
+               40, sheet.y, 36, kInk, true, 1200);
     sheet.y += 80;
+    int failed = 0;
+    if (objects) failed = objectGrid(sheet, lib, names);
     if (kit) styleKit(sheet, lib);
     for (auto [w, s] : stages) stageRow(sheet, lib, w, s);
 
@@ -298,5 +408,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << out << " (" << width << " x " << height << ")\n";
+    if (failed > 0) {
+        std::cerr << "contact_sheet: " << failed << " stage(s) could not be shown\n";
+        return 1;
+    }
     return 0;
 }

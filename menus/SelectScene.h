@@ -1,0 +1,29 @@
+// Minimal version: completed by its own issue.
+#pragma once
+// The stage-selection screen.
+#include <string>
+
+#include "app/IFScene.h"
+#include "platform/display/MovieClip.h"
+
+class SelectScene : public platform::MovieClip, public IFScene {
+  public:
+    static constexpr const char* kClassName = "SelectScene";
+
+    SelectScene();
+    std::string className() const override { return kClassName; }
+
+    void _start() override;
+    void play_loop(platform::Event& event) override;
+    void _remove() override;
+    void _delete() override;
+    void _taiki() override;
+    void _fukki() override;
+    void _chudan() override;
+    void _active() override;
+    // The back key.
+    void _keyDown();
+
+  private:
+    platform::ListenerKey loopKey_;
+};

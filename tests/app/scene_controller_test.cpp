@@ -1,0 +1,277 @@
+// The scene controller: the lifecycle order under changes, the curtain's swap and hold, the
+// frame-rate gate, parking, suspension forwarding, misuse, and the back key by scene.
+#include <gtest/gtest.h>
+
+#include "HubFixture.h"
+#include "RecordingScene.h"
+#include "app/Loading.h"
+#include "app/StartScene.h"
+#include "menus/TitleScene.h"
+#include "platform/input/Keyboard.h"
+
+namespace {
+
+struct Unknown {
+    static constexpr const char* value = "UnknownScene";
+};
+
+using Events = std::vector<std::string>;
+
+class SceneControllerTest : public HubFixture {
+  protected:
+    void start(int fps = 30) {
+        launch("android", fps);
+        dropSplash();
+        controller().registScence(SceneClass::of<SceneA>());
+        controller().registScence(SceneClass::of<SceneB>());
+        controller().registScence(SceneClass::of<SceneC>());
+        SceneJournal::events().clear();
+    }
+    ~SceneControllerTest() override {
+        SceneJournal::events().clear();
+        SceneJournal::onChudan() = nullptr;
+    }
+
+    // Frames until the scene asked for has started (at most `limit`); returns the count.
+    int framesUntilStarted(const SceneClass& c, int limit = 200) {
+        for (int n = 1; n <= limit; ++n) {
+            frames(1);
+            if (controller().getStartClass() == c) return n;
+        }
+        return -1;
+    }
+    // Frames until the curtain has swapped the scenes (the new scene is built).
+    int framesUntilSwap(int limit = 50) {
+        for (int n = 1; n <= limit; ++n) {
+            frames(1);
+            if (controller().targetScene) return n;
+        }
+        return -1;
+    }
+    // Starts `c` as the first scene of the run and clears the journal.
+    void settleOn(const SceneClass& c) {
+        controller().toScene(c);
+        ASSERT_GT(framesUntilStarted(c), 0);
+        SceneJournal::events().clear();
+    }
+    static const Events& journal() { return SceneJournal::events(); }
+};
+
+TEST_F(SceneControllerTest, PlainChangeRunsTheLifecycleInOrder) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    controller().toScene(SceneClass::of<SceneB>());
+    EXPECT_EQ(journal(), (Events{"SceneA:_remove"})) << "the scene left hears of it at once";
+    EXPECT_TRUE(controller().getStartClass().empty()) << "no started scene during a change";
+    EXPECT_TRUE(main->contains(controller().beforeScene.get())) << "it stays on screen under the curtain";
+
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneB>()), 0);
+    EXPECT_EQ(journal(), (Events{"SceneA:_remove", "SceneA:_delete", "SceneB:new", "SceneB:_start"}));
+    EXPECT_EQ(controller().beforeScene, nullptr);
+    EXPECT_EQ(controller().getBeforeClass(), SceneClass::of<SceneA>());
+    frames(10);
+    EXPECT_FALSE(main->contains(controller().loading.get())) << "the curtain leaves at its last frame";
+}
+
+TEST_F(SceneControllerTest, SecondRequestBeforeTheSwapBuildsOnlyTheSecondClass) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    controller().toScene(SceneClass::of<SceneB>());
+    frames(4);
+    controller().toScene(SceneClass::of<SceneC>());
+    EXPECT_EQ(controller().loading->currentFrame(), 2) << "the curtain starts again";
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneC>()), 0);
+    EXPECT_EQ(journal(), (Events{"SceneA:_remove", "SceneA:_delete", "SceneC:new", "SceneC:_start"}));
+}
+
+TEST_F(SceneControllerTest, RequestBetweenTheSwapAndTheGateLeavesTheUnstartedScene) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    controller().toScene(SceneClass::of<SceneB>());
+    ASSERT_EQ(framesUntilSwap(), 8);
+    ASSERT_TRUE(controller().getStartClass().empty());
+    controller().toScene(SceneClass::of<SceneC>());
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneC>()), 0);
+    EXPECT_EQ(journal(), (Events{"SceneA:_remove", "SceneA:_delete", "SceneB:new", "SceneB:_remove",
+                                 "SceneB:_delete", "SceneC:new", "SceneC:_start"}));
+}
+
+TEST_F(SceneControllerTest, GateCountsAtEachFrameRate) {
+    struct Case {
+        int fps;
+        int firstStart;  // gate step that starts the first scene (share 0.6 within 0.5 s)
+        int laterStart;  // and a later one (0.7 within 1 s)
+    };
+    for (const Case& c : {Case{30, 9, 21}, Case{24, 8, 17}}) {
+        start(c.fps);
+        controller().toScene(SceneClass::of<SceneA>());
+        int swap = framesUntilSwap();
+        EXPECT_EQ(swap, 8) << c.fps << " fps";
+        EXPECT_EQ(controller().loading->currentFrame(), Loading::kHoldFrame);
+        int started = controller().getStartClass() == SceneClass::of<SceneA>()
+                          ? swap
+                          : swap + framesUntilStarted(SceneClass::of<SceneA>());
+        EXPECT_EQ(started, c.firstStart) << c.fps << " fps, first change";
+        EXPECT_DOUBLE_EQ(controller().onetime_fps_ok_per, 0) << "the one-time gate is spent";
+
+        controller().toScene(SceneClass::of<SceneB>());
+        EXPECT_EQ(framesUntilStarted(SceneClass::of<SceneB>()), c.laterStart)
+            << c.fps << " fps, later change";
+        EXPECT_DOUBLE_EQ(controller().use_fps_ok_per, 0.7);
+    }
+}
+
+TEST_F(SceneControllerTest, SlowFramesRestartTheCount) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    controller().toScene(SceneClass::of<SceneB>());
+    ASSERT_EQ(framesUntilSwap(), 8);
+    // One frame two seconds late: the count reaches 21 only after the window of 1 s.
+    stepper->jump(2000);
+    frames(12);  // gate step 20
+    ASSERT_TRUE(controller().getStartClass().empty());
+    frames(1);  // step 21: too late, the count starts again from here
+    EXPECT_TRUE(controller().getStartClass().empty());
+    EXPECT_EQ(controller().fpsCnt, 0);
+    EXPECT_EQ(framesUntilStarted(SceneClass::of<SceneB>()), 21);
+}
+
+TEST_F(SceneControllerTest, UnregisteredClassIsRefusedAndTheSceneGoesOn) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    try {
+        controller().toScene(SceneClass::of<RecordingScene<Unknown>>());
+        FAIL() << "no error";
+    } catch (const SceneControllerError& e) {
+        EXPECT_STREQ(e.what(), "★ERROR:UnknownSceneはシーンコントローラーに登録されていません！！");
+    }
+    EXPECT_TRUE(journal().empty());
+    EXPECT_EQ(controller().getStartClass(), SceneClass::of<SceneA>());
+}
+
+TEST_F(SceneControllerTest, ParkingAndReturning) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    controller().addScene(SceneClass::of<SceneB>());
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneB>()), 0);
+    EXPECT_EQ(journal(), (Events{"SceneA:_taiki", "SceneB:new", "SceneB:_start"}));
+    EXPECT_EQ(controller().getTaikiClass(), SceneClass::of<SceneA>());
+    EXPECT_FALSE(main->contains(controller().getTaikiScene().get())) << "a parked scene leaves the display";
+
+    controller().addScene(SceneClass::of<SceneC>());
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneC>()), 0);
+    try {
+        controller().addScene(SceneClass::of<SceneA>());
+        FAIL() << "a third park";
+    } catch (const SceneControllerError& e) {
+        EXPECT_STREQ(e.what(), "★ERROR:addSceneは二回まで！！！");
+    }
+
+    SceneJournal::events().clear();
+    controller().toTaikiFukki();
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneB>()), 0);
+    EXPECT_EQ(journal(), (Events{"SceneC:_remove", "SceneC:_delete", "SceneA:_delete", "SceneB:_fukki"}))
+        << "the scene still parked after the return is dropped";
+    EXPECT_TRUE(controller().getTaikiClass().empty());
+
+    SceneJournal::events().clear();
+    controller().toTaikiFukki();
+    EXPECT_TRUE(journal().empty()) << "nothing parked: refused";
+    EXPECT_EQ(controller().getStartClass(), SceneClass::of<SceneB>());
+}
+
+TEST_F(SceneControllerTest, SuspensionReachesOnlyTheStartedScene) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    rt->application().deactivate();
+    rt->application().activate();
+    EXPECT_EQ(journal(), (Events{"SceneA:_chudan", "SceneA:_active"}));
+
+    SceneJournal::events().clear();
+    controller().toScene(SceneClass::of<SceneB>());
+    frames(3);
+    rt->application().deactivate();
+    frames(40);  // suspended: the curtain and the gate stand still
+    EXPECT_EQ(controller().loading->currentFrame(), 5);
+    rt->application().activate();
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneB>()), 0);
+    EXPECT_EQ(journal(), (Events{"SceneA:_remove", "SceneA:_delete", "SceneB:new", "SceneB:_start"}))
+        << "a suspension during the curtain reaches no scene";
+}
+
+TEST_F(SceneControllerTest, FailingSceneSuspensionIsSwallowed) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    SceneJournal::onChudan() = [] { throw std::runtime_error("scene failed"); };
+    rt->application().deactivate();
+    EXPECT_EQ(main->chudanFlg, 1);
+    EXPECT_EQ(rt->stage().frameRate(), 0) << "the suspension went on";
+}
+
+TEST_F(SceneControllerTest, SplashAsksForTheTitleAfterOneAndAHalfSeconds) {
+    launch();
+    auto isSplash = [this] {
+        for (const auto& child : main->children())
+            if (std::dynamic_pointer_cast<zw_splash>(child)) return true;
+        return false;
+    };
+    frames(44);
+    EXPECT_TRUE(isSplash());
+    EXPECT_TRUE(controller().targetClass.empty());
+    frames(1);  // 1500 ms
+    EXPECT_FALSE(isSplash());
+    EXPECT_EQ(controller().targetClass, SceneClass::of<TitleScene>());
+    // The request's own frame is the gate's first step; the title starts on its ninth.
+    EXPECT_EQ(framesUntilStarted(SceneClass::of<TitleScene>()), 8);
+    EXPECT_EQ(controller().firstLoadFlg, 1);
+}
+
+class BackKeyTest : public SceneControllerTest {
+  protected:
+    void start() {
+        SceneControllerTest::start();
+        for (auto& route : main->backKeyRoutes) {
+            std::string name = route.sceneClass.name();
+            route.keyDown = [this, name](platform::MovieClip&) { routed.push_back(name); };
+        }
+    }
+    void back() {
+        rt->queueBackKey();
+        frames(1);
+    }
+    std::vector<std::string> routed;
+};
+
+TEST_F(BackKeyTest, GoesToTheStartedGameSceneOnly) {
+    start();
+    back();  // no scene yet (the splash's time)
+    EXPECT_TRUE(routed.empty());
+    EXPECT_FALSE(rt->application().exitRequested()) << "the back key never closes the game by itself";
+
+    controller().toScene(SceneClass::of<TitleScene>());
+    frames(3);
+    back();  // during the change
+    EXPECT_TRUE(routed.empty());
+    ASSERT_GT(framesUntilStarted(SceneClass::of<TitleScene>()), 0);
+    back();
+    EXPECT_EQ(routed, (std::vector<std::string>{"TitleScene"}));
+
+    rt->queueKey('A');  // another key: nothing, and no default either
+    frames(1);
+    EXPECT_EQ(routed.size(), 1u);
+
+    controller().toScene(SceneClass::of<StartScene>());
+    ASSERT_GT(framesUntilStarted(SceneClass::of<StartScene>()), 0);
+    back();
+    EXPECT_EQ(routed.size(), 1u) << "StartScene takes no back key";
+    EXPECT_FALSE(rt->application().exitRequested());
+}
+
+TEST_F(BackKeyTest, EveryGameSceneHasItsRoute) {
+    start();
+    std::vector<std::string> names;
+    for (const auto& route : main->backKeyRoutes) names.push_back(route.sceneClass.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"TitleScene", "SelectScene", "GameScene", "ViewScene"}));
+}
+
+}  // namespace
