@@ -41,14 +41,13 @@ TEST(ProjectCatalogue, ListsThePartCountOfEveryStage) {
     for (const auto& [key, n] : catalogue->partCounts()) sum += n;
     EXPECT_EQ(catalogue->partCounts().size(), 60u);
     EXPECT_EQ(sum, 1082);
-    // Every per-stage name of a drawn stage is required, of the others pending.
-    int required = 0, pending = 0;
+    // Every stage is drawn, so the part name of every part of every stage is required.
+    int required = 0, other = 0;
     for (const auto& [name, status] : catalogue->names()) {
-        if (name.starts_with("parts_1_2_")) required += status == "required";
-        if (name.starts_with("parts_12_5_")) pending += status == "pending";
+        if (name.starts_with("parts_")) (status == "required" ? required : other) += 1;
     }
-    EXPECT_EQ(required, 14);
-    EXPECT_EQ(pending, 41);
+    EXPECT_EQ(required, 1082);
+    EXPECT_EQ(other, 0);
 }
 
 const char* kSymbols = R"(
