@@ -1,9 +1,7 @@
 #include "play/TextTable.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
+#include "app/TextLoader.h"
+#include "platform/storage/Value.h"
 
 namespace {
 
@@ -15,24 +13,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && isTrimmed(s.front())) s.remove_prefix(1);
     while (!s.empty() && isTrimmed(s.back())) s.remove_suffix(1);
     return s;
-}
-
-// CR LF and LF become CR, so that the text splits on CR alone.
-std::string normaliseLineEnds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out.push_back('\r');
-            ++i;
-        } else if (c == '\n') {
-            out.push_back('\r');
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
 }
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
@@ -53,8 +33,9 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 TextTable TextTable::parse(std::string_view text) {
     TextTable table;
-    const std::string normal = normaliseLineEnds(text);
-    const std::vector<std::string_view> lines = split(trim(normal), '\r');
+    // The game's loader form: line ends made CR, the whole text trimmed.
+    const std::string normal = TextLoader::normalise(std::string(text));
+    const std::vector<std::string_view> lines = split(normal, '\r');
     bool ended = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i) + 1;
@@ -109,26 +90,5 @@ std::string TextTable::ruleKey(int world, int stage, int part) {
 }
 
 int TextTable::toInt(std::string_view cell) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!cell.empty() && isSpace(cell.front())) cell.remove_prefix(1);
-    while (!cell.empty() && isSpace(cell.back())) cell.remove_suffix(1);
-    if (cell.empty()) return 0;
-    const std::string text(cell);
-    double value = 0;
-    char* end = nullptr;
-    errno = 0;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (hex) {
-        value = static_cast<double>(std::strtoull(text.c_str() + 2, &end, 16));
-    } else {
-        value = std::strtod(text.c_str(), &end);
-    }
-    if (end != text.c_str() + text.size() || (hex && end == text.c_str() + 2)) return 0;
-    if (!std::isfinite(value)) return 0;
-    // Wrap to 32 bits as the platform's integer conversion does.
-    const double truncated = std::trunc(value);
-    const double wrapped = std::fmod(truncated, 4294967296.0);
-    const auto bits =
-        static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
-    return static_cast<std::int32_t>(bits);
+    return platform::Value(cell).toInt();
 }
