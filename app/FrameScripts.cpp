@@ -42,6 +42,7 @@ std::string languageType() {
 }  // namespace
 
 void FrameScripts::registerAll(platform::Library& library) {
+    if (library.hasSymbolScripts(TITLE_ANIM)) return;  // already registered with this library
     // Title animation: the start event goes out once per launch, the first time frame 67 shows.
     library.addSymbolScript(TITLE_ANIM, kTitleEventFrame, [](MovieClip&) {
         Main* main = Main::getInstance();

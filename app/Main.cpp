@@ -14,6 +14,7 @@
 #include "ads/Nex8Tracking.h"
 #include "ads/VideoRewardsPlus.h"
 #include "app/BitmapDataMaster.h"
+#include "app/FrameScripts.h"
 #include "app/LanguageManager.h"
 #include "app/Loading.h"
 #include "app/MainShori.h"
@@ -140,6 +141,7 @@ void Main::startUp(Setup setup) {
         platform::log("Main: the setting " + name + " is missing or does not have its form");
     bindOnce<Loading>(*library, Loading::kClassName);
     bindOnce<zw_splash>(*library, zw_splash::kClassName);
+    FrameScripts::registerAll(*library);
     MyFileObject::setDocumentObject(
         []() -> platform::DisplayObjectContainer* { return Main::getInstance(); });
     MyFileObject::setLibrary(library);

@@ -432,6 +432,11 @@ void Library::addSymbolScript(const std::string& symbol, int frame, SymbolScript
     state_->scripts[symbol].emplace_back(frame, std::move(script));
 }
 
+bool Library::hasSymbolScripts(const std::string& symbol) const {
+    auto it = state_->scripts.find(symbol);
+    return it != state_->scripts.end() && !it->second.empty();
+}
+
 std::shared_ptr<const ClipSymbol> Library::clipSymbol(const std::string& name) {
     return state_->clip(name);
 }

@@ -81,6 +81,8 @@ class Library {
     bool isBound(const std::string& symbol) const;
     // A frame script for every instance of `symbol` made from now on (for clips without a class).
     void addSymbolScript(const std::string& symbol, int frame, SymbolScript script);
+    // True once any script was added for the symbol (lets a registration run once per library).
+    bool hasSymbolScripts(const std::string& symbol) const;
 
     // What the library knows about a clip symbol (null when it is none). Builds its timeline.
     std::shared_ptr<const ClipSymbol> clipSymbol(const std::string& name);

@@ -90,6 +90,10 @@ struct PointerCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const PointerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PointerScripts : public ClickTest, public ::testing::WithParamInterface<PointerCase> {
   protected:
     void registerKind(const std::string& kind) {
@@ -168,6 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct BrightnessCase {
     double v, multiplier, offset;
 };
+
+void PrintTo(const BrightnessCase& c, std::ostream* os) {
+    *os << "v = " << c.v;
+}
 
 class Brightness : public ClickTest, public ::testing::WithParamInterface<BrightnessCase> {};
 

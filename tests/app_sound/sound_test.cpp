@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -162,6 +163,10 @@ struct FadeCase {
     bool stopsMusic;
 };
 
+void PrintTo(const FadeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FadeSequence : public SoundTest, public ::testing::WithParamInterface<FadeCase> {};
 
 TEST_P(FadeSequence, StepsOncePerHundredMsOfPlay) {
@@ -175,6 +180,9 @@ TEST_P(FadeSequence, StepsOncePerHundredMsOfPlay) {
     }
     auto channel = musicChannel();
     ASSERT_NE(channel, nullptr);
+    // At least one step, and a table of real volumes.
+    EXPECT_EQ(music()->fadeLen, std::max(1, c.ms / 100));
+    for (double v : music()->fadeArray) EXPECT_TRUE(std::isfinite(v));
     const auto started = rt.virtualClock()->millisSinceStart();
     framesFor(2000);
 
