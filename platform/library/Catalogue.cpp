@@ -58,8 +58,8 @@ class Checker {
     Checker(Library& lib, const std::map<std::string, int>& parts, std::vector<std::string>& failures)
         : lib_(lib), parts_(parts), failures_(failures) {}
 
-    void symbol(const std::string& name, const json& spec, const Binding& b) {
-        std::string kind = spec.value("kind", "clip");
+    void symbol(const std::string& name, const json& entry, const Binding& b) {
+        std::string kind = entry.value("kind", "clip");
         Library::Kind k = lib_.kind(name);
         if (k == Library::Kind::None) return fail(name, "missing");
         Library::Kind want = kind == "bitmap"  ? Library::Kind::Bitmap
@@ -69,8 +69,8 @@ class Checker {
         if (want == Library::Kind::Bitmap) {
             auto bd = lib_.bitmap(name);
             if (!bd) return fail(name, "cannot be drawn");
-            if (spec.contains("size")) {
-                auto size = spec["size"];
+            if (entry.contains("size")) {
+                auto size = entry["size"];
                 if (bd->width() != size[0].get<int>() || bd->height() != size[1].get<int>())
                     fail(name, "is " + std::to_string(bd->width()) + " x " + std::to_string(bd->height()));
             }
@@ -79,36 +79,36 @@ class Checker {
         if (want == Library::Kind::Sound) return;
         auto sym = lib_.clipSymbol(name);
         if (!sym) return fail(name, "cannot be built");
-        if (spec.contains("class") && sym->className != spec["class"].get<std::string>())
+        if (entry.contains("class") && sym->className != entry["class"].get<std::string>())
             fail(name,
-                 "declares class '" + sym->className + "', not '" + spec["class"].get<std::string>() + "'");
-        clip(name, *sym, spec, b);
-        if (spec.contains("covers")) covers(name, spec["covers"]);
+                 "declares class '" + sym->className + "', not '" + entry["class"].get<std::string>() + "'");
+        clip(name, *sym, entry, b);
+        if (entry.contains("covers")) covers(name, entry["covers"]);
     }
 
   private:
     void fail(const std::string& where, const std::string& what) { failures_.push_back(where + ": " + what); }
 
-    void clip(const std::string& where, const ClipSymbol& sym, const json& spec, const Binding& b) {
+    void clip(const std::string& where, const ClipSymbol& sym, const json& entry, const Binding& b) {
         const Timeline& tl = *sym.timeline;
-        if (spec.contains("frames") && tl.totalFrames != spec["frames"].get<int>())
+        if (entry.contains("frames") && tl.totalFrames != entry["frames"].get<int>())
             fail(where, "has " + std::to_string(tl.totalFrames) + " frames, not " +
-                            std::to_string(spec["frames"].get<int>()));
-        if (spec.contains("min_frames") && tl.totalFrames < spec["min_frames"].get<int>())
+                            std::to_string(entry["frames"].get<int>()));
+        if (entry.contains("min_frames") && tl.totalFrames < entry["min_frames"].get<int>())
             fail(where, "has " + std::to_string(tl.totalFrames) + " frames, fewer than " +
-                            std::to_string(spec["min_frames"].get<int>()));
-        for (const auto& l : spec.value("labels", json::array()))
+                            std::to_string(entry["min_frames"].get<int>()));
+        for (const auto& l : entry.value("labels", json::array()))
             if (!tl.frameOf(l.get<std::string>())) fail(where, "has no label '" + l.get<std::string>() + "'");
-        for (const auto& f : spec.value("stops", json::array())) {
+        for (const auto& f : entry.value("stops", json::array())) {
             int frame = frameValue(f, tl.totalFrames);
             if (!hasStopAction(sym, frame)) fail(where, "carries no stop on frame " + std::to_string(frame));
         }
-        for (const auto& f : spec.value("no_stops", json::array())) {
+        for (const auto& f : entry.value("no_stops", json::array())) {
             int frame = frameValue(f, tl.totalFrames);
             if (hasStopAction(sym, frame)) fail(where, "carries a stop on frame " + std::to_string(frame));
         }
-        for (const auto& child : spec.value("children", json::array())) children(where, sym, child, b);
-        for (const auto& path : spec.value("fixed_visibility", json::array())) {
+        for (const auto& child : entry.value("children", json::array())) children(where, sym, child, b);
+        for (const auto& path : entry.value("fixed_visibility", json::array())) {
             const Timeline::Track* track = nullptr;
             std::shared_ptr<const ClipSymbol> owner;
             if (!resolve(where, sym, substitute(path.get<std::string>(), b), nullptr, track, owner)) continue;
@@ -118,7 +118,7 @@ class Checker {
                     break;
                 }
         }
-        if (spec.value("shadow_rule", false)) shadows(where, tl);
+        if (entry.value("shadow_rule", false)) shadows(where, tl);
     }
 
     void children(const std::string& where, const ClipSymbol& sym, const json& child, const Binding& b) {
@@ -250,11 +250,11 @@ class Checker {
         }
     }
 
-    void covers(const std::string& name, const json& spec) {
+    void covers(const std::string& name, const json& entry) {
         auto obj = lib_.create(name);
         if (!obj) return fail(name, "cannot be made");
         std::shared_ptr<DisplayObject> target = obj;
-        std::string path = spec.value("path", "");
+        std::string path = entry.value("path", "");
         if (!path.empty())
             for (const auto& seg : split(path, '.')) {
                 auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(target);
@@ -262,7 +262,7 @@ class Checker {
                 if (!target) return fail(name, "has no " + path + " to cover the display");
             }
         Rectangle b = target->getBounds(obj.get());
-        auto r = spec["rect"];
+        auto r = entry["rect"];
         double l = r[0].get<double>(), t = r[1].get<double>(), rr = r[2].get<double>(),
                bb = r[3].get<double>();
         if (b.x > l || b.y > t || b.right() < rr || b.bottom() < bb) {
