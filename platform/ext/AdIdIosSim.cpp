@@ -2,10 +2,14 @@
 
 #include "platform/ext/ExtensionError.h"
 #include "platform/ext/ExtensionIds.h"
+#include "platform/ext/SdkRecord.h"
 
 namespace platform::ext {
 
-AdIdIosSim::AdIdIosSim() : SimulatedExtension(AD_ID_IOS) {}
+AdIdIosSim::AdIdIosSim() : SimulatedExtension(AD_ID_IOS) {
+    // The advertising id never shows in the log or the record dump.
+    SdkRecord::instance().setSecret("ADVERTISING_ID", kUuid);
+}
 
 void AdIdIosSim::reset() {
     SimulatedExtension::reset();
