@@ -94,6 +94,7 @@ std::vector<std::string> StaticStringKey::load(const GameConfig& config) {
         }
         if (!text.empty()) platform::ext::SdkRecord::instance().setSecret(s.name, text);
     }
+    PUBLISHER_SITE = config.get("PUBLISHER_SITE", PUBLISHER_SITE);
     return problems;
 }
 

@@ -60,6 +60,8 @@ class StaticStringKey {
 
     static inline const std::string VorlinAppNameKey = "VorlinAppName";
     static inline const std::string VorlinAppName = "Tinkerhaus";
+    // The publisher's web site (no trailing slash); its pages are opened in the browser.
+    static inline std::string PUBLISHER_SITE = "https://www.vorlin.example";
 
     // Publisher SDK app id and placement names.
     static inline std::string VORLIN_SDK_APPID;

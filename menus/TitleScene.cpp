@@ -1,52 +1,247 @@
-// Minimal version: completed by its own issue.
 #include "menus/TitleScene.h"
 
-#include "platform/core/Log.h"
+#include "ads/AdManager.h"
+#include "app/BitmapDataMaster.h"
+#include "app/FadePop.h"
+#include "app/LanguageManager.h"
+#include "app/LanguageType.h"
+#include "app/Main.h"
+#include "app/MyClickManager.h"
+#include "app/MyUtil.h"
+#include "app/SceneClass.h"
+#include "app/SceneController.h"
+#include "app/SoundMaster.h"
+#include "app/StaticStringKey.h"
+#include "menus/SelectScene.h"
+#include "menus/TitleBackPop.h"
+#include "platform/app/Runtime.h"
+#include "platform/display/BitmapData.h"
 #include "platform/display/EventType.h"
-#include "platform/display/Shape.h"
-#include "platform/display/TextField.h"
+#include "platform/display/Matrix.h"
+#include "platform/display/Rectangle.h"
 
-TitleScene::TitleScene() : loopKey_{this, 1} {
-    // A plain page covering the display of every screen ratio.
-    auto page = std::make_shared<platform::Shape>();
-    page->graphics.beginFill(0xFFF4E0);
-    page->graphics.drawRect(-400, -400, 1440, 1920);
-    page->graphics.endFill();
-    addChild(page);
-    auto title = std::make_shared<platform::TextField>();
-    title->name = "title";
-    title->defaultTextFormat.size = 76;
-    title->defaultTextFormat.bold = true;
-    title->defaultTextFormat.color = 0x4A3424;
-    title->defaultTextFormat.align = platform::TextFormat::Align::Center;
-    title->boxWidth = 640;
-    title->boxHeight = 120;
-    title->y = 420;
-    title->mouseEnabled = false;
-    title->setText("Tinkerhaus");
-    addChild(title);
+namespace {
+constexpr int kBackPopKind = 1;  // yes quits the application
+}  // namespace
+
+TitleScene::TitleScene() : main(Main::getInstance()), loopKey_{this, 1} {
+    _anim = getChildByNameAs<platform::MovieClip>("_anim");
+    if (!_anim) return;
+    // The logos wait on their frame 1 while the title animation shows its frame 1 (the scene is
+    // built some frames before it starts and sends the animation back to 1), so that their beats
+    // always fall after the start.
+    std::weak_ptr<platform::MovieClip> logo = animClip("_logo"), logoEn = animClip("_logo_en");
+    auto each = [logo, logoEn](auto&& f) {
+        if (auto l = logo.lock()) f(*l);
+        if (auto l = logoEn.lock()) f(*l);
+    };
+    each([](platform::MovieClip& l) { l.gotoAndStop(1); });
+    _anim->addFrameScript(1, [each] { each([](platform::MovieClip& l) { l.gotoAndStop(1); }); });
+    _anim->addFrameScript(2, [each] { each([](platform::MovieClip& l) { l.play(); }); });
+    // Shown by _start for English; the privacy button from frame 54 on.
+    if (auto en = animChild("_logo_en")) en->visible = false;
+    if (auto pri = animChild("priBtn")) pri->visible = false;
+}
+
+TitleScene::~TitleScene() {
+    stopLoop();
+}
+
+std::shared_ptr<platform::DisplayObject> TitleScene::animChild(const std::string& name) const {
+    return _anim ? _anim->getChildByName(name) : nullptr;
+}
+
+std::shared_ptr<platform::MovieClip> TitleScene::animClip(const std::string& name) const {
+    return _anim ? _anim->getChildByNameAs<platform::MovieClip>(name) : nullptr;
+}
+
+int TitleScene::now() {
+    auto* rt = platform::Runtime::current();
+    return rt ? rt->getTimer() : 0;
+}
+
+std::string TitleScene::privacyPolicyAddress() {
+    return StaticStringKey::PUBLISHER_SITE + PRIVACY_PATH;
+}
+
+void TitleScene::drawFadeSource() {
+    if (!main || !main->bitmapDataMaster || !main->bitmapDataMaster->fade_sorce) return;
+    const platform::Rectangle clip{0, 0, 880, 1320};
+    main->bitmapDataMaster->fade_sorce->draw(*this, platform::Matrix::translation(100, 100), &clip, true);
 }
 
 void TitleScene::_start() {
+    // 1, 2.
+    autoStartCheckTime = now();
+    addEventListener(
+        platform::events::ENTER_FRAME, [this](platform::Event& e) { play_loop(e); }, loopKey_);
+    // 3. Touches.
+    std::weak_ptr<TitleScene> weak = sharedAs<TitleScene>();
+    if (main && main->myClickManager) {
+        if (auto startBtn = animChild("_start_btn")) {
+            if (auto holder = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(startBtn)) {
+                if (auto nakami = holder->getChildByName("_nakami"))
+                    main->myClickManager->addEventListener(nakami, [weak](platform::Event& e) {
+                        if (auto self = weak.lock()) self->next_btn(&e);
+                    });
+            }
+        }
+        if (auto pri = animChild("priBtn"))
+            main->myClickManager->addEventListener(pri, [weak](platform::Event& e) {
+                if (auto self = weak.lock()) self->_pri_btn(&e);
+            });
+    }
+    if (auto siro = animChild("_siro")) {
+        siro->mouseEnabled = false;
+        if (auto c = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(siro))
+            c->mouseChildren = false;
+    }
+    // 4. The reveal runs out of sight: the title shows no fade-in.
+    if (!fade_pop) {
+        fade_pop = FadePop::create();
+        fade_pop->x = -100;
+        fade_pop->y = -100;
+        addChild(fade_pop);
+    }
+    fade_pop->_init(0);
+    drawFadeSource();
+    fade_pop->_open();
+    fade_pop->visible = false;
+    fade_pop->x = 3000;
+    // 5.
+    if (main && main->sceneController) main->sceneController->push_display();
+    if (main && main->adManager && main->adManager->zengamenCnt == 0) main->adManager->_start_jishaZengamen();
+    // 6.
+    if (_anim) {
+        _anim->gotoAndPlay(1);
+        if (auto pri = animChild("priBtn")) pri->visible = false;
+        if (main && main->languageManager && main->languageManager->langType == LanguageType::ENGLISH) {
+            if (auto logo = animChild("_logo")) logo->visible = false;
+            if (auto en = animChild("_logo_en")) en->visible = true;
+        }
+    }
+}
+
+void TitleScene::play_loop(platform::Event&) {
+    if (!_anim) return;
+    auto logo = animClip("_logo");
+    // 1. Held still while an in-house ad covers the screen.
+    AdManager* ads = main && main->adManager ? main->adManager.get() : nullptr;
+    if (ads && (ads->_is_disp_interAdMC() || ads->_is_disp_jishaWall() || ads->_is_disp_jishaZengamen())) {
+        _anim->stop();
+        if (logo) logo->stop();
+        _stopFlg = 1;
+    } else {
+        if (_stopFlg == 1) {
+            if (_anim->currentFrame() != _anim->totalFrames()) _anim->play();
+            if (logo && logo->currentFrame() != logo->totalFrames()) logo->play();
+            _stopFlg = 0;
+        }
+        if (_anim->currentFrame() == kPrivacyFrame)
+            if (auto pri = animChild("priBtn")) pri->visible = true;
+    }
+    // 2. The logo's beats, each once and in order.
+    if (logo && se_flg < 4 && logo->currentFrame() == kLogoBeats[se_flg]) {
+        if (main && main->soundMaster) main->soundMaster->playSE(kLogoSounds[se_flg]);
+        ++se_flg;
+    }
+    // 3.
+    if (_anim->currentFrame() == kMusicFrame && main && main->soundMaster)
+        main->soundMaster->playFadeBGM("select_bgm", 1000);
+    // 4. Nothing else while the fade runs; a finished cover changes the scene.
+    if (fade_pop && fade_pop->_is_stat() == 1) {
+        fade_pop->_loop();
+        if (ido_flg > 0 && fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 1) {
+            fade_pop->_end();
+            if (main && main->sceneController) main->sceneController->toScene(SceneClass::of<SelectScene>());
+        }
+        return;
+    }
+    // 5. Started by itself once enough time has passed.
+    if (now() - autoStartCheckTime >= kAutoStartMs) next_btn();
+}
+
+void TitleScene::next_btn(platform::Event*) {
+    if (!_anim || _anim->currentFrame() != _anim->totalFrames() || ido_flg > 0) return;
+    if (auto a = animClip("anim1")) a->stop();
+    if (auto a = animClip("anim2")) a->stop();
+    if (fade_pop) {
+        fade_pop->_init(1);
+        drawFadeSource();
+        fade_pop->_open();
+        setChildIndex(fade_pop, numChildren() - 1);
+    }
+    _anim->visible = false;
+    ido_flg = 2;
+    if (main && main->soundMaster) {
+        main->soundMaster->stopFadeBGM(1000);
+        main->soundMaster->playSE("SE_KATI");
+    }
+}
+
+void TitleScene::_pri_btn(platform::Event*) {
+    if (ido_flg > 0) return;
+    MyUtil::webOpen(privacyPolicyAddress());
+}
+
+void TitleScene::_keyDown() {
+    if (title_back_pop && title_back_pop->_is_stat() == 1) {
+        title_back_pop->_no_btn();
+        return;
+    }
+    if (!title_back_pop) {
+        title_back_pop = TitleBackPop::create(kBackPopKind);
+        title_back_pop->x = 0;
+        title_back_pop->y = 0;
+        addChild(title_back_pop);
+    }
+    title_back_pop->_open();
+    setChildIndex(title_back_pop, numChildren() - 1);
+}
+
+void TitleScene::stopLoop() {
+    removeEventListener(platform::events::ENTER_FRAME, loopKey_);
+}
+
+void TitleScene::_remove() {
+    stopLoop();
+    if (main && main->myClickManager) {
+        if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
+    }
+    if (main && main->adManager) main->adManager->_adStopAll();
+    if (main && main->soundMaster) main->soundMaster->stopBGM();
+}
+
+void TitleScene::_delete() {
+    _remove();
+    if (fade_pop) {
+        fade_pop->_remove();
+        removeChild(fade_pop);
+        fade_pop.reset();
+    }
+    if (title_back_pop) {
+        title_back_pop->_remove();
+        removeChild(title_back_pop);
+        title_back_pop.reset();
+    }
+    if (_anim) {
+        removeChild(_anim);
+        _anim.reset();
+    }
+    removeChildren();
+    // The runtime frees memory as it goes: nothing to collect.
+}
+
+void TitleScene::_taiki() {
+    stopLoop();
+    if (main && main->adManager) main->adManager->_adStopAll();
+    if (main && main->soundMaster) main->soundMaster->stopBGM();
+}
+
+void TitleScene::_fukki() {
     addEventListener(
         platform::events::ENTER_FRAME, [this](platform::Event& e) { play_loop(e); }, loopKey_);
 }
 
-void TitleScene::play_loop(platform::Event&) {}
-
-void TitleScene::_remove() {
-    removeEventListener(platform::events::ENTER_FRAME, loopKey_);
-}
-
-void TitleScene::_delete() {
-    removeChildren();
-}
-void TitleScene::_taiki() {}
-void TitleScene::_fukki() {
-    _start();
-}
 void TitleScene::_chudan() {}
 void TitleScene::_active() {}
-void TitleScene::_keyDown() {
-    platform::log("TitleScene: back key");
-}
