@@ -1,50 +1,82 @@
-// Minimal version: completed by its own issue.
 #include "ads/MyDB.h"
 
-#include "platform/app/Runtime.h"
+#include "app/MyUtil.h"
+#include "platform/app/Timer.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 #include "platform/net/HttpRequest.h"
 #include "save/MyFileObject.h"
 
+namespace {
+
+enum Slot : std::uintptr_t { kComplete = 1, kIoError, kSecurityError, kTimeout };
+
+}  // namespace
+
+MyDB::MyDB() : myLoader(platform::HttpRequest::create()) {}
+
 MyDB::~MyDB() {
-    if (timeoutId_ != 0)
-        if (auto* rt = platform::Runtime::current()) rt->clearTimeout(timeoutId_);
+    stopListening();
+    if (myLoader) myLoader->close();
+    if (timer) timer->stop();
 }
 
 void MyDB::_install(const std::string& host, const std::string& code, std::shared_ptr<MyFileObject> store,
                     int os) {
-    auto* rt = platform::Runtime::current();
-    if (sending_ || !rt) return;
-    sending_ = true;
+    if (install_chu == 1) {
+        platform::log("MyDB: an install notice is under way; this one is not sent");
+        return;
+    }
+    install_chu = 1;
     so = std::move(store);
-    int ram = static_cast<int>(rt->random().next() * 99999) + 1;
-    std::string url = "http://" + host + "/install/" + code + "_install.php?ram=" + std::to_string(ram) +
-                      "&os=" + std::to_string(os);
-    loader_ = platform::HttpRequest::create();
-    loader_->addEventListener(platform::events::COMPLETE, [this](platform::Event&) {
-        finish();
-        if (!so) return;
-        so->data.set("install", 1);
-        so->flush();
-    });
-    loader_->addEventListener(platform::events::IO_ERROR, [this](platform::Event&) { finish(); });
-    loader_->addEventListener(platform::events::SECURITY_ERROR, [this](platform::Event&) { finish(); });
-    loader_->load(url);
-    timeoutId_ = rt->setTimeout(
-        [this] {
-            timeoutId_ = 0;
-            platform::log("MyDB: the install notice had no answer in 3 s; it goes again at the next launch");
-            finish();
-        },
-        kTimeoutMs);
+    std::string address = "http://" + host + "/install/" + MyUtil::urlEscape(code) + "_install.php?ram=" +
+                          MyUtil::urlEscape(std::to_string(MyUtil::xGetRandom(1, 99999))) +
+                          "&os=" + MyUtil::urlEscape(std::to_string(os));
+    if (timer) timer->stop();
+    timer = std::make_shared<platform::Timer>(kTimeoutMs, 1);
+    listen();
+    timer->start();
+    myLoader->load(address);
 }
 
-void MyDB::finish() {
-    if (timeoutId_ != 0) {
-        if (auto* rt = platform::Runtime::current()) rt->clearTimeout(timeoutId_);
-        timeoutId_ = 0;
+void MyDB::listen() {
+    myLoader->addEventListener(platform::events::COMPLETE, [this](platform::Event&) { onComplete(); },
+                               {this, kComplete});
+    myLoader->addEventListener(platform::events::IO_ERROR,
+                               [this](platform::Event& e) { onFailure("I/O error: " + e.text); },
+                               {this, kIoError});
+    myLoader->addEventListener(platform::events::SECURITY_ERROR,
+                               [this](platform::Event& e) { onFailure("security error: " + e.text); },
+                               {this, kSecurityError});
+    timer->addEventListener(platform::events::TIMER,
+                            [this](platform::Event&) { onFailure("no answer in 3 s"); }, {this, kTimeout});
+}
+
+void MyDB::stopListening() {
+    if (myLoader) {
+        myLoader->removeEventListener(platform::events::COMPLETE, {this, kComplete});
+        myLoader->removeEventListener(platform::events::IO_ERROR, {this, kIoError});
+        myLoader->removeEventListener(platform::events::SECURITY_ERROR, {this, kSecurityError});
     }
-    if (loader_) loader_->close();
-    sending_ = false;
+    if (timer) {
+        timer->removeEventListener(platform::events::TIMER, {this, kTimeout});
+        timer->stop();
+    }
+}
+
+void MyDB::onComplete() {
+    install_chu = 0;
+    if (so) {
+        so->data.set("install", 1);
+        so->flush();
+    }
+    stopListening();
+    myLoader->close();
+}
+
+void MyDB::onFailure(const std::string& why) {
+    install_chu = 0;
+    stopListening();
+    myLoader->close();
+    platform::log("MyDB: the install notice failed (" + why + "); it goes again at the next launch");
 }

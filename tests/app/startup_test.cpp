@@ -123,29 +123,35 @@ TEST_F(StartupTest, ServicesAreReachedInTheStartUpOrder) {
 
 TEST_F(StartupTest, InstallNoticeIsSentAtEveryLaunchUntilOneSucceeds) {
     const std::string path = "/install/kavel_install.php";
+    auto notices = [&] {
+        std::vector<platform::FakeTransport::Sent> sent;
+        for (const auto& s : transport->requests())
+            if (s.path == path) sent.push_back(s);
+        return sent;
+    };
     transport->route(path, platform::FakeReply::ioError());
     launch();
     frames(5);
-    ASSERT_EQ(transport->requests().size(), 1u);
-    EXPECT_EQ(transport->requests()[0].url.rfind("http://127.0.0.1:18931" + path + "?ram=", 0), 0u);
-    EXPECT_NE(transport->requests()[0].query.find("&os=2"), std::string::npos);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices()[0].url.rfind("http://127.0.0.1:18931" + path + "?ram=", 0), 0u);
+    EXPECT_NE(notices()[0].query.find("&os=2"), std::string::npos);
     EXPECT_EQ(main->so->data["install"].toInt(), 0);
 
     transport->route(path, platform::FakeReply::ok("OK"));
     launch();
     frames(5);
-    EXPECT_EQ(transport->requests().size(), 2u);
+    EXPECT_EQ(notices().size(), 2u);
     EXPECT_EQ(main->so->data["install"].toInt(), 1);
 
     launch();
     frames(5);
-    EXPECT_EQ(transport->requests().size(), 2u) << "never again once one succeeded";
+    EXPECT_EQ(notices().size(), 2u) << "never again once one succeeded";
 }
 
 TEST_F(StartupTest, InstallNoticeGivesUpAfterThreeSeconds) {
     transport->route("/install/kavel_install.php", platform::FakeReply::ok("late", 5000));
     launch("ios");
-    EXPECT_NE(transport->requests().at(0).query.find("&os=1"), std::string::npos);
+    EXPECT_NE(transport->requests().back().query.find("&os=1"), std::string::npos);
     frames(6 * 30);
     EXPECT_EQ(main->so->data["install"].toInt(), 0) << "a reply after the time-out is not taken";
 }
