@@ -104,11 +104,6 @@ void SceneController::onetime_set_fps_ok_sec(double seconds) {
 
 bool SceneController::showInterAD_NOW() {
     if (!adManager) return false;
-    auto resetCounts = [this] {
-        adManager->kirikaeCntNow = 0;
-        adManager->lastCMTime = static_cast<double>(std::time(nullptr));
-        adManager->houchiFPSCntNow = 0;
-    };
     auto startCallback = [this](bool isMovie) {
         if (adManager->callMovieInterFunctionStart) adManager->callMovieInterFunctionStart(isMovie);
     };
@@ -118,7 +113,7 @@ bool SceneController::showInterAD_NOW() {
             if (auto self = weak.lock()) self->_interMovieEndFunction(ok);
         });
         if (started) {
-            resetCounts();
+            resetAdCounts();
             startCallback(true);
             return true;
         }
@@ -130,11 +125,15 @@ bool SceneController::showInterAD_NOW() {
     return false;
 }
 
-void SceneController::_interMovieEndFunction(bool) {
-    if (!adManager) return;
+void SceneController::resetAdCounts() {
     adManager->kirikaeCntNow = 0;
     adManager->lastCMTime = static_cast<double>(std::time(nullptr));
     adManager->houchiFPSCntNow = 0;
+}
+
+void SceneController::_interMovieEndFunction(bool) {
+    if (!adManager) return;
+    resetAdCounts();
     if (adManager->callMovieInterFunctionEnd) adManager->callMovieInterFunctionEnd();
 }
 
@@ -165,6 +164,13 @@ SceneClass SceneController::getBeforeClass() const {
     return taikiClass ? taikiClass : beforeClass;
 }
 
+void SceneController::leaveCurrentScene() {
+    if (!targetScene) return;
+    beforeClass = targetClass;
+    beforeScene = targetScene;
+    if (auto* s = asIFScene(beforeScene)) s->_remove();
+}
+
 void SceneController::countSceneChange(bool showAd) {
     if (targetScene && showAd && adManager && adManager->interAdMC &&
         adManager->interAdMC->getSceneChangeOn())
@@ -179,11 +185,7 @@ void SceneController::toTaikiAndTaikiFukki(bool showAd) {
     changeDiv = 2;
     interAD_display = showAd;
     countSceneChange(showAd);
-    if (targetScene) {
-        beforeClass = targetClass;
-        beforeScene = targetScene;
-        if (auto* s = asIFScene(beforeScene)) s->_remove();
-    }
+    leaveCurrentScene();
     // The most recently parked scene is passed over: it stays parked until the swap drops it.
     if (auto* s = asIFScene(taikiScene)) s->_remove();
     targetClass = taikiClass2;
@@ -201,11 +203,7 @@ void SceneController::toTaikiFukki(bool showAd) {
     changeDiv = 2;
     interAD_display = showAd;
     countSceneChange(showAd);
-    if (targetScene) {
-        beforeClass = targetClass;
-        beforeScene = targetScene;
-        if (auto* s = asIFScene(beforeScene)) s->_remove();
-    }
+    leaveCurrentScene();
     targetClass = taikiClass;
     targetScene = taikiScene;
     taikiClass = taikiClass2;
@@ -254,11 +252,7 @@ void SceneController::toScene(const SceneClass& sceneClass, bool showAd) {
     interAD_display = showAd;
     countSceneChange(showAd);
     if (showAd) cm_disp_check_jizen();
-    if (targetScene) {
-        beforeClass = targetClass;
-        beforeScene = targetScene;
-        if (auto* s = asIFScene(beforeScene)) s->_remove();
-    }
+    leaveCurrentScene();
     if (auto* s = asIFScene(taikiScene)) s->_remove();
     if (auto* s = asIFScene(taikiScene2)) s->_remove();
     targetClass = sceneClass;

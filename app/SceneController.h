@@ -117,6 +117,10 @@ class SceneController : public platform::MovieClip {
     void cm_disp_check_jizen();
     bool cm_disp_check() const { return false; }
     void countSceneChange(bool showAd);
+    // The current scene (if any) becomes the one left, and gets _remove.
+    void leaveCurrentScene();
+    // The ad manager's scene-change count, last-ad time and idle count start again.
+    void resetAdCounts();
     void requireRegistered(const SceneClass& sceneClass) const;
     void raiseDebugMonitor();
 
