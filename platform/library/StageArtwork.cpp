@@ -11,6 +11,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/library/BoxPainter.h"
 #include "platform/library/CairoPixels.h"
+#include "platform/library/StageBuilder.h"
 #include "platform/library/SvgDrawing.h"
 #include "platform/library/SvgOutline.h"
 #include "platform/library/TimelineCompiler.h"
@@ -20,17 +21,6 @@ namespace {
 
 // Empty-slot shadow: fill inside, a darker rim along the edge.
 constexpr std::uint32_t kShadowFill = 0xD9CAB0, kShadowRim = 0xA38C6C;
-
-bool parsePlainInt(const std::string& s, int& out) {
-    if (s.empty() || s.size() > 6 || s[0] == '0') return false;
-    int v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    out = v;
-    return true;
-}
 
 // Minimum over each pixel's 3 x 3 neighbourhood; outside the picture counts as 0. Rows are
 // handled whole so that the compiler can vectorise the inner loops.
@@ -186,7 +176,7 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
         const std::string& id = el.attributes.at("id");
         int p = 0;
         if (!id.starts_with("part_")) continue;
-        if (!parsePlainInt(id.substr(5), p)) {
+        if (!StageBuilder::parsePlainInt(id.substr(5), p)) {
             error = drawing->name() + ": bad part id '" + id + "'";
             return nullptr;
         }
@@ -214,7 +204,7 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
         if (attrs.count("data-anim")) part.anim = attrs.at("data-anim");
         if (attrs.count("data-img")) {
             int r = 0;
-            if (!parsePlainInt(attrs.at("data-img"), r) || r < 1 || r > n || r == p) {
+            if (!StageBuilder::parsePlainInt(attrs.at("data-img"), r) || r < 1 || r > n || r == p) {
                 error = drawing->name() + ": part " + std::to_string(p) + " has a bad data-img";
                 return nullptr;
             }
@@ -275,7 +265,7 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
         std::vector<bool> seen(std::size_t(n) + 1, false);
         for (const auto& w : words) {
             int p = 0;
-            if (!parsePlainInt(w, p) || p > n || seen[std::size_t(p)]) {
+            if (!StageBuilder::parsePlainInt(w, p) || p > n || seen[std::size_t(p)]) {
                 error =
                     drawing->name() + ": data-tray-order must list 1.." + std::to_string(n) + " once each";
                 return nullptr;
@@ -519,11 +509,13 @@ std::shared_ptr<BitmapData> StageArtwork::bitmap(const std::string& name) {
     std::string k = key();
     std::string prefix = "parts_" + k + "_";
     int n = 0;
-    if (name.starts_with(prefix) && parsePlainInt(name.substr(prefix.size()), n)) return partBitmap(n);
+    if (name.starts_with(prefix) && StageBuilder::parsePlainInt(name.substr(prefix.size()), n))
+        return partBitmap(n);
     prefix = "view_" + k + "_";
-    if (name.starts_with(prefix) && parsePlainInt(name.substr(prefix.size()), n)) return view(n);
+    if (name.starts_with(prefix) && StageBuilder::parsePlainInt(name.substr(prefix.size()), n))
+        return view(n);
     prefix = "hako_" + k + "_";
-    if (name.starts_with(prefix) && parsePlainInt(name.substr(prefix.size()), n)) return box(n);
+    if (name.starts_with(prefix) && StageBuilder::parsePlainInt(name.substr(prefix.size()), n)) return box(n);
     return nullptr;
 }
 

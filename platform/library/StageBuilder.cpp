@@ -8,17 +8,6 @@
 namespace platform {
 namespace {
 
-bool plainInt(const std::string& s, int& out) {
-    if (s.empty() || s.size() > 6 || s[0] == '0') return false;
-    int v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    out = v;
-    return true;
-}
-
 std::vector<std::string> splitUnderscore(const std::string& s) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -31,6 +20,17 @@ std::vector<std::string> splitUnderscore(const std::string& s) {
 }
 
 }  // namespace
+
+bool StageBuilder::parsePlainInt(const std::string& s, int& out) {
+    if (s.empty() || s.size() > 6 || s[0] == '0') return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
 
 std::optional<StageBuilder::Name> StageBuilder::parseName(const std::string& name) {
     auto parts = splitUnderscore(name);
@@ -47,8 +47,10 @@ std::optional<StageBuilder::Name> StageBuilder::parseName(const std::string& nam
     for (const auto& p : patterns) {
         if (parts[0] != p.prefix || parts.size() != (p.numbered ? 4u : 3u)) continue;
         Name n{p.kind};
-        if (!plainInt(parts[1], n.world) || !plainInt(parts[2], n.stage)) return std::nullopt;
-        if (p.numbered && !plainInt(parts[3], n.number)) return std::nullopt;
+        if (!StageBuilder::parsePlainInt(parts[1], n.world) ||
+            !StageBuilder::parsePlainInt(parts[2], n.stage))
+            return std::nullopt;
+        if (p.numbered && !StageBuilder::parsePlainInt(parts[3], n.number)) return std::nullopt;
         return n;
     }
     return std::nullopt;
@@ -94,7 +96,9 @@ std::vector<std::pair<int, int>> StageBuilder::drawnStages() const {
         if (entry.path().extension() != ".svg") continue;
         auto parts = splitUnderscore(entry.path().stem().string());
         int w = 0, s = 0;
-        if (parts.size() == 2 && plainInt(parts[0], w) && plainInt(parts[1], s)) out.emplace_back(w, s);
+        if (parts.size() == 2 && StageBuilder::parsePlainInt(parts[0], w) &&
+            StageBuilder::parsePlainInt(parts[1], s))
+            out.emplace_back(w, s);
     }
     std::sort(out.begin(), out.end());
     return out;

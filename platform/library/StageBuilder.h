@@ -23,6 +23,9 @@ class StageBuilder {
         int world = 0, stage = 0, number = 0;  // number: part, view or box number
     };
     static std::optional<Name> parseName(const std::string& name);
+    // A number as written in symbol names and drawing ids: plain decimal, no sign, no leading zero,
+    // at most six digits.
+    static bool parsePlainInt(const std::string& s, int& out);
 
     explicit StageBuilder(std::string stagesDir);
 
