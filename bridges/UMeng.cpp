@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "bridges/BridgeContext.h"
 #include "bridges/UMFunctions.h"
 #include "bridges/VorlinAdvert.h"
 #include "platform/core/Log.h"
@@ -51,15 +52,7 @@ Value iosOnly(const std::string& operation, const char* function, const std::vec
 std::shared_ptr<UMeng> UMeng::getInstance() {
     if (g_bridge) return g_bridge;
     g_bridge = std::make_shared<UMeng>();
-    g_bridge->extContext = platform::ext::ExtensionContext::createExtensionContext(EXTENSION_ID);
-    if (!g_bridge->extContext) {
-        platform::log("UMeng createExtensionContext error");
-    } else {
-        std::weak_ptr<UMeng> weak = g_bridge;
-        g_bridge->extContext->addEventListener(platform::events::STATUS, [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->dispatchStatus(e.level);
-        });
-    }
+    openBridgeContext(g_bridge, EXTENSION_ID, "UMeng");
     return g_bridge;
 }
 

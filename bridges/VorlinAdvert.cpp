@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "bridges/BridgeContext.h"
 #include "bridges/VorlinFunctions.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
@@ -85,15 +86,7 @@ VorlinAdvert::Platform VorlinAdvert::currentPlatform() {
 std::shared_ptr<VorlinAdvert> VorlinAdvert::getInstance() {
     if (g_bridge) return g_bridge;
     g_bridge = std::make_shared<VorlinAdvert>();
-    g_bridge->extContext = platform::ext::ExtensionContext::createExtensionContext(EXTENSION_ID);
-    if (!g_bridge->extContext) {
-        platform::log("Vorlin createExtensionContext error");
-    } else {
-        std::weak_ptr<VorlinAdvert> weak = g_bridge;
-        g_bridge->extContext->addEventListener(platform::events::STATUS, [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->dispatchStatus(e.level);
-        });
-    }
+    openBridgeContext(g_bridge, EXTENSION_ID, "Vorlin");
     return g_bridge;
 }
 

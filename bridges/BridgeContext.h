@@ -1,0 +1,23 @@
+#pragma once
+// Opening a bridge's extension context: a missing extension is logged once and leaves every call
+// without effect; the context's status messages reach the bridge for as long as it lives.
+#include <memory>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/display/EventType.h"
+#include "platform/ext/ExtensionContext.h"
+
+template <class Bridge>
+void openBridgeContext(const std::shared_ptr<Bridge>& bridge, const std::string& extensionId,
+                       const std::string& logName) {
+    bridge->extContext = platform::ext::ExtensionContext::createExtensionContext(extensionId);
+    if (!bridge->extContext) {
+        platform::log(logName + " createExtensionContext error");
+        return;
+    }
+    std::weak_ptr<Bridge> weak = bridge;
+    bridge->extContext->addEventListener(platform::events::STATUS, [weak](platform::Event& e) {
+        if (auto self = weak.lock()) self->dispatchStatus(e.level);
+    });
+}
