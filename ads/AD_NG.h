@@ -6,23 +6,19 @@
 // outlives the run: a reply that is empty after trimming leaves it as it was.
 //
 // Reply: plain UTF-8 text, the whole body trimmed (spaces, CRs, LFs; not tabs), then split on
-// "\r\n". Only a 2xx reply that is valid UTF-8 counts as an answer; anything else is a failure.
-//
-// The loader and both timers belong to this object; its handlers are attached to them with fixed
-// keys and everything is closed and stopped when it goes, so nothing calls back into a dead object.
+// "\r\n". The request itself (time-outs, retries, suspension) is RetriedRequest's.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ads/RetriedRequest.h"
+
 class Main;
 namespace platform {
-class HttpRequest;
 class SharedObject;
-class Timer;
-struct Event;
 }  // namespace platform
 
-class AD_NG {
+class AD_NG : public RetriedRequest {
   public:
     static constexpr const char* kSharedObjectName = "ng_ad_string";
     static constexpr const char* kKey = "ngArray";
@@ -34,35 +30,21 @@ class AD_NG {
     // suspension. Opens the stored list (an empty one when none is stored, not written) and sends
     // the first request at once.
     AD_NG(std::string host, Main* main);
-    ~AD_NG();
-    AD_NG(const AD_NG&) = delete;
-    AD_NG& operator=(const AD_NG&) = delete;
 
-    // One attempt: GET url + "?xram=<1..1000>", with a 10-second time-out.
-    void check_start();
     // The stored list, or an empty list when none is stored.
     std::vector<std::string> get_ng_list() const;
-    // Restarts the retry that a failure during a suspension held back; otherwise nothing.
-    void _fukki();
 
     // Base address: "http://" + host + kPath.
     std::string url;
     Main* main;  // the hub (getInstance), not owned
     Main* oya;   // the hub passed in, not owned
     std::shared_ptr<platform::SharedObject> so;
-    // 1 when an attempt failed while the application was suspended.
-    int chudanFlg = 0;
-    std::shared_ptr<platform::Timer> timeout_timer;
-    std::shared_ptr<platform::Timer> send_timer;
-    std::shared_ptr<platform::HttpRequest> loader;
     int checkFlg = 0;    // never read
     std::string domain;  // never read
 
-  private:
-    bool suspended() const;
-    void listen();
-    void stopListening();
-    void armRetry();
-    void onComplete();
-    void onFailure(const std::string& why);
+  protected:
+    // Each attempt: GET url + "?xram=<1..1000>", with a 10-second time-out.
+    std::string attemptAddress() override;
+    bool takeReply(const std::string& body) override;
+    bool suspended() const override;
 };

@@ -7,6 +7,7 @@
 #include "ads/Ad.h"
 #include "ads/InterAdMC.h"
 #include "app/Main.h"
+#include "app/SoundMaster.h"
 #include "app/StaticStringKey.h"
 #include "bridges/VorlinAdvert.h"
 #include "platform/app/Runtime.h"
@@ -71,6 +72,17 @@ void AdManager::initAdsId() {
 
 void AdManager::initReward() {
     VorlinAdvert::startVideoWithUnitId(currentRewardId);
+}
+
+void AdManager::showReward(const std::string& position) {
+    if (main) main->UmengEvent("reward_btn_click", "success");
+    VorlinAdvert::showVideoWithUnitId(currentRewardId, position);
+    if (main && main->soundNg() == 0 && main->soundMaster) main->soundMaster->chudanBGM();
+}
+
+void AdManager::reInitFirstReward() {
+    currentRewardId = videoUnitId;
+    initReward();
 }
 
 void AdManager::receiveOnlineData(const std::string& text) {

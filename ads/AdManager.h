@@ -25,6 +25,10 @@ class AdManager {
     void GAInit();
     void initAdsId();
     void initReward();
+    // Shows the current video unit at the placement; pauses the music when sound is on.
+    void showReward(const std::string& position);
+    // Back to the first video unit, then a new load.
+    void reInitFirstReward();
     // The publisher SDK's online parameters (status 40): kept as Main's onlineData.
     void receiveOnlineData(const std::string& text);
 

@@ -1,0 +1,99 @@
+#include "ads/RetriedRequest.h"
+
+#include "app/MyUtil.h"
+#include "platform/app/Timer.h"
+#include "platform/core/Log.h"
+#include "platform/display/EventType.h"
+#include "platform/net/HttpRequest.h"
+
+namespace {
+
+enum Slot : std::uintptr_t { kComplete = 1, kIoError, kSecurityError, kTimeout, kRetry };
+
+}  // namespace
+
+RetriedRequest::RetriedRequest(std::string what, int timeoutMs, int retryMs)
+    : timeout_timer(std::make_shared<platform::Timer>(timeoutMs, 1)),
+      send_timer(std::make_shared<platform::Timer>(retryMs, 0)),
+      loader(platform::HttpRequest::create()),
+      what_(std::move(what)) {}
+
+RetriedRequest::~RetriedRequest() {
+    stopListening();
+    if (loader) loader->close();
+    if (timeout_timer) timeout_timer->stop();
+    if (send_timer) send_timer->stop();
+}
+
+void RetriedRequest::check_start() {
+    std::string address = attemptAddress();
+    listen();
+    // Each attempt gets its full time-out, whatever an earlier attempt left of the timer.
+    timeout_timer->reset();
+    timeout_timer->start();
+    send_timer->removeEventListener(platform::events::TIMER, {this, kRetry});
+    loader->load(address);
+}
+
+void RetriedRequest::_fukki() {
+    if (chudanFlg != 1) return;
+    chudanFlg = 0;
+    armRetry();
+}
+
+void RetriedRequest::listen() {
+    loader->addEventListener(platform::events::COMPLETE, [this](platform::Event&) { onComplete(); },
+                             {this, kComplete});
+    loader->addEventListener(platform::events::IO_ERROR,
+                             [this](platform::Event& e) { onFailure("I/O error: " + e.text); },
+                             {this, kIoError});
+    loader->addEventListener(platform::events::SECURITY_ERROR,
+                             [this](platform::Event& e) { onFailure("security error: " + e.text); },
+                             {this, kSecurityError});
+    timeout_timer->addEventListener(platform::events::TIMER,
+                                    [this](platform::Event&) { onFailure("time-out"); }, {this, kTimeout});
+}
+
+void RetriedRequest::stopListening() {
+    if (loader) {
+        loader->removeEventListener(platform::events::COMPLETE, {this, kComplete});
+        loader->removeEventListener(platform::events::IO_ERROR, {this, kIoError});
+        loader->removeEventListener(platform::events::SECURITY_ERROR, {this, kSecurityError});
+    }
+    if (timeout_timer) timeout_timer->removeEventListener(platform::events::TIMER, {this, kTimeout});
+    if (send_timer) send_timer->removeEventListener(platform::events::TIMER, {this, kRetry});
+}
+
+void RetriedRequest::armRetry() {
+    // The retry timer runs without end once started; a running timer keeps its phase, so retries
+    // fall on its ticks.
+    send_timer->addEventListener(platform::events::TIMER, [this](platform::Event&) { check_start(); },
+                                 {this, kRetry});
+    send_timer->start();
+}
+
+void RetriedRequest::onComplete() {
+    stopListening();
+    timeout_timer->stop();
+    if (!loader->dataIsText()) {
+        onFailure("the reply is not UTF-8 text");
+        return;
+    }
+    std::string body = MyUtil::trim(loader->data());
+    loader->close();
+    if (body.empty()) return;
+    if (!takeReply(body)) onFailure("the reply cannot be read");
+}
+
+void RetriedRequest::onFailure(const std::string& why) {
+    stopListening();
+    timeout_timer->stop();
+    loader->close();
+    if (!suspended()) {
+        platform::log(what_ + " failed (" + why + "); retried on the timer");
+        armRetry();
+    } else {
+        platform::log(what_ + " failed while suspended (" + why + "); held until resumed");
+        chudanFlg = 1;
+    }
+}
