@@ -1,73 +1,57 @@
-// Minimal version: completed by its own issue.
 #include "ads/InterAdMC.h"
 
-#include <ctime>
+#include "platform/core/Log.h"
+#include "platform/display/Sprite.h"
 
-#include "ads/Ad.h"
-#include "ads/AdManager.h"
-#include "app/Main.h"
+namespace {
+
+std::shared_ptr<platform::Sprite> makeChild(const std::string& name) {
+    auto s = std::make_shared<platform::Sprite>();
+    s->name = name;
+    return s;
+}
+
+}  // namespace
 
 InterAdMC::InterAdMC(Main* main_, AdManager* adManager_, std::string url_)
-    : main(main_), adManager(adManager_), url(std::move(url_)) {
-    stop();
-    visible = false;
+    : BaseInterAdMC(main_, adManager_, std::move(url_)) {
+    koukokuwaku = makeChild("koukokuwaku");
+    koukokuwaku->graphics.beginFill(0x333333);
+    koukokuwaku->graphics.drawRect(10, 270, 620, 530);
+    koukokuwaku->graphics.endFill();
+    ad_dummy = makeChild("ad_dummy");
+    ad_dummy->graphics.beginFill(0xFFFFFF);
+    ad_dummy->graphics.drawRect(0, 0, 600, 500);
+    ad_dummy->graphics.endFill();
+    ad_dummy->x = 20;
+    ad_dummy->y = 310;
+    close_btn = makeChild("close_btn");
+    close_btn->graphics.beginFill(0x000000);
+    close_btn->graphics.drawRect(0, 0, 40, 40);
+    close_btn->graphics.endFill();
+    close_btn->x = 580;
+    close_btn->y = 270;
+    _mc = makeChild("_mc");
+    dummy = makeChild("dummy");
+    addChild(koukokuwaku);
+    addChild(ad_dummy);
+    addChild(_mc);
+    addChild(dummy);
+    addChild(close_btn);
 }
 
 void InterAdMC::_ini() {
-    ad = std::make_shared<Ad>(main, adManager, url, 60, 600, 500);
-    ad->shurui = 1;
-    if (main) main->addChild(sharedAs<InterAdMC>());
+    BaseInterAdMC::_ini(ad_dummy, close_btn);
 }
 
-void InterAdMC::setSceneChangeOn(bool on) {
-    adManager->sceneChangeOn = on;
-    if (!on) adManager->kirikaeCntNow = 0;
-}
-bool InterAdMC::getSceneChangeOn() const {
-    return adManager->sceneChangeOn;
-}
-void InterAdMC::setHouchiOn(bool on) {
-    adManager->houchiOn = on;
-    if (!on) adManager->houchiFPSCntNow = 0;
-}
-bool InterAdMC::getHouchiOn() const {
-    return adManager->houchiOn;
-}
-void InterAdMC::setChudanFukkiOn(bool on) {
-    adManager->chudanFukkiOn = on;
-}
-bool InterAdMC::getChudanFukkiOn() const {
-    return adManager->chudanFukkiOn;
-}
-void InterAdMC::setSceneChangeDispCnt(int n) {
-    adManager->kirikaeCntMax = n;
-}
-void InterAdMC::setSceneChangeDispSec(int s) {
-    adManager->dispSec = s;
-}
-void InterAdMC::setHouchiDispSec(int s) {
-    adManager->houchiFPSCntMax = s * (main ? main->fps : 0);
+bool InterAdMC::_start() {
+    if (!BaseInterAdMC::_start()) return false;
+    platform::log("InterAdMC: shown (scene change or resume)");
+    return true;
 }
 
-void InterAdMC::clear() {
-    adManager->kirikaeCntNow = 0;
-    adManager->lastCMTime = static_cast<double>(std::time(nullptr));
-    adManager->houchiFPSCntNow = 0;
-}
-
-void InterAdMC::interAdCntAdd() {
-    ++adManager->kirikaeCntNow;
-}
-
-void InterAdMC::_stop() {
-    dispFlg = 0;
-    visible = false;
-}
-
-void InterAdMC::reloadSlot() {
-    if (ad) ad->_reload_sec_over();
-}
-
-void InterAdMC::reactivateSlot() {
-    if (ad) ad->_onActive();
+bool InterAdMC::_start_houchi() {
+    if (!BaseInterAdMC::_start_houchi()) return false;
+    platform::log("InterAdMC: shown (idle)");
+    return true;
 }

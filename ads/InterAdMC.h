@@ -1,50 +1,28 @@
-// Minimal version: completed by its own issue.
 #pragma once
-// The in-house interstitial clip: one in-house slot in a framed area above everything, with its
-// triggers (scene changes, idle time, resumption) and counters kept in the ad manager. In this game
-// every trigger is switched off at start, so it never shows.
+// The in-house interstitial clip: the ad area `ad_dummy` (600 × 500 at (20, 310)), the close button
+// `close_btn`, the frame `koukokuwaku` and two empty containers `_mc` and `dummy`, built in code.
+// In this game every trigger is switched off at start, so it never shows.
 #include <memory>
 #include <string>
 
-#include "platform/display/MovieClip.h"
+#include "ads/BaseInterAdMC.h"
 
-class Main;
-class AdManager;
-class Ad;
+namespace platform {
+class Sprite;
+}
 
-class InterAdMC : public platform::MovieClip {
+class InterAdMC : public BaseInterAdMC {
   public:
     static constexpr const char* kClassName = "InterAdMC";
 
     InterAdMC(Main* main, AdManager* adManager, std::string url);
     std::string className() const override { return kClassName; }
 
-    // Makes the slot and puts the clip, hidden and stopped, on top of Main.
+    // The base set-up with ad_dummy and close_btn; call once the clip is owned by a shared_ptr.
     void _ini();
 
-    void setSceneChangeOn(bool on);
-    bool getSceneChangeOn() const;
-    void setHouchiOn(bool on);
-    bool getHouchiOn() const;
-    void setChudanFukkiOn(bool on);
-    bool getChudanFukkiOn() const;
-    void setSceneChangeDispCnt(int n);
-    void setSceneChangeDispSec(int s);
-    void setHouchiDispSec(int s);
-    // Counters back to zero and the last in-house interstitial time to now.
-    void clear();
-    void interAdCntAdd();
-    bool _start() { return false; }
-    void _stop();
+    bool _start() override;
+    bool _start_houchi() override;
 
-    // The slot's reload test (scene-change pre-check) and its reactivation (resumption).
-    void reloadSlot();
-    void reactivateSlot();
-
-    Main* main;
-    AdManager* adManager;
-    std::string url;
-    std::shared_ptr<Ad> ad;
-    int dispFlg = 0;
-    int houtiDisp = 0;
+    std::shared_ptr<platform::Sprite> ad_dummy, close_btn, koukokuwaku, _mc, dummy;
 };
