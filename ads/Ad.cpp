@@ -4,25 +4,13 @@
 
 #include "ads/AD_NG.h"
 #include "ads/AdManager.h"
+#include "ads/PageTap.h"
 #include "app/Main.h"
 #include "app/MyUtil.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 #include "platform/display/Stage.h"
 #include "platform/ext/WebView.h"
-
-namespace {
-
-std::string cutAtRam(const std::string& address) {
-    auto at = address.find("&xram=");
-    return at == std::string::npos ? address : address.substr(0, at);
-}
-
-bool isWebAddress(const std::string& target) {
-    return target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0;
-}
-
-}  // namespace
 
 Ad::Ad(Main* main_, std::shared_ptr<platform::Stage> stage, AdManager* adManager_, std::string url,
        int reloadSeconds, int width, int height)
@@ -202,7 +190,6 @@ void Ad::onLocationChanging(platform::Event& e) {
     if (!webView) return;
     const std::string& target = e.text;
     const std::string location = webView->location();
-    const std::string current = cutAtRam(location);
     std::vector<std::string> list;
     if (adManager && adManager->adNG) list = adManager->adNG->get_ng_list();
     if (list.empty()) return;
@@ -211,12 +198,10 @@ void Ad::onLocationChanging(platform::Event& e) {
         if (entry.empty()) continue;
         if (target.find(entry) != std::string::npos) return;
     }
-    if (current == adUrl && location != target && current != target && compFlg == 1 &&
-        location == adUrl_ram) {
+    if (PageTap::leavesPage(location, target, adUrl, adUrl_ram, compFlg == 1)) {
         e.preventDefault();
         dispatchType(CLICK);
-        // Only web addresses go to the system browser; any other scheme is just refused.
-        if (isWebAddress(target)) MyUtil::webOpen(target);
+        PageTap::openInBrowser(target);
     }
 }
 

@@ -2,21 +2,13 @@
 
 #include "ads/AdZengamen.h"
 #include "ads/Appjisha.h"
+#include "ads/PageTap.h"
 #include "app/Main.h"
 #include "app/MyUtil.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 #include "platform/display/Stage.h"
 #include "platform/ext/WebView.h"
-
-namespace {
-
-std::string cutAtRam(const std::string& address) {
-    auto at = address.find("&xram=");
-    return at == std::string::npos ? address : address.substr(0, at);
-}
-
-}  // namespace
 
 AdAppJisha::AdAppJisha(Appjisha* owner, Main* parent, std::shared_ptr<platform::Stage> stage,
                        const std::string&, int, const std::string&, int displayWidth_, int displayHeight,
@@ -163,11 +155,8 @@ void AdAppJisha::onLocationChanging(platform::Event& e) {
     const std::string& target = e.text;
     if (target.find(AdZengamen::kInViewFragment) != std::string::npos) return;
     const std::string location = webView->location();
-    const std::string current = cutAtRam(location);
-    if (current == adUrl && location != target && current != target && compFlg == 1 &&
-        location == adUrl_ram) {
+    if (PageTap::leavesPage(location, target, adUrl, adUrl_ram, compFlg == 1)) {
         e.preventDefault();
-        // Only web addresses go to the system browser; any other scheme is just refused.
-        if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) MyUtil::webOpen(target);
+        PageTap::openInBrowser(target);
     }
 }

@@ -1,6 +1,7 @@
 #include "ads/AdZengamen.h"
 
 #include "ads/AdManager.h"
+#include "ads/PageTap.h"
 #include "ads/Zengamen.h"
 #include "app/Main.h"
 #include "app/MyUtil.h"
@@ -10,11 +11,6 @@
 #include "platform/ext/WebView.h"
 
 namespace {
-
-std::string cutAtRam(const std::string& address) {
-    auto at = address.find("&xram=");
-    return at == std::string::npos ? address : address.substr(0, at);
-}
 
 bool afterFirst(const std::string& text, const std::string& part) {
     auto at = text.find(part);
@@ -177,11 +173,8 @@ void AdZengamen::onLocationChanging(platform::Event& e) {
     const std::string& target = e.text;
     if (target.find(kInViewFragment) != std::string::npos) return;
     const std::string location = webView->location();
-    const std::string current = cutAtRam(location);
-    if (current == adUrl && location != target && current != target && compFlg == 1 &&
-        location == adUrl_ram) {
+    if (PageTap::leavesPage(location, target, adUrl, adUrl_ram, compFlg == 1)) {
         e.preventDefault();
-        // Only web addresses go to the system browser; any other scheme is just refused.
-        if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) MyUtil::webOpen(target);
+        PageTap::openInBrowser(target);
     }
 }
