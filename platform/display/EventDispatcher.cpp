@@ -47,6 +47,14 @@ ListenerKey EventDispatcher::addEventListener(const std::string& type, Listener 
     return key;
 }
 
+Subscription EventDispatcher::subscribe(const std::string& type, Listener fn, int priority) {
+    ListenerKey key = addEventListener(type, std::move(fn), {}, priority);
+    std::weak_ptr<char> alive = alive_;
+    return Subscription([this, alive, type, key] {
+        if (alive.lock()) removeEventListener(type, key);
+    });
+}
+
 void EventDispatcher::removeEventListener(const std::string& type, ListenerKey key) {
     if (isEnterFrame(type)) {
         EnterFrameHub::instance().remove(this, key);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Subscription.h"
 #include "platform/display/Event.h"
 
 namespace platform {
@@ -40,6 +41,9 @@ class EventDispatcher {
     ListenerKey addEventListener(const std::string& type, Listener fn, ListenerKey key = {},
                                  int priority = 0);
     void removeEventListener(const std::string& type, ListenerKey key);
+    // Attaches fn under a fresh key and returns the handle that detaches it; the handle is safe to
+    // destroy after this dispatcher is gone.
+    [[nodiscard]] Subscription subscribe(const std::string& type, Listener fn, int priority = 0);
     void removeAllEventListeners();
     bool hasEventListener(const std::string& type) const;
 
@@ -51,6 +55,9 @@ class EventDispatcher {
     static ListenerKey uniqueKey();
 
   private:
+    // Lives as long as the dispatcher: subscriptions test it before detaching.
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+
     struct Entry {
         std::string type;
         ListenerKey key;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Subscription.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/EnterFrameHub.h"
 #include "platform/display/EventDispatcher.h"
 #include "platform/display/EventType.h"
@@ -227,6 +229,45 @@ TEST_F(EventsTest, EnterFrameOwnerDestroyedByItsListenerSkipsItsOtherListeners) 
     EXPECT_THAT(calls, ElementsAre("doomed", "other", "other later"));
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_THAT(logLines[0], HasSubstr("enter-frame failure"));
+}
+
+TEST_F(EventsTest, SubscriptionDetachesWhenDestroyedAndOutlivesItsDispatcherSafely) {
+    for (const char* type : {PING, events::ENTER_FRAME}) {
+        calls.clear();
+        auto sprite = std::make_shared<Sprite>();
+        Event e(type);
+        {
+            Subscription sub = sprite->subscribe(type, note("a"));
+            Subscription moved = std::move(sub);
+            EXPECT_FALSE(sub.active());
+            if (std::string(type) == PING)
+                sprite->dispatchEvent(e);
+            else
+                EnterFrameHub::instance().dispatchEnterFrame();
+        }
+        if (std::string(type) == PING)
+            sprite->dispatchEvent(e);
+        else
+            EnterFrameHub::instance().dispatchEnterFrame();
+        EXPECT_THAT(calls, ElementsAre("a")) << type;
+        // A handle that outlives its dispatcher does nothing when it ends.
+        Subscription late = sprite->subscribe(type, note("b"));
+        sprite.reset();
+        late.reset();
+        EXPECT_FALSE(late.active());
+    }
+}
+
+TEST_F(EventsTest, WeakBoundMemberDoesNothingOnceItsObjectIsGone) {
+    struct Counter {
+        int n = 0;
+        int bump(int by) { return n += by; }
+    };
+    auto counter = std::make_shared<Counter>();
+    auto bound = bindWeak(counter, &Counter::bump);
+    EXPECT_EQ(bound(2), 2);
+    counter.reset();
+    EXPECT_EQ(bound(5), 0);
 }
 
 }  // namespace
