@@ -85,6 +85,61 @@ void AdManager::reInitFirstReward() {
     initReward();
 }
 
+namespace {
+
+// Status listeners reach the ad manager through the document object, so a late status after the
+// manager is gone finds nothing.
+template <void (AdManager::*Method)()>
+void toAdManager() {
+    Main* m = Main::getInstance();
+    if (m && m->adManager) (m->adManager.get()->*Method)();
+}
+
+}  // namespace
+
+double AdManager::bannerOffsetY(int pixelWidth, int pixelHeight) {
+    return pixelWidth > 0 && static_cast<double>(pixelHeight) / pixelWidth > 2 ? -14 : 0;
+}
+
+void AdManager::initBanner() {
+    if (auto bridge = VorlinAdvert::getInstance()) {
+        bridge->setBannerDidLoadListener([] { toAdManager<&AdManager::BannerLoadedCallback>(); });
+        bridge->setBannerLoadFailListener([] { toAdManager<&AdManager::BannerLoadFailCallback>(); });
+        bridge->setBannerClickListener([] { toAdManager<&AdManager::BannerClickCallback>(); });
+    }
+    VorlinAdvert::startBannerWithUnitId(bannerUnitId);
+    auto* rt = platform::Runtime::current();
+    const double y = rt ? bannerOffsetY(rt->device().screenResolutionX, rt->device().screenResolutionY) : 0;
+    VorlinAdvert::setBannerAlignWithOffset(kBannerAlign, 0, y);
+}
+
+void AdManager::reloadBanner() {
+    initBanner();
+}
+
+void AdManager::showBanner() {
+    VorlinAdvert::showBannerWithUnitId(bannerUnitId);
+    if (main) main->UmengEvent("banner_show", "");
+}
+
+void AdManager::hideBanner() {
+    if (main) main->UmengEvent("banner_hide", "");
+    VorlinAdvert::hideBanner(bannerUnitId);
+}
+
+void AdManager::BannerLoadedCallback() {
+    showBanner();
+}
+
+void AdManager::BannerLoadFailCallback() {
+    if (bannerRetryCount > 0) {
+        --bannerRetryCount;
+        reloadBanner();
+    } else {
+        bannerRetryCount = AdRetryCountMax;
+    }
+}
+
 void AdManager::receiveOnlineData(const std::string& text) {
     if (main) main->onlineData = text;
 }

@@ -29,6 +29,15 @@ class AdManager {
     void showReward(const std::string& position);
     // Back to the first video unit, then a new load.
     void reInitFirstReward();
+    // Banner: the load-status listeners, the load and the bottom alignment (again at every start
+    // of the selection, play and house-view scenes); a loaded banner is shown at once; a failed load
+    // is requested again up to AdRetryCountMax times in a row.
+    void initBanner();
+    void reloadBanner();
+    void showBanner();
+    void hideBanner();
+    // The alignment's y offset: -14 on screens more than twice as tall as wide, else 0.
+    static double bannerOffsetY(int pixelWidth, int pixelHeight);
     // The publisher SDK's online parameters (status 40): kept as Main's onlineData.
     void receiveOnlineData(const std::string& text);
 
@@ -65,6 +74,10 @@ class AdManager {
     std::string appPrefix;
     std::string vNo;
 
+    static constexpr int AdRetryCountMax = 3;
+    static constexpr int kBannerAlign = 34;  // bottom, horizontally centred
+    int bannerRetryCount = AdRetryCountMax;
+
     static inline std::string bannerUnitId, intersUnitId, intersUnitIdL2, videoUnitId, videoUnitIdL2,
         nativeUnitId;
     std::string currentRewardId;
@@ -98,6 +111,10 @@ class AdManager {
     int auto_active_ng = 0;
 
   private:
+    void BannerLoadedCallback();
+    void BannerLoadFailCallback();
+    void BannerClickCallback() {}
+
     std::weak_ptr<VorlinAdvert> bridge_;
     std::string pageAddress(const std::string& kind, const std::string& ownKeys) const;
 };
