@@ -15,6 +15,8 @@
 #include "platform/core/Log.h"
 #include "platform/ext/AttributionSim.h"
 #include "platform/ext/ExtensionRegistry.h"
+#include "platform/ext/HarnessCommands.h"
+#include "platform/ext/PublisherSdkSim.h"
 #include "platform/library/Library.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/render/Renderer.h"
@@ -41,6 +43,10 @@ bool readSettings(const Options& options, GameConfig& config, std::string& error
 std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameConfig settings) {
     auto& registry = ext::ExtensionRegistry::instance();
     registry.configureFor(runtime.device());
+    // The online record the simulated publisher SDK sends, so that the key-by-video offer can be
+    // tried; scripts send others with sdk-online.
+    if (auto publisher = registry.publisher())
+        publisher->setOnlineRecord(R"({"freekey":"on","gmg_switch":"false"})");
     auto files = RealFileSystem::create(options.resolvedStorageDir());
     MyFileObject::setStorage(files, std::make_shared<SharedObjectStore>(files));
     runtime.stage().setFrameRate(Main::kDocumentFrameRate);
@@ -102,6 +108,7 @@ int main(int argc, char** argv) {
     if (options->headless) {
         // Script commands of the game's subsystems are registered here, before the script is checked.
         SaveHarness::registerCommands();
+        ext::registerHarnessCommands();
         registerCommands();
         ScriptRunner runner(runtime);
         // Check the whole script before the document starts.
