@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <exception>
 #include <set>
 #include <utility>
@@ -27,8 +28,14 @@ constexpr const char* kVersionKey = "used_mfo_version_no_logx";
 constexpr const char* kConvertedKey = "oldSharedObjectDataConvertedFlg";
 constexpr const char* kDialogSymbol = "MFO_ALERT_DIALOG";
 
+// The write counter of a record as a 64-bit number: read through the 32-bit integer conversion, a
+// counter past 2147483647 would wrap negative and lose to every older copy. Not a number reads 0;
+// values beyond the range a stored number holds exactly are held at its ends.
 std::int64_t counterOf(const Value& record) {
-    return record[kCounterKey].toInt();
+    const double n = record[kCounterKey].toNumber();
+    if (std::isnan(n)) return 0;
+    const double limit = static_cast<double>(MyFileObject::MAX_COUNTER);
+    return static_cast<std::int64_t>(std::clamp(std::trunc(n), -limit, limit));
 }
 
 // Error code of a failed read.
@@ -282,22 +289,22 @@ void MyFileObject::chooseCopy(bool havePrim, bool haveSeco) {
         FILE_STATUS = READ_SUCCESS;
         if (p > s) {
             data = prim_data;
-            loaded_iterator = static_cast<int>(p);
+            loaded_iterator = p;
             if (p - s > LAG_LIMIT) writeSecondary();
         } else {
             data = seco_data;
-            loaded_iterator = static_cast<int>(s);
+            loaded_iterator = s;
             if (s - p > LAG_LIMIT) writePrimary();
         }
     } else if (havePrim) {
         FILE_STATUS = READ_PRIM_ONLY;
         data = prim_data;
-        loaded_iterator = static_cast<int>(p);
+        loaded_iterator = p;
         writeSecondary();
     } else {
         FILE_STATUS = READ_SECO_ONLY;
         data = seco_data;
-        loaded_iterator = static_cast<int>(s);
+        loaded_iterator = s;
         writePrimary();
     }
     deleteErrorLog();
@@ -389,7 +396,7 @@ bool MyFileObject::initialize() {
     seco_data = freshRecord();
     // The fresh copies carry counter 1; the next flush has to beat them, or a tie at the next load
     // would pick the fresh shared-object copy over what was written.
-    loaded_iterator = std::max(loaded_iterator, 1);
+    loaded_iterator = std::max<std::int64_t>(loaded_iterator, 1);
 
     primErrorFlg = 0;
     if (!writeFileData(prim_data)) primErrorFlg = ERROR_TYPE_WRITE_Error;
@@ -523,7 +530,8 @@ bool MyFileObject::flush() {
         writeCloseMessage();
         return false;
     }
-    ++loaded_iterator;
+    // 64 bits: a copy stored at 2147483647 goes on to 2147483648 and stays the newer one.
+    if (loaded_iterator < MAX_COUNTER) ++loaded_iterator;
     data.set(kCounterKey, loaded_iterator);
 
     bool result = false;
