@@ -167,6 +167,11 @@ class MyFileObject : public platform::MovieClip {
     void loadWithoutMarker();
     // Takes the newer of the two copies read (both, one or none) and repairs the other.
     void chooseCopy(bool havePrim, bool haveSeco);
+    // Of two copies read, marks unreadable one that must not be taken (see the top of this file).
+    void screenCopies(bool& havePrim, bool& haveSeco);
+    // Takes the checksum off a copy read back: false when it carries one that does not match;
+    // `checked` tells whether it carried a matching one.
+    static bool unseal(platform::Value& record, const std::string& name, bool& checked);
     platform::Value loadPrimaryData(bool& found);
     platform::Value loadSecondaryData(bool& found);
     // Reads one record from a file of the store: the record, or no record with code set.
@@ -210,6 +215,9 @@ class MyFileObject : public platform::MovieClip {
     int IGNORE_FLG = 0;
     int LAST_WRITE_NO = 0;
     int CLOSED_FLG = 0;
+    // The copies read at load carried a matching checksum.
+    bool primChecked_ = false;
+    bool secoChecked_ = false;
     std::uint64_t _size = 0;
 
     // Merge files read at load whose content waits for a successful flush before they go.
