@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameConfig.h"
+#include "app/SceneController.h"
 #include "app/StaticStringKey.h"
 #include "platform/app/Options.h"
 #include "platform/app/Runtime.h"
@@ -65,6 +66,12 @@ void registerCommands() {
     ScriptRunner::addCommand("render", {}, [](ScriptRunner& r, const ScriptRunner::Args&) {
         auto frame = Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight());
         if (!frame) r.fail("render: no picture");
+    });
+    // The frame-time report names frames by the scene shown (or being changed to).
+    ScriptRunner::setSceneNamer([]() -> std::string {
+        Main* main = Main::getInstance();
+        if (!main || !main->sceneController || !main->sceneController->targetScene) return "-";
+        return main->sceneController->targetScene->className();
     });
 }
 
