@@ -22,6 +22,7 @@
 #include "bridges/UMeng.h"
 #include "bridges/VorlinAdvert.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
@@ -266,13 +267,7 @@ void AdManager::intersitialCloseCallback() {
     std::function<void()> onClose = std::exchange(onInterAdsCloseCallback, nullptr);
     // The show paused the music; it comes back before the caller's step.
     resumeMusicIfSoundOn();
-    if (onClose) {
-        try {
-            onClose();
-        } catch (const std::exception& e) {
-            platform::log(std::string("AdManager: the interstitial close callback failed: ") + e.what());
-        }
-    }
+    if (onClose) platform::guarded("AdManager: the interstitial close callback", onClose);
     loadIntersitial();
 }
 
