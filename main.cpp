@@ -15,11 +15,13 @@
 #include "platform/core/Log.h"
 #include "platform/ext/AttributionSim.h"
 #include "platform/ext/ExtensionRegistry.h"
+#include "platform/ext/HarnessCommands.h"
 #include "platform/library/Library.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/RealFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
+#include "play/PlayHarness.h"
 #include "save/MyFileObject.h"
 #include "save/SaveHarness.h"
 
@@ -104,7 +106,9 @@ int main(int argc, char** argv) {
 
     if (options->headless) {
         // Script commands of the game's subsystems are registered here, before the script is checked.
+        ext::registerHarnessCommands();
         SaveHarness::registerCommands();
+        PlayHarness::registerCommands();
         registerCommands();
         ScriptRunner runner(runtime);
         // Check the whole script before the document starts.
