@@ -23,6 +23,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/storage/RealFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
+#include "play/PlayHarness.h"
 #include "save/MyFileObject.h"
 #include "save/SaveHarness.h"
 
@@ -117,8 +118,9 @@ int main(int argc, char** argv) {
 
     if (options->headless) {
         // Script commands of the game's subsystems are registered here, before the script is checked.
-        SaveHarness::registerCommands();
         ext::registerHarnessCommands();
+        SaveHarness::registerCommands();
+        PlayHarness::registerCommands();
         registerCommands();
         ScriptRunner runner(runtime);
         // Check the whole script before the document starts.
