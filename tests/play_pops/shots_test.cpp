@@ -1,0 +1,47 @@
+// Screenshots of each pop-up at rest over the stand-in scene, for looking at the artwork
+// (TH_SHOTS=<folder>); without TH_SHOTS it checks only that each reaches its resting frame.
+#include "PopsFixture.h"
+#include "play/BackPop.h"
+#include "play/DogaGoPop.h"
+#include "play/DogaPop.h"
+#include "play/ResetPop.h"
+
+namespace {
+class PopShots : public PopsFixture {};
+
+TEST_F(PopShots, EachDialogAtRest) {
+    auto back = put(BackPop::create(1, 1, 0));
+    back->_open("3/7");
+    ASSERT_TRUE(until(*back, BackPop::kRestingFrame));
+    shot("back_open");
+    back->_close_btn();
+    run(10);
+    auto back2 = put(BackPop::create(2, 5, 3));
+    back2->_open("9/9");
+    ASSERT_TRUE(until(*back2, BackPop::kRestingFrame));
+    shot("back_cleared");
+    back2->_close_btn();
+    run(10);
+
+    auto reset = put(ResetPop::create(1, 1));
+    reset->_open();
+    ASSERT_TRUE(until(*reset, ResetPop::kRestingFrame));
+    shot("reset_open");
+    reset->_close_btn();
+    run(10);
+
+    auto doga = put(DogaPop::create());
+    doga->_open(0);
+    ASSERT_TRUE(until(*doga, DogaPop::kRestingFrame));
+    shot("doga_loading");
+    doga->_loop("00:05");
+    shot("doga_countdown");
+    doga->_close_btn();
+    run(10);
+
+    auto go = put(DogaGoPop::create());
+    go->_open(1, 1, 2);
+    run(3);
+    shot("dogago_open");
+}
+}  // namespace
