@@ -4,6 +4,7 @@
 #include "play/BackPop.h"
 #include "play/DogaGoPop.h"
 #include "play/DogaPop.h"
+#include "play/HintMC.h"
 #include "play/ResetPop.h"
 
 namespace {
@@ -43,5 +44,19 @@ TEST_F(PopShots, EachDialogAtRest) {
     go->_open(1, 1, 2);
     run(3);
     shot("dogago_open");
+    go->_next_btn();
+    run(10);
+
+    // The marker on the outline, at the slot it marks.
+    auto outline = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(scene->getChildAt(1));
+    ASSERT_NE(outline, nullptr);
+    auto marker = HintMC::create(1, 1);
+    outline->addChild(marker);
+    marker->_open(2);
+    auto slot = outline->getChildByName("ans_2");
+    ASSERT_NE(slot, nullptr);
+    marker->x = slot->x;
+    marker->y = slot->y;
+    shot("hint_marker");
 }
 }  // namespace
