@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameConfig.h"
+#include "app/SceneController.h"
 #include "app/StaticStringKey.h"
 #include "platform/app/Options.h"
 #include "platform/app/Runtime.h"
@@ -27,6 +28,9 @@ namespace {
 
 using namespace platform;
 
+// The executable's name: the help text and the default storage folder use it.
+const std::string kAppName = "tinkerhaus";
+
 // The build's settings: the built-in file, then --config, then --server.
 bool readSettings(const Options& options, GameConfig& config, std::string& error) {
     if (!config.readFile(GameConfig::defaultPath(), error)) return false;
@@ -41,7 +45,7 @@ bool readSettings(const Options& options, GameConfig& config, std::string& error
 std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameConfig settings) {
     auto& registry = ext::ExtensionRegistry::instance();
     registry.configureFor(runtime.device());
-    auto files = RealFileSystem::create(options.resolvedStorageDir());
+    auto files = RealFileSystem::create(options.resolvedStorageDir(kAppName));
     MyFileObject::setStorage(files, std::make_shared<SharedObjectStore>(files));
     runtime.stage().setFrameRate(Main::kDocumentFrameRate);
     Main::Setup setup;
@@ -63,6 +67,12 @@ void registerCommands() {
         auto frame = Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight());
         if (!frame) r.fail("render: no picture");
     });
+    // The frame-time report names frames by the scene shown (or being changed to).
+    ScriptRunner::setSceneNamer([]() -> std::string {
+        Main* main = Main::getInstance();
+        if (!main || !main->sceneController || !main->sceneController->targetScene) return "-";
+        return main->sceneController->targetScene->className();
+    });
 }
 
 }  // namespace
@@ -75,7 +85,7 @@ int main(int argc, char** argv) {
         return Options::kUsageError;
     }
     if (options->help) {
-        std::fputs(Options::usage().c_str(), stdout);
+        std::fputs(Options::usage(kAppName).c_str(), stdout);
         return 0;
     }
     setVerbose(options->verbose);
@@ -114,6 +124,7 @@ int main(int argc, char** argv) {
     }
 
     SdlWindow::Config config;
+    config.title = "Tinkerhaus";
     config.width = options->windowWidth;
     config.height = options->windowHeight;
     config.maxFrames = options->frames;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <exception>
 #include <set>
 #include <utility>
@@ -12,11 +13,14 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventType.h"
 #include "platform/library/Library.h"
+#include "platform/storage/Checksum.h"
 #include "platform/storage/FileStream.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/RealFileSystem.h"
 #include "platform/storage/SharedObject.h"
 #include "platform/storage/SharedObjectStore.h"
+#include "platform/storage/ValueCodec.h"
+#include "save/SaveRecord.h"
 
 using platform::Value;
 
@@ -25,10 +29,18 @@ namespace {
 constexpr const char* kCounterKey = "savelastIterator";
 constexpr const char* kVersionKey = "used_mfo_version_no_logx";
 constexpr const char* kConvertedKey = "oldSharedObjectDataConvertedFlg";
+// CRC-32 of the encoded record without this key, stored as the record's last key in both copies.
+constexpr const char* kChecksumKey = "savelastChecksum";
 constexpr const char* kDialogSymbol = "MFO_ALERT_DIALOG";
 
+// The write counter of a record as a 64-bit number: read through the 32-bit integer conversion, a
+// counter past 2147483647 would wrap negative and lose to every older copy. Not a number reads 0;
+// values beyond the range a stored number holds exactly are held at its ends.
 std::int64_t counterOf(const Value& record) {
-    return record[kCounterKey].toInt();
+    const double n = record[kCounterKey].toNumber();
+    if (std::isnan(n)) return 0;
+    const double limit = static_cast<double>(MyFileObject::MAX_COUNTER);
+    return static_cast<std::int64_t>(std::clamp(std::trunc(n), -limit, limit));
 }
 
 // Error code of a failed read.
@@ -47,6 +59,15 @@ int readErrorCode(platform::StorageError error) {
             break;
     }
     return MyFileObject::ERROR_TYPE_READ_DEF;
+}
+
+// The record as a copy stores it: any earlier checksum taken off, then the checksum of the rest
+// added as the last key (a damaged copy then no longer matches it).
+Value sealed(Value record) {
+    record.remove(kChecksumKey);
+    if (auto bytes = platform::ValueCodec::encode(record))
+        record.set(kChecksumKey, platform::crc32(bytes.value()));
+    return record;
 }
 
 std::string reason(platform::StorageError error) {
@@ -125,7 +146,7 @@ void MyFileObject::resetForTests() {
 
 std::shared_ptr<platform::FileSystem> MyFileObject::files() {
     auto& sh = shared();
-    if (!sh.files) sh.files = platform::RealFileSystem::create(platform::defaultStorageFolder());
+    if (!sh.files) sh.files = platform::RealFileSystem::create(platform::defaultStorageFolder("tinkerhaus"));
     return sh.files;
 }
 
@@ -247,8 +268,30 @@ Value MyFileObject::readRecordFile(const std::string& name, int& code, bool& fou
     return record;
 }
 
+bool MyFileObject::unseal(Value& record, const std::string& name, bool& checked) {
+    checked = false;
+    if (!record.has(kChecksumKey)) return true;  // written before copies carried a checksum
+    const Value stored = record[kChecksumKey];
+    record.remove(kChecksumKey);
+    auto bytes = platform::ValueCodec::encode(record);
+    if (!bytes || !stored.isNumber() ||
+        stored.asNumber() != static_cast<double>(platform::crc32(bytes.value()))) {
+        platform::log("save " + name + ": the checksum does not match, unreadable");
+        return false;
+    }
+    checked = true;
+    return true;
+}
+
 Value MyFileObject::loadPrimaryData(bool& found) {
-    return readRecordFile(fileName_ + "_prim", primErrorFlg, found);
+    const std::string name = fileName_ + "_prim";
+    Value record = readRecordFile(name, primErrorFlg, found);
+    if (found && !unseal(record, name, primChecked_)) {
+        found = false;
+        primErrorFlg = ERROR_TYPE_READ_DEF;
+        return {};
+    }
+    return record;
 }
 
 Value MyFileObject::loadSecondaryData(bool& found) {
@@ -266,8 +309,13 @@ Value MyFileObject::loadSecondaryData(bool& found) {
             secoErrorFlg = ERROR_TYPE_NOTFOUND;
             return {};
         }
+        Value record = object->data();
+        if (!unseal(record, name, secoChecked_)) {
+            secoErrorFlg = ERROR_TYPE_READ_DEF;
+            return {};
+        }
         found = true;
-        return object->data();
+        return record;
     } catch (const std::exception& e) {
         secoErrorFlg = ERROR_TYPE_READ_DEF;
         platform::log("save " + name + ": read failed (" + e.what() + ")");
@@ -275,29 +323,51 @@ Value MyFileObject::loadSecondaryData(bool& found) {
     }
 }
 
+void MyFileObject::screenCopies(bool& havePrim, bool& haveSeco) {
+    if (!havePrim || !haveSeco) return;
+    auto reject = [this, &havePrim, &haveSeco](bool prim, const std::string& why) {
+        (prim ? havePrim : haveSeco) = false;
+        (prim ? primErrorFlg : secoErrorFlg) = ERROR_TYPE_READ_DEF;
+        platform::log("save " + fileName_ + (prim ? "_prim" : "_seco") + ": " + why + ", unreadable");
+    };
+    // Today's writes carry a checksum, so a copy without one beside a checked copy lost its
+    // checksum to damage, or is a copy from before the checksum, which the other copy is newer than.
+    if (primChecked_ != secoChecked_) {
+        reject(!primChecked_, "no checksum beside a copy with a matching one");
+        return;
+    }
+    // A record without its first-run keys would make the start-up write a first-run record over
+    // the progress the other copy holds.
+    const bool primTaken = counterOf(prim_data) > counterOf(seco_data);
+    if (!SaveRecord::holdsFirstRunKeys(primTaken ? prim_data : seco_data) &&
+        SaveRecord::holdsFirstRunKeys(primTaken ? seco_data : prim_data))
+        reject(primTaken, "the first-run keys of the other copy are missing");
+}
+
 void MyFileObject::chooseCopy(bool havePrim, bool haveSeco) {
+    screenCopies(havePrim, haveSeco);
     const std::int64_t p = havePrim ? counterOf(prim_data) : 0;
     const std::int64_t s = haveSeco ? counterOf(seco_data) : 0;
     if (havePrim && haveSeco) {
         FILE_STATUS = READ_SUCCESS;
         if (p > s) {
             data = prim_data;
-            loaded_iterator = static_cast<int>(p);
+            loaded_iterator = p;
             if (p - s > LAG_LIMIT) writeSecondary();
         } else {
             data = seco_data;
-            loaded_iterator = static_cast<int>(s);
+            loaded_iterator = s;
             if (s - p > LAG_LIMIT) writePrimary();
         }
     } else if (havePrim) {
         FILE_STATUS = READ_PRIM_ONLY;
         data = prim_data;
-        loaded_iterator = static_cast<int>(p);
+        loaded_iterator = p;
         writeSecondary();
     } else {
         FILE_STATUS = READ_SECO_ONLY;
         data = seco_data;
-        loaded_iterator = static_cast<int>(s);
+        loaded_iterator = s;
         writePrimary();
     }
     deleteErrorLog();
@@ -389,7 +459,7 @@ bool MyFileObject::initialize() {
     seco_data = freshRecord();
     // The fresh copies carry counter 1; the next flush has to beat them, or a tie at the next load
     // would pick the fresh shared-object copy over what was written.
-    loaded_iterator = std::max(loaded_iterator, 1);
+    loaded_iterator = std::max<std::int64_t>(loaded_iterator, 1);
 
     primErrorFlg = 0;
     if (!writeFileData(prim_data)) primErrorFlg = ERROR_TYPE_WRITE_Error;
@@ -400,7 +470,7 @@ bool MyFileObject::initialize() {
     {
         const std::string name = fileName_ + "_seco";
         auto object = sharedObjects()->getLocal(name);
-        object->data() = freshRecord();
+        object->data() = sealed(freshRecord());
         if (object->flush() == platform::FlushStatus::Flushed)
             sh.rewrittenSharedObjects.insert(name);
         else
@@ -523,7 +593,8 @@ bool MyFileObject::flush() {
         writeCloseMessage();
         return false;
     }
-    ++loaded_iterator;
+    // 64 bits: a copy stored at 2147483647 goes on to 2147483648 and stays the newer one.
+    if (loaded_iterator < MAX_COUNTER) ++loaded_iterator;
     data.set(kCounterKey, loaded_iterator);
 
     bool result = false;
@@ -570,7 +641,7 @@ bool MyFileObject::writeFileData(const Value& record) {
         platform::log("save " + name + ": cannot open for writing (" + reason(stream.error()) + ")");
         return false;
     }
-    auto written = stream.value()->writeValue(record);
+    auto written = stream.value()->writeValue(sealed(record));
     auto closed = stream.value()->close();
     if (existed) measureSpace();
     if (!written || !closed) {
@@ -593,6 +664,7 @@ bool MyFileObject::writeSecondary() {
     for (const auto& entry : data.entries()) writeInData(entry.key, target, entry.value);
     for (const auto& key : target.keys())
         if (!data.has(key)) target.set(key, Value::null());
+    target = sealed(std::move(target));
     if (object->flush() != platform::FlushStatus::Flushed) {
         platform::log("save " + name + ": write failed, the previous copy is kept");
         return false;

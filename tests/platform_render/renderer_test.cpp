@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -325,6 +326,102 @@ TEST(RendererStage, BackgroundFillsWhereNothingIsDrawn) {
     auto stage = std::make_shared<Stage>(640, 1120);
     auto shot = Renderer::renderStage(*stage, 64, 112, 0x123456);
     for (std::uint32_t p : shot->pixels()) ASSERT_EQ(p, 0xFF123456u);
+}
+
+// What lies under a layer shows wherever that layer does not surely cover it with opaque pixels
+// (bands under a full opaque cover are skipped, so a wrong "opaque" shows as a missing picture).
+TEST(RendererBands, ContentUnderALayerShowsWhereverTheLayerDoesNotHideIt) {
+    struct Case {
+        std::string name;
+        std::function<void(Stage&)> cover;
+        int x, y;                // a device pixel to look at
+        std::uint32_t expected;  // what it shows
+    };
+    auto under = [](Stage& stage) { stage.addChild(rect(0, 0, 640, 1120, 0x00FF00)); };
+    auto opaqueBitmap = [](double x, double y) {
+        auto b = std::make_shared<Bitmap>(std::make_shared<BitmapData>(640, 1120, false, 0xFF0000FF), true);
+        b->x = x;
+        b->y = y;
+        return b;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque full cover hides it", [](Stage& s) { s.addChild(rect(-10, -10, 700, 1200, 0xFF0000)); },
+         320, 560, 0xFFFF0000},
+        {"a nearly opaque cover lets it through",
+         [](Stage& s) { s.addChild(rect(-10, -10, 700, 1200, 0xFF0000, 0.8)); }, 320, 560, 0xFFCC3300},
+        {"a faded cover lets it through",
+         [](Stage& s) {
+             auto c = rect(-10, -10, 700, 1200, 0xFF0000);
+             c->alpha = 0.8;
+             s.addChild(c);
+         },
+         320, 560, 0xFFCC3300},
+        {"a turned cover leaves the corners",
+         [](Stage& s) {
+             auto c = rect(-400, -400, 800, 800, 0xFF0000);
+             c->x = 320;
+             c->y = 560;
+             c->rotation = 45;
+             s.addChild(c);
+         },
+         2, 2, 0xFF00FF00},
+        {"a fill with a hole wound into it",
+         [](Stage& s) {
+             auto c = std::make_shared<Shape>();
+             c->graphics.beginFill(0xFF0000);
+             c->graphics.drawRect(-10, -10, 700, 1200);
+             c->graphics.drawPolygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}});  // reversed
+             c->graphics.endFill();
+             s.addChild(c);
+         },
+         200, 200, 0xFF00FF00},
+        {"a fill with a hole wound into it after a line style",
+         [](Stage& s) {
+             auto c = std::make_shared<Shape>();
+             c->graphics.beginFill(0xFF0000);
+             c->graphics.drawRect(-10, -10, 700, 1200);
+             c->graphics.lineStyle(1, 0xFF0000);
+             c->graphics.drawPolygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}});
+             c->graphics.endFill();
+             s.addChild(c);
+         },
+         200, 200, 0xFF00FF00},
+        {"a cover through a mask",
+         [](Stage& s) {
+             auto c = rect(-10, -10, 700, 1200, 0xFF0000);
+             auto m = rect(0, 0, 320, 1120, 0);
+             c->mask = m;
+             s.addChild(c);
+             s.addChild(m);
+         },
+         480, 560, 0xFF00FF00},
+        {"an opaque picture hides it", [&](Stage& s) { s.addChild(opaqueBitmap(0, 0)); }, 320, 560,
+         0xFF0000FF},
+        {"an opaque picture moved aside leaves a strip", [&](Stage& s) { s.addChild(opaqueBitmap(0, 100)); },
+         320, 50, 0xFF00FF00},
+        {"a half-transparent picture lets it through",
+         [&](Stage& s) {
+             auto b = opaqueBitmap(0, 0);
+             b->alpha = 0.5;
+             s.addChild(b);
+         },
+         320, 560, 0xFF008080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(640, 1120);
+        under(*stage);
+        c.cover(*stage);
+        auto shot = Renderer::renderStage(*stage, 640, 1120, 0x000000);
+        expectNear(shot->getPixel32(c.x, c.y), c.expected, 2, c.name);
+    }
+    // Where nothing covers it, the background shows.
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto b = std::make_shared<Bitmap>(std::make_shared<BitmapData>(640, 1000, false, 0xFF0000FF), true);
+    stage->addChild(b);
+    auto shot = Renderer::renderStage(*stage, 640, 1120, 0x123456);
+    EXPECT_EQ(shot->getPixel32(320, 500), 0xFF0000FFu);
+    EXPECT_EQ(shot->getPixel32(320, 1100), 0xFF123456u);
 }
 
 // The picture must not depend on how many threads draw it (headless runs are reproducible).

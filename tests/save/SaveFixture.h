@@ -38,6 +38,13 @@ inline platform::FileSystem::Bytes encode(const Value& v) {
     return platform::ValueCodec::encode(v).value();
 }
 
+// The key under which each copy stores the checksum of the rest of its record.
+inline constexpr const char* kChecksum = "savelastChecksum";
+inline Value withoutChecksum(Value v) {
+    v.remove(kChecksum);
+    return v;
+}
+
 class SaveFixture : public ::testing::Test {
   protected:
     std::shared_ptr<platform::MemoryFileSystem> disk = platform::MemoryFileSystem::create();
@@ -86,16 +93,24 @@ class SaveFixture : public ::testing::Test {
         ASSERT_EQ(object->flush(), platform::FlushStatus::Flushed);
     }
     platform::FileSystem::Bytes bytes(const std::string& name) { return disk->readFile(name).valueOr({}); }
-    std::optional<Value> prim() {
+    // The stored copies as written, checksum included.
+    std::optional<Value> rawPrim() {
         if (!disk->exists(kPrim)) return std::nullopt;
         auto v = platform::ValueCodec::decodeWhole(bytes(kPrim));
         if (!v) return std::nullopt;
         return v.value();
     }
-    Value seco() {
+    Value rawSeco() {
         platform::SharedObjectStore store(disk);
         return store.getLocal("kavel_seco")->data();
     }
+    // The records the copies hold, without their checksums.
+    std::optional<Value> prim() {
+        auto v = rawPrim();
+        if (!v) return std::nullopt;
+        return withoutChecksum(*v);
+    }
+    Value seco() { return withoutChecksum(rawSeco()); }
     // Counter of a stored copy; -1 when it holds none.
     int primCounter() {
         auto p = prim();

@@ -349,4 +349,41 @@ TEST_F(SaveFixture, WriteCountLogReadsCreateNum) {
     EXPECT_EQ(start()->MASSDATA_WRITE_COUNT_LOG, "ダミーデータ書き込み回数：42回");
 }
 
+// --- the write counter past 32 bits -----------------------------------------------------------------
+
+// A copy at 2147483647 goes on counting: each flush stays the newer copy at the next load, while
+// playing (the file copy) and while suspending (the shared-object copy).
+TEST_F(SaveFixture, CounterGoesOnPastTheLargest32BitValue) {
+    putMarker();
+    putPrim(record(2147483647, "prim"));
+    putSeco(record(2147483640, "seco"));
+    auto store = start();
+    ASSERT_EQ(store->loadedIterator(), 2147483647);
+    store->data.set("kagi_su", Value::array({0, 2, 1, 1}));
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ((*prim())["savelastIterator"].asNumber(), 2147483648.0);
+
+    auto again = start();
+    EXPECT_EQ(again->loadedIterator(), 2147483648LL);
+    EXPECT_EQ(again->data["kagi_su"][1].toInt(), 2);
+    flushInsideDeactivate(again, 1);
+    again->data.set("kagi_su", Value::array({0, 3, 1, 1}));
+    app().deactivate();
+    EXPECT_EQ(seco()["savelastIterator"].asNumber(), 2147483649.0);
+
+    auto third = start();
+    EXPECT_EQ(third->loadedIterator(), 2147483649LL);
+    EXPECT_EQ(third->data["kagi_su"][1].toInt(), 3);
+}
+
+// The counter stops at the largest count a stored number holds exactly, without wrapping.
+TEST_F(SaveFixture, CounterStopsAtItsLimit) {
+    putMarker();
+    putPrim(Value::object({{"savelastIterator", 9007199254740992.0}}));
+    auto store = start();
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(store->loadedIterator(), 9007199254740992LL);
+    EXPECT_EQ((*prim())["savelastIterator"].asNumber(), 9007199254740992.0);
+}
+
 }  // namespace
