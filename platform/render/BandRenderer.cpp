@@ -217,6 +217,10 @@ void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const s
     cairo_surface_mark_dirty(target);
 }
 
+void BandRenderer::parallelFor(int count, const std::function<void(int)>& body) {
+    threadPool().parallelFor(count, body);
+}
+
 void BandRenderer::setThreadCount(int threads) {
     std::lock_guard lock(poolMutex);
     wantedThreads = std::clamp(threads, 0, 64);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -63,6 +64,29 @@ class SolidDrawing : public Drawing {
   private:
     Rectangle r_;
     std::uint32_t rgb_;
+};
+
+// A drawing of soft-edged rings that may be painted on several threads at once (or not).
+class RingsDrawing : public Drawing {
+  public:
+    RingsDrawing(double size, bool anyThread) : size_(size), anyThread_(anyThread) {}
+    Rectangle bounds() const override { return {0, 0, size_, size_}; }
+    bool hitTest(double, double) const override { return false; }
+    void render(cairo_t* cr) const override {
+        ++paints;
+        for (int i = 0; i < 12; ++i) {
+            cairo_set_source_rgba(cr, 0.1 * (i % 10), 0.5, 1 - 0.08 * i, 0.4 + 0.05 * i);
+            cairo_arc(cr, size_ / 2, size_ / 2, size_ * (0.48 - i * 0.035), 0, 6.283185307179586);
+            cairo_set_line_width(cr, size_ / 60);
+            cairo_stroke(cr);
+        }
+    }
+    bool concurrentRender() const override { return anyThread_; }
+    mutable std::atomic<int> paints{0};
+
+  private:
+    double size_;
+    bool anyThread_;
 };
 
 // Snapshot fixture: a root whose own placement, visibility and alpha must not matter.
@@ -422,6 +446,46 @@ TEST(RendererBands, ContentUnderALayerShowsWhereverTheLayerDoesNotHideIt) {
     auto shot = Renderer::renderStage(*stage, 640, 1120, 0x123456);
     EXPECT_EQ(shot->getPixel32(320, 500), 0xFF0000FFu);
     EXPECT_EQ(shot->getPixel32(320, 1100), 0xFF123456u);
+}
+
+// Drawings that may be painted on any thread are rasterised on the band threads, large ones in
+// strips: the picture is the one the main thread paints, and the raster is reused afterwards.
+TEST(RendererCache, DrawingsPaintedOnTheBandThreadsLookTheSame) {
+    for (double size : {60.0, 900.0}) {  // one piece, and strips
+        SCOPED_TRACE(size);
+        std::vector<std::shared_ptr<BitmapData>> shots;
+        for (bool anyThread : {false, true}) {
+            auto stage = std::make_shared<Stage>(640, 1120);
+            auto drawing = std::make_shared<RingsDrawing>(size, anyThread);
+            for (int i = 0; i < 3; ++i) {
+                auto view = std::make_shared<DrawingView>(drawing);
+                view->x = 20 + i * 7.3;
+                view->y = 40 + i * 150.6;
+                view->rotation = i * 11;
+                view->alpha = 0.9;
+                if (i == 1) view->colorTransform.redOffset = 60;
+                stage->addChild(view);
+            }
+            RasterCache::instance().clear();
+            Renderer::setThreadCount(8);
+            shots.push_back(Renderer::renderStage(*stage, 720, 1260));
+            int paints = drawing->paints.load();
+            if (anyThread && size > 100)
+                EXPECT_GT(paints, 3) << "painted in strips";
+            else
+                EXPECT_EQ(paints, 3) << "painted once per view";
+            auto again = Renderer::renderStage(*stage, 720, 1260);
+            Renderer::setThreadCount(0);
+            EXPECT_EQ(drawing->paints.load(), paints) << "kept";
+            ASSERT_EQ(again->pixels(), shots.back()->pixels()) << "the kept raster draws the same";
+        }
+        int worst = 0;
+        for (std::size_t i = 0; i < shots[0]->pixels().size(); ++i)
+            for (int shift : {16, 8, 0})
+                worst = std::max(worst, std::abs(channel(shots[0]->pixels()[i], shift) -
+                                                 channel(shots[1]->pixels()[i], shift)));
+        EXPECT_LE(worst, size > 100 ? 2 : 0);
+    }
 }
 
 // The picture must not depend on how many threads draw it (headless runs are reproducible).
