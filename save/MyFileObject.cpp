@@ -152,7 +152,7 @@ void MyFileObject::resetForTests() {
 
 std::shared_ptr<platform::FileSystem> MyFileObject::files() {
     auto& sh = shared();
-    if (!sh.files) sh.files = platform::RealFileSystem::create(platform::defaultStorageFolder());
+    if (!sh.files) sh.files = platform::RealFileSystem::create(platform::defaultStorageFolder("tinkerhaus"));
     return sh.files;
 }
 

@@ -15,7 +15,7 @@
 //
 // Configuration (process-wide, before the first getLocal):
 //   setStorage(files, sharedObjects)  the storage folder and its shared objects; by default the
-//                                     real folder defaultStorageFolder() and a store on it.
+//                                     real folder defaultStorageFolder("tinkerhaus") and a store on it.
 //   setDocumentObject(fn)             how the store finds the document object (the display root
 //                                     that hosts the reset dialog); without one no lifecycle
 //                                     listeners are registered (every flush writes the file copy)
