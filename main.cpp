@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameConfig.h"
+#include "app/SceneController.h"
 #include "app/StaticStringKey.h"
 #include "platform/app/Options.h"
 #include "platform/app/Runtime.h"
@@ -15,17 +16,23 @@
 #include "platform/core/Log.h"
 #include "platform/ext/AttributionSim.h"
 #include "platform/ext/ExtensionRegistry.h"
+#include "platform/ext/HarnessCommands.h"
+#include "platform/ext/PublisherSdkSim.h"
 #include "platform/library/Library.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/RealFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
+#include "play/PlayHarness.h"
 #include "save/MyFileObject.h"
 #include "save/SaveHarness.h"
 
 namespace {
 
 using namespace platform;
+
+// The executable's name: the help text and the default storage folder use it.
+const std::string kAppName = "tinkerhaus";
 
 // The build's settings: the built-in file, then --config, then --server.
 bool readSettings(const Options& options, GameConfig& config, std::string& error) {
@@ -41,7 +48,11 @@ bool readSettings(const Options& options, GameConfig& config, std::string& error
 std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameConfig settings) {
     auto& registry = ext::ExtensionRegistry::instance();
     registry.configureFor(runtime.device());
-    auto files = RealFileSystem::create(options.resolvedStorageDir());
+    // The online record the simulated publisher SDK sends, so that the key-by-video offer can be
+    // tried; scripts send others with sdk-online.
+    if (auto publisher = registry.publisher())
+        publisher->setOnlineRecord(R"({"freekey":"on","gmg_switch":"false"})");
+    auto files = RealFileSystem::create(options.resolvedStorageDir(kAppName));
     MyFileObject::setStorage(files, std::make_shared<SharedObjectStore>(files));
     runtime.stage().setFrameRate(Main::kDocumentFrameRate);
     Main::Setup setup;
@@ -63,6 +74,12 @@ void registerCommands() {
         auto frame = Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight());
         if (!frame) r.fail("render: no picture");
     });
+    // The frame-time report names frames by the scene shown (or being changed to).
+    ScriptRunner::setSceneNamer([]() -> std::string {
+        Main* main = Main::getInstance();
+        if (!main || !main->sceneController || !main->sceneController->targetScene) return "-";
+        return main->sceneController->targetScene->className();
+    });
 }
 
 }  // namespace
@@ -75,7 +92,7 @@ int main(int argc, char** argv) {
         return Options::kUsageError;
     }
     if (options->help) {
-        std::fputs(Options::usage().c_str(), stdout);
+        std::fputs(Options::usage(kAppName).c_str(), stdout);
         return 0;
     }
     setVerbose(options->verbose);
@@ -101,7 +118,9 @@ int main(int argc, char** argv) {
 
     if (options->headless) {
         // Script commands of the game's subsystems are registered here, before the script is checked.
+        ext::registerHarnessCommands();
         SaveHarness::registerCommands();
+        PlayHarness::registerCommands();
         registerCommands();
         ScriptRunner runner(runtime);
         // Check the whole script before the document starts.
@@ -114,6 +133,7 @@ int main(int argc, char** argv) {
     }
 
     SdlWindow::Config config;
+    config.title = "Tinkerhaus";
     config.width = options->windowWidth;
     config.height = options->windowHeight;
     config.maxFrames = options->frames;

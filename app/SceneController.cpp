@@ -12,6 +12,7 @@
 #include "app/SoundMaster.h"
 #include "bridges/MyTweet.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -344,16 +345,15 @@ void SceneController::deleteDisplayObject(const std::shared_ptr<platform::Displa
             return;
         }
         auto child = container->getChildAt(container->numChildren() - 1);
-        try {
+        // Deleting goes on whatever one object does.
+        platform::guarded("SceneController: deleting a child", [&] {
             if (auto clip = std::dynamic_pointer_cast<platform::MovieClip>(child)) clip->stop();
             if (auto bitmap = std::dynamic_pointer_cast<platform::Bitmap>(child)) {
                 if (disposeFlg && bitmap->bitmapData) bitmap->bitmapData->dispose();
                 bitmap->bitmapData = nullptr;
             }
             if (depth < 32) deleteDisplayObject(child, depth + 1);
-        } catch (...) {
-            // Deleting goes on whatever one object does.
-        }
+        });
         container->removeChild(child);
     }
 }
@@ -411,20 +411,18 @@ std::shared_ptr<platform::DisplayObject> SceneController::getParentScene(
 void SceneController::_chudan() {
     if (!is_start || !targetScene) return;
     chudanScene = targetScene;
-    try {
+    // A scene's failure while suspending must not stop the suspension.
+    platform::guarded("SceneController: the scene's _chudan", [&] {
         if (auto* s = asIFScene(targetScene)) s->_chudan();
-    } catch (...) {
-        // A scene's failure while suspending must not stop the suspension.
-    }
+    });
 }
 
 void SceneController::_active() {
     if (!is_start || !targetScene || targetScene != chudanScene) return;
-    try {
+    // Likewise when resuming.
+    platform::guarded("SceneController: the scene's _active", [&] {
         if (auto* s = asIFScene(targetScene)) s->_active();
-    } catch (...) {
-        // Likewise when resuming.
-    }
+    });
 }
 
 void SceneController::blackObiDisplay() {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/storage/RealFileSystem.h"
+
 namespace platform {
 namespace {
 
@@ -180,16 +182,21 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
     return o;
 }
 
-std::string Options::usage() {
-    return "Usage: tinkerhaus [options]\n"
-           "       tinkerhaus --headless --script FILE [options]\n"
+std::string Options::usage(const std::string& appName) {
+    return "Usage: " + appName +
+           " [options]\n"
+           "       " +
+           appName +
+           " --headless --script FILE [options]\n"
            "\n"
            "Opens the game in a window, or runs a scripted session without one.\n"
            "\n"
            "Options:\n"
            "  --headless          run without a window (needs --script)\n"
            "  --script FILE       scripted session to run headless\n"
-           "  --storage DIR       storage folder (default $XDG_DATA_HOME/tinkerhaus)\n"
+           "  --storage DIR       storage folder (default $XDG_DATA_HOME/" +
+           appName +
+           ")\n"
            "  --profile P         device profile: android (default), ios, desktop, windows\n"
            "  --screen WxH        device screen size in pixels (default: the profile's)\n"
            "  --seed N            seed of the random source\n"
@@ -200,12 +207,8 @@ std::string Options::usage() {
            "  --help              show this text\n";
 }
 
-std::string Options::resolvedStorageDir() const {
-    if (!storageDir.empty()) return storageDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tinkerhaus";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/tinkerhaus";
-    return "tinkerhaus-data";
+std::string Options::resolvedStorageDir(const std::string& appName) const {
+    return storageDir.empty() ? defaultStorageFolder(appName) : storageDir;
 }
 
 Device Options::device() const {

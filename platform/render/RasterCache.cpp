@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/BandRenderer.h"
 
 namespace platform {
 
@@ -25,6 +26,9 @@ constexpr int kClipMargin = 256;
 constexpr int kMovingSubpixelSteps = 2;
 // Content asked for again within this many renders counts as still.
 constexpr std::uint64_t kStableFrames = 3;
+// Rasters larger than this are painted in strips of kStripRows rows, on several threads.
+constexpr double kStripPixels = 512.0 * 1024;
+constexpr int kStripRows = 64;
 
 std::uint64_t bits(double v) {
     v += 0.0;  // -0 and +0 compare equal, so they must hash alike
@@ -166,6 +170,19 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     ++misses_;
 
     int offX = visible.x0 - int(ix), offY = visible.y0 - int(iy);
+    if (rq.source.anyThread) {
+        // Painted with the render's other new rasters on the band threads (paintPending).
+        auto canvas = std::make_shared<RasterImage>(visible.width(), visible.height());
+        if (it != rasters_.end()) {
+            bytes_ -= byteSize(it->second.image);
+            rasters_.erase(it);
+        }
+        bytes_ += canvas->byteSize();
+        rasters_.emplace(key, Entry{rq.source.guard, canvas, offX, offY, frame_, frame_});
+        pending_.push_back(Pending{canvas, rq.paint, cairo_matrix_t{m.a, m.b, m.c, m.d, fx - offX, fy - offY},
+                                   rq.ct, key, rq.source.guard.lock(), nullptr, 0, 0, false});
+        return {canvas, int(ix) + offX, int(iy) + offY};
+    }
     RasterImage canvas(visible.width(), visible.height());
     cairo_surface_t* surface = canvas.wrap();
     cairo_t* cr = cairo_create(surface);
@@ -193,6 +210,78 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     bytes_ += byteSize(image);
     rasters_.emplace(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_});
     return {image, int(ix) + offX, int(iy) + offY};
+}
+
+void RasterCache::paintPending() {
+    if (pending_.empty()) return;
+    std::vector<Pending> jobs = std::move(pending_);
+    pending_.clear();
+    // Work items: whole rasters, and large ones cut into strips of fixed height (so that the
+    // picture does not depend on the number of threads). Largest first.
+    struct Item {
+        std::size_t job;
+        int y0, y1;
+    };
+    std::vector<Item> items;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const RasterImage& c = *jobs[j].canvas;
+        bool strips = double(c.width()) * c.height() > kStripPixels;
+        int rows = strips ? kStripRows : std::max(1, c.height());
+        for (int y0 = 0; y0 < c.height(); y0 += rows)
+            items.push_back({j, y0, std::min(c.height(), y0 + rows)});
+    }
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        return jobs[a.job].canvas->byteSize() > jobs[b.job].canvas->byteSize();
+    });
+    std::vector<std::string> failures(items.size());
+    BandRenderer::parallelFor(static_cast<int>(items.size()), [&](int i) {
+        const Item& item = items[static_cast<std::size_t>(i)];
+        Pending& job = jobs[item.job];
+        RasterImage& canvas = *job.canvas;
+        auto* data = reinterpret_cast<unsigned char*>(canvas.mutablePixels().data()) +
+                     static_cast<std::ptrdiff_t>(item.y0) * canvas.stride();
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            data, CAIRO_FORMAT_ARGB32, canvas.width(), item.y1 - item.y0, canvas.stride());
+        cairo_surface_set_device_offset(surface, 0, -item.y0);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_matrix(cr, &job.matrix);
+        try {
+            job.paint(cr);
+        } catch (const std::exception& e) {
+            failures[static_cast<std::size_t>(i)] = e.what();
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+        canvas.applyColorTransform(job.ct, item.y0, item.y1);
+    });
+    for (const auto& f : failures)
+        if (!f.empty()) log("render: drawing failed: " + f);
+    // Only the part that shows is kept for later renders (this one draws the whole canvas), when
+    // that saves a good share: texts and drawings leave much of their box empty.
+    BandRenderer::parallelFor(static_cast<int>(jobs.size()), [&](int j) {
+        Pending& job = jobs[static_cast<std::size_t>(j)];
+        job.canvas->updateOpaque();
+        int x0, y0, x1, y1;
+        if (!job.canvas->inkExtent(x0, y0, x1, y1)) {
+            job.trim = true;  // nothing visible
+            return;
+        }
+        double kept = double(x1 - x0) * (y1 - y0), all = double(job.canvas->width()) * job.canvas->height();
+        if (kept > 0.8 * all) return;
+        job.trimmed = job.canvas->trimmed(job.trimX, job.trimY);
+        job.trim = true;
+    });
+    for (auto& job : jobs) {
+        if (!job.trim) continue;
+        auto it = rasters_.find(job.key);
+        if (it == rasters_.end() || it->second.image != job.canvas) continue;
+        bytes_ -= byteSize(it->second.image);
+        bytes_ += byteSize(job.trimmed);
+        it->second.image = job.trimmed;
+        it->second.offsetX += job.trimX;
+        it->second.offsetY += job.trimY;
+    }
 }
 
 std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapData& bitmap,

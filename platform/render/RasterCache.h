@@ -21,8 +21,9 @@ namespace platform {
 // are made in device pixels for one linear part of the transform and a position within the pixel
 // grid (to a subpixel step), then drawn at whole-pixel offsets, so moved content reuses them. Rasters are
 // whole (usable anywhere) unless that would be huge, then limited to the target and a margin. Entries not
-// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Main thread
-// only.
+// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Called on
+// the main thread only; content that may be painted on any thread is painted on the band threads, all
+// of a render's new rasters at once (paintPending), large ones in strips.
 class RasterCache {
   public:
     static RasterCache& instance();
@@ -35,6 +36,9 @@ class RasterCache {
         std::weak_ptr<const void> guard;
         double extra = 0;
         int subpixelSteps = 4;
+        // `paint` may run on any thread, several calls at once (each into its own strip of the
+        // raster): the raster is painted by paintPending, which must run before it is drawn.
+        bool anyThread = false;
     };
     struct Placed {
         std::shared_ptr<const RasterImage> image;  // null: nothing visible, or declined
@@ -50,6 +54,10 @@ class RasterCache {
     Placed raster(const Source& source, const Rectangle& bounds, const Matrix& m, const ColorTransform& ct,
                   const IntRect& target, const std::function<void(cairo_t*)>& paint,
                   bool onlyWhenStable = false);
+
+    // Paints the rasters made since the last call whose content may be painted on any thread, on
+    // the band threads. The images raster() handed out for them are blank until then.
+    void paintPending();
 
     // A premultiplied copy of the bitmap's pixels through the colour transform.
     std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct);
@@ -104,6 +112,17 @@ class RasterCache {
         const IntRect& target;
         const std::function<void(cairo_t*)>& paint;
     };
+    struct Pending {
+        std::shared_ptr<RasterImage> canvas;
+        std::function<void(cairo_t*)> paint;
+        cairo_matrix_t matrix;
+        ColorTransform ct;
+        Key key;
+        std::shared_ptr<const void> keepAlive;  // the source, until painted
+        std::shared_ptr<RasterImage> trimmed;
+        int trimX = 0, trimY = 0;
+        bool trim = false;
+    };
     enum class Make { Always, IfSeen, IfLinearSeen };
     Placed onGrid(const Request& request, int steps, Make make);
     // Whether the key was asked for in one of the last few renders (not this one); notes it.
@@ -113,6 +132,7 @@ class RasterCache {
     // Render in which each key (by its hash) was last asked for.
     std::unordered_map<std::size_t, std::uint64_t> sightings_;
     std::unordered_map<BitmapKey, BitmapEntry, BitmapKeyHash> bitmaps_;
+    std::vector<Pending> pending_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(256) << 20;

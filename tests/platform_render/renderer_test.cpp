@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -62,6 +64,29 @@ class SolidDrawing : public Drawing {
   private:
     Rectangle r_;
     std::uint32_t rgb_;
+};
+
+// A drawing of soft-edged rings that may be painted on several threads at once (or not).
+class RingsDrawing : public Drawing {
+  public:
+    RingsDrawing(double size, bool anyThread) : size_(size), anyThread_(anyThread) {}
+    Rectangle bounds() const override { return {0, 0, size_, size_}; }
+    bool hitTest(double, double) const override { return false; }
+    void render(cairo_t* cr) const override {
+        ++paints;
+        for (int i = 0; i < 12; ++i) {
+            cairo_set_source_rgba(cr, 0.1 * (i % 10), 0.5, 1 - 0.08 * i, 0.4 + 0.05 * i);
+            cairo_arc(cr, size_ / 2, size_ / 2, size_ * (0.48 - i * 0.035), 0, 6.283185307179586);
+            cairo_set_line_width(cr, size_ / 60);
+            cairo_stroke(cr);
+        }
+    }
+    bool concurrentRender() const override { return anyThread_; }
+    mutable std::atomic<int> paints{0};
+
+  private:
+    double size_;
+    bool anyThread_;
 };
 
 // Snapshot fixture: a root whose own placement, visibility and alpha must not matter.
@@ -325,6 +350,142 @@ TEST(RendererStage, BackgroundFillsWhereNothingIsDrawn) {
     auto stage = std::make_shared<Stage>(640, 1120);
     auto shot = Renderer::renderStage(*stage, 64, 112, 0x123456);
     for (std::uint32_t p : shot->pixels()) ASSERT_EQ(p, 0xFF123456u);
+}
+
+// What lies under a layer shows wherever that layer does not surely cover it with opaque pixels
+// (bands under a full opaque cover are skipped, so a wrong "opaque" shows as a missing picture).
+TEST(RendererBands, ContentUnderALayerShowsWhereverTheLayerDoesNotHideIt) {
+    struct Case {
+        std::string name;
+        std::function<void(Stage&)> cover;
+        int x, y;                // a device pixel to look at
+        std::uint32_t expected;  // what it shows
+    };
+    auto under = [](Stage& stage) { stage.addChild(rect(0, 0, 640, 1120, 0x00FF00)); };
+    auto opaqueBitmap = [](double x, double y) {
+        auto b = std::make_shared<Bitmap>(std::make_shared<BitmapData>(640, 1120, false, 0xFF0000FF), true);
+        b->x = x;
+        b->y = y;
+        return b;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque full cover hides it", [](Stage& s) { s.addChild(rect(-10, -10, 700, 1200, 0xFF0000)); },
+         320, 560, 0xFFFF0000},
+        {"a nearly opaque cover lets it through",
+         [](Stage& s) { s.addChild(rect(-10, -10, 700, 1200, 0xFF0000, 0.8)); }, 320, 560, 0xFFCC3300},
+        {"a faded cover lets it through",
+         [](Stage& s) {
+             auto c = rect(-10, -10, 700, 1200, 0xFF0000);
+             c->alpha = 0.8;
+             s.addChild(c);
+         },
+         320, 560, 0xFFCC3300},
+        {"a turned cover leaves the corners",
+         [](Stage& s) {
+             auto c = rect(-400, -400, 800, 800, 0xFF0000);
+             c->x = 320;
+             c->y = 560;
+             c->rotation = 45;
+             s.addChild(c);
+         },
+         2, 2, 0xFF00FF00},
+        {"a fill with a hole wound into it",
+         [](Stage& s) {
+             auto c = std::make_shared<Shape>();
+             c->graphics.beginFill(0xFF0000);
+             c->graphics.drawRect(-10, -10, 700, 1200);
+             c->graphics.drawPolygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}});  // reversed
+             c->graphics.endFill();
+             s.addChild(c);
+         },
+         200, 200, 0xFF00FF00},
+        {"a fill with a hole wound into it after a line style",
+         [](Stage& s) {
+             auto c = std::make_shared<Shape>();
+             c->graphics.beginFill(0xFF0000);
+             c->graphics.drawRect(-10, -10, 700, 1200);
+             c->graphics.lineStyle(1, 0xFF0000);
+             c->graphics.drawPolygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}});
+             c->graphics.endFill();
+             s.addChild(c);
+         },
+         200, 200, 0xFF00FF00},
+        {"a cover through a mask",
+         [](Stage& s) {
+             auto c = rect(-10, -10, 700, 1200, 0xFF0000);
+             auto m = rect(0, 0, 320, 1120, 0);
+             c->mask = m;
+             s.addChild(c);
+             s.addChild(m);
+         },
+         480, 560, 0xFF00FF00},
+        {"an opaque picture hides it", [&](Stage& s) { s.addChild(opaqueBitmap(0, 0)); }, 320, 560,
+         0xFF0000FF},
+        {"an opaque picture moved aside leaves a strip", [&](Stage& s) { s.addChild(opaqueBitmap(0, 100)); },
+         320, 50, 0xFF00FF00},
+        {"a half-transparent picture lets it through",
+         [&](Stage& s) {
+             auto b = opaqueBitmap(0, 0);
+             b->alpha = 0.5;
+             s.addChild(b);
+         },
+         320, 560, 0xFF008080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(640, 1120);
+        under(*stage);
+        c.cover(*stage);
+        auto shot = Renderer::renderStage(*stage, 640, 1120, 0x000000);
+        expectNear(shot->getPixel32(c.x, c.y), c.expected, 2, c.name);
+    }
+    // Where nothing covers it, the background shows.
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto b = std::make_shared<Bitmap>(std::make_shared<BitmapData>(640, 1000, false, 0xFF0000FF), true);
+    stage->addChild(b);
+    auto shot = Renderer::renderStage(*stage, 640, 1120, 0x123456);
+    EXPECT_EQ(shot->getPixel32(320, 500), 0xFF0000FFu);
+    EXPECT_EQ(shot->getPixel32(320, 1100), 0xFF123456u);
+}
+
+// Drawings that may be painted on any thread are rasterised on the band threads, large ones in
+// strips: the picture is the one the main thread paints, and the raster is reused afterwards.
+TEST(RendererCache, DrawingsPaintedOnTheBandThreadsLookTheSame) {
+    for (double size : {60.0, 900.0}) {  // one piece, and strips
+        SCOPED_TRACE(size);
+        std::vector<std::shared_ptr<BitmapData>> shots;
+        for (bool anyThread : {false, true}) {
+            auto stage = std::make_shared<Stage>(640, 1120);
+            auto drawing = std::make_shared<RingsDrawing>(size, anyThread);
+            for (int i = 0; i < 3; ++i) {
+                auto view = std::make_shared<DrawingView>(drawing);
+                view->x = 20 + i * 7.3;
+                view->y = 40 + i * 150.6;
+                view->rotation = i * 11;
+                view->alpha = 0.9;
+                if (i == 1) view->colorTransform.redOffset = 60;
+                stage->addChild(view);
+            }
+            RasterCache::instance().clear();
+            Renderer::setThreadCount(8);
+            shots.push_back(Renderer::renderStage(*stage, 720, 1260));
+            int paints = drawing->paints.load();
+            if (anyThread && size > 100)
+                EXPECT_GT(paints, 3) << "painted in strips";
+            else
+                EXPECT_EQ(paints, 3) << "painted once per view";
+            auto again = Renderer::renderStage(*stage, 720, 1260);
+            Renderer::setThreadCount(0);
+            EXPECT_EQ(drawing->paints.load(), paints) << "kept";
+            ASSERT_EQ(again->pixels(), shots.back()->pixels()) << "the kept raster draws the same";
+        }
+        int worst = 0;
+        for (std::size_t i = 0; i < shots[0]->pixels().size(); ++i)
+            for (int shift : {16, 8, 0})
+                worst = std::max(worst, std::abs(channel(shots[0]->pixels()[i], shift) -
+                                                 channel(shots[1]->pixels()[i], shift)));
+        EXPECT_LE(worst, size > 100 ? 2 : 0);
+    }
 }
 
 // The picture must not depend on how many threads draw it (headless runs are reproducible).
