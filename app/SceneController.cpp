@@ -1,8 +1,6 @@
 #include "app/SceneController.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "ads/AdManager.h"
 #include "ads/InterAdMC.h"
@@ -14,6 +12,7 @@
 #include "app/SoundMaster.h"
 #include "bridges/MyTweet.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -26,6 +25,12 @@ namespace {
 int clockMs() {
     auto* rt = platform::Runtime::current();
     return rt ? rt->getTimer() : 0;
+}
+
+// Wall-clock seconds since the epoch on the runtime's clock, as the ad counters keep them.
+double epochSeconds() {
+    auto* rt = platform::Runtime::current();
+    return rt ? static_cast<double>(rt->clock().epochMillis() / 1000) : 0;
 }
 
 }  // namespace
@@ -127,7 +132,7 @@ bool SceneController::showInterAD_NOW() {
 
 void SceneController::resetAdCounts() {
     adManager->kirikaeCntNow = 0;
-    adManager->lastCMTime = static_cast<double>(std::time(nullptr));
+    adManager->lastCMTime = epochSeconds();
     adManager->houchiFPSCntNow = 0;
 }
 
@@ -240,8 +245,7 @@ void SceneController::checkInterMovie() {
 void SceneController::cm_disp_check_jizen() {
     if (!adManager || !adManager->interAdMC || !adManager->interAdMC->getSceneChangeOn()) return;
     if (adManager->useInterMovieFlg == 1) return;
-    double now = static_cast<double>(std::time(nullptr));
-    if (now - adManager->lastCMTime > adManager->dispSec ||
+    if (epochSeconds() - adManager->lastCMTime > adManager->dispSec ||
         adManager->kirikaeCntNow >= adManager->kirikaeCntMax)
         adManager->interAdMC->reloadSlot();
 }
@@ -341,16 +345,15 @@ void SceneController::deleteDisplayObject(const std::shared_ptr<platform::Displa
             return;
         }
         auto child = container->getChildAt(container->numChildren() - 1);
-        try {
+        // Deleting goes on whatever one object does.
+        platform::guarded("SceneController: deleting a child", [&] {
             if (auto clip = std::dynamic_pointer_cast<platform::MovieClip>(child)) clip->stop();
             if (auto bitmap = std::dynamic_pointer_cast<platform::Bitmap>(child)) {
                 if (disposeFlg && bitmap->bitmapData) bitmap->bitmapData->dispose();
                 bitmap->bitmapData = nullptr;
             }
             if (depth < 32) deleteDisplayObject(child, depth + 1);
-        } catch (...) {
-            // Deleting goes on whatever one object does.
-        }
+        });
         container->removeChild(child);
     }
 }
@@ -408,20 +411,18 @@ std::shared_ptr<platform::DisplayObject> SceneController::getParentScene(
 void SceneController::_chudan() {
     if (!is_start || !targetScene) return;
     chudanScene = targetScene;
-    try {
+    // A scene's failure while suspending must not stop the suspension.
+    platform::guarded("SceneController: the scene's _chudan", [&] {
         if (auto* s = asIFScene(targetScene)) s->_chudan();
-    } catch (...) {
-        // A scene's failure while suspending must not stop the suspension.
-    }
+    });
 }
 
 void SceneController::_active() {
     if (!is_start || !targetScene || targetScene != chudanScene) return;
-    try {
+    // Likewise when resuming.
+    platform::guarded("SceneController: the scene's _active", [&] {
         if (auto* s = asIFScene(targetScene)) s->_active();
-    } catch (...) {
-        // Likewise when resuming.
-    }
+    });
 }
 
 void SceneController::blackObiDisplay() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EnterFrameHub.h"
 #include "platform/display/EventType.h"
@@ -94,13 +95,7 @@ bool EventDispatcher::dispatchEvent(Event& event) {
     for (const auto& e : due) {
         if (e->removed) continue;
         std::shared_ptr<Listener> fn = e->fn;
-        try {
-            (*fn)(event);
-        } catch (const std::exception& ex) {
-            log("EventDispatcher: listener for " + event.type + " failed: " + ex.what());
-        } catch (...) {
-            log("EventDispatcher: listener for " + event.type + " failed");
-        }
+        guarded([&] { return "EventDispatcher: listener for " + event.type; }, [&] { (*fn)(event); });
     }
     return !event.isDefaultPrevented();
 }
