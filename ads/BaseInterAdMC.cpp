@@ -1,13 +1,22 @@
 #include "ads/BaseInterAdMC.h"
 
-#include <ctime>
-
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
 #include "app/Main.h"
 #include "app/MyClickManager.h"
 #include "app/SoundMaster.h"
+#include "platform/app/Runtime.h"
 #include "platform/display/EventType.h"
+
+namespace {
+
+// Wall-clock seconds since the epoch on the runtime's clock, as the ad counters keep them.
+double epochSeconds() {
+    auto* rt = platform::Runtime::current();
+    return rt ? static_cast<double>(rt->clock().epochMillis() / 1000) : 0;
+}
+
+}  // namespace
 
 BaseInterAdMC::BaseInterAdMC(Main* main_, AdManager* adManager_, std::string url_)
     : main(main_), adManager(adManager_), url(std::move(url_)) {
@@ -77,7 +86,7 @@ void BaseInterAdMC::setHouchiDispSec(int s) {
 
 void BaseInterAdMC::clear() {
     adManager->kirikaeCntNow = 0;
-    adManager->lastCMTime = static_cast<double>(std::time(nullptr));
+    adManager->lastCMTime = epochSeconds();
     adManager->houchiFPSCntNow = 0;
 }
 
@@ -179,7 +188,7 @@ void BaseInterAdMC::_stop() {
     if (main && main->myClickManager && close_btn_dd) main->myClickManager->removeEventListener(close_btn_dd);
     dispFlg = 0;
     houtiDisp = 0;
-    adManager->lastCMTime = static_cast<double>(std::time(nullptr));
+    adManager->lastCMTime = epochSeconds();
     adManager->kirikaeCntNow = 0;
     adManager->houchiFPSCntNow = 0;
 }

@@ -1,8 +1,6 @@
 #include "app/SceneController.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "ads/AdManager.h"
 #include "ads/InterAdMC.h"
@@ -27,6 +25,12 @@ namespace {
 int clockMs() {
     auto* rt = platform::Runtime::current();
     return rt ? rt->getTimer() : 0;
+}
+
+// Wall-clock seconds since the epoch on the runtime's clock, as the ad counters keep them.
+double epochSeconds() {
+    auto* rt = platform::Runtime::current();
+    return rt ? static_cast<double>(rt->clock().epochMillis() / 1000) : 0;
 }
 
 }  // namespace
@@ -128,7 +132,7 @@ bool SceneController::showInterAD_NOW() {
 
 void SceneController::resetAdCounts() {
     adManager->kirikaeCntNow = 0;
-    adManager->lastCMTime = static_cast<double>(std::time(nullptr));
+    adManager->lastCMTime = epochSeconds();
     adManager->houchiFPSCntNow = 0;
 }
 
@@ -241,8 +245,7 @@ void SceneController::checkInterMovie() {
 void SceneController::cm_disp_check_jizen() {
     if (!adManager || !adManager->interAdMC || !adManager->interAdMC->getSceneChangeOn()) return;
     if (adManager->useInterMovieFlg == 1) return;
-    double now = static_cast<double>(std::time(nullptr));
-    if (now - adManager->lastCMTime > adManager->dispSec ||
+    if (epochSeconds() - adManager->lastCMTime > adManager->dispSec ||
         adManager->kirikaeCntNow >= adManager->kirikaeCntMax)
         adManager->interAdMC->reloadSlot();
 }

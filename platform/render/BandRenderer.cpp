@@ -1,10 +1,12 @@
 #include "platform/render/BandRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "platform/display/Graphics.h"
 #include "platform/render/ThreadPool.h"
 
 namespace platform {
@@ -36,7 +38,7 @@ ThreadPool& threadPool() {
 }
 
 void drawImage(cairo_t* cr, const RenderOp& op) {
-    cairo_surface_t* surface = op.image->wrap();
+    cairo_surface_t* surface = op.image->wrap(!op.pixelAligned);
     cairo_identity_matrix(cr);
     if (op.pixelAligned) {
         cairo_set_source_surface(cr, surface, op.x, op.y);
@@ -56,6 +58,70 @@ void drawImage(cairo_t* cr, const RenderOp& op) {
     // Drop the source so the wrapper goes now, on this thread.
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_surface_destroy(surface);
+}
+
+// Device pixels that a vector step surely paints opaque: a fill of one rectangle, unrotated, at full
+// alpha after the colour transform (later figures of the same step draw over it, so the result
+// stays opaque). Empty when there is none.
+IntRect opaqueVectorArea(const RenderOp& op) {
+    const cairo_matrix_t& m = op.matrix;
+    if (std::fabs(m.xy) > 1e-12 || std::fabs(m.yx) > 1e-12) return {};
+    const ColorTransform& ct = op.colorTransform;
+    const auto& cmds = op.graphics->commands();
+    for (std::size_t i = 0; i + 1 < cmds.size(); ++i) {
+        if (cmds[i].op != Graphics::Op::BeginFill || cmds[i + 1].op != Graphics::Op::Rect) continue;
+        // The fill must hold that one rectangle only: another figure could wind a hole into it.
+        std::size_t j = i + 2;
+        while (j < cmds.size() && cmds[j].op == Graphics::Op::LineStyle) ++j;
+        if (j < cmds.size() && cmds[j].op != Graphics::Op::EndFill && cmds[j].op != Graphics::Op::BeginFill)
+            continue;
+        double a = std::clamp(cmds[i].alpha, 0.0, 1.0) * 255.0;
+        if (!(a * ct.alphaMultiplier + ct.alphaOffset >= 255.0)) continue;
+        const double* v = cmds[i + 1].v;
+        double x0 = v[0] * m.xx + m.x0, x1 = (v[0] + v[2]) * m.xx + m.x0;
+        double y0 = v[1] * m.yy + m.y0, y1 = (v[1] + v[3]) * m.yy + m.y0;
+        if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1))) continue;
+        auto clampInt = [](double d) { return static_cast<int>(std::clamp(d, -1e9, 1e9)); };
+        // Whole pixels only: partly covered ones are antialiased.
+        IntRect r{clampInt(std::ceil(std::min(x0, x1))), clampInt(std::ceil(std::min(y0, y1))),
+                  clampInt(std::floor(std::max(x0, x1))), clampInt(std::floor(std::max(y0, y1)))};
+        if (!r.empty()) return r;
+    }
+    return {};
+}
+
+bool contains(const IntRect& outer, const IntRect& inner) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+// Whether the step paints every pixel of `area` opaque, so that nothing drawn before it shows there.
+bool hidesArea(const RenderOp& op, const IntRect& area) {
+    switch (op.kind) {
+        case RenderOp::Kind::Image:
+            return op.pixelAligned && op.alpha >= 1 && op.image->opaque() &&
+                   contains({op.x, op.y, op.x + op.image->width(), op.y + op.image->height()}, area);
+        case RenderOp::Kind::Vector:
+            return contains(opaqueVectorArea(op), area);
+        default:
+            return false;
+    }
+}
+
+constexpr std::size_t kNone = std::size_t(-1);
+
+// The last top-level step that hides all of `area` (kNone when none does).
+std::size_t lastHidingStep(const RenderList& list, const IntRect& area) {
+    const auto& ops = list.ops;
+    std::size_t last = kNone;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const RenderOp& op = ops[i];
+        if (op.kind == RenderOp::Kind::MaskBegin) {
+            i = op.endIndex;  // a masked group is drawn through its mask: never opaque for sure
+            continue;
+        }
+        if (op.box.intersects(area) && hidesArea(op, area)) last = i;
+    }
+    return last;
 }
 
 void replayRange(cairo_t* cr, const RenderList& list, std::size_t from, std::size_t to, const IntRect& clip) {
@@ -130,7 +196,12 @@ void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const s
             data + static_cast<std::ptrdiff_t>(y0) * stride, format, w, y1 - y0, stride);
         cairo_surface_set_device_offset(surface, 0, -y0);
         cairo_t* cr = cairo_create(surface);
-        if (background) {
+        // Steps under an opaque one covering the whole band are not drawn, nor is the background.
+        IntRect bandRect{0, y0, w, y1};
+        IntRect clip = area.intersect(bandRect);
+        std::size_t hiding = clip == bandRect ? lastHidingStep(list, bandRect) : kNone;
+        std::size_t first = hiding == kNone ? 0 : hiding;
+        if (background && hiding == kNone) {
             std::uint32_t bg = *background;
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
             cairo_set_source_rgb(cr, ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0,
@@ -138,12 +209,16 @@ void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const s
             cairo_paint(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         }
-        replayRange(cr, list, 0, list.ops.size(), area.intersect(IntRect{0, y0, w, y1}));
+        replayRange(cr, list, first, list.ops.size(), clip);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         cairo_surface_destroy(surface);
     });
     cairo_surface_mark_dirty(target);
+}
+
+void BandRenderer::parallelFor(int count, const std::function<void(int)>& body) {
+    threadPool().parallelFor(count, body);
 }
 
 void BandRenderer::setThreadCount(int threads) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,49 @@ TEST_F(Script, ScreenshotIsAPngAtTheDeviceScreenSize) {
     EXPECT_EQ(runScript("frames 1\nscreenshot " + blocked + "/b.png\n"), 1);
     EXPECT_NE(runner.error().find("script.txt:2: screenshot: cannot write"), std::string::npos)
         << runner.error();
+}
+
+// From the frame-times line on, every frame (by frames, ms or an input command) is rendered and
+// reported: frame number, scene name, tick ms, render ms.
+TEST_F(Script, FrameTimesReportEveryFrameFromThereOn) {
+    rt.device().screenResolutionX = 108;
+    rt.device().screenResolutionY = 192;
+    auto box = std::make_shared<Shape>();
+    box->graphics.beginFill(0x00FF00);
+    box->graphics.drawRect(0, 0, 320, 1120);
+    rt.stage().addChild(box);
+    std::string scene = "TitleScene";
+    ScriptRunner::setSceneNamer([&scene] { return scene; });
+    rt.stage().addEventListener(events::ENTER_FRAME, [&](Event&) {
+        if (rt.frameCount() == 5) scene = "";  // no scene: "-"
+    });
+    std::string path = dir.file("times/frames.txt");
+    ASSERT_EQ(runScript("frames 2\nframe-times " + path + "\nframes 2\nms 34\ntap 5 5\n"), 0)
+        << runner.error();
+    ScriptRunner::setSceneNamer(nullptr);
+    std::ifstream in(path);
+    std::vector<std::string> names;
+    std::vector<long> frames;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long frame = 0;
+        std::string name;
+        double tick = -1, render = -1;
+        ASSERT_TRUE(fields >> frame >> name >> tick >> render) << line;
+        std::string rest;
+        EXPECT_FALSE(fields >> rest) << line;
+        EXPECT_GE(tick, 0);
+        EXPECT_GE(render, 0);
+        frames.push_back(frame);
+        names.push_back(name);
+    }
+    EXPECT_EQ(frames, (std::vector<long>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(names, (std::vector<std::string>{"TitleScene", "TitleScene", "-", "-", "-"}));
+
+    std::string blocked = dir.write("plain", "x");
+    EXPECT_EQ(runScript("frame-times " + blocked + "/t.txt\n"), 1);
+    EXPECT_NE(runner.error().find("frame-times: cannot write"), std::string::npos) << runner.error();
 }
 
 TEST_F(Script, DumpTreeWritesTheDisplayListAsJson) {

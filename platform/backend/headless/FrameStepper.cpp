@@ -1,5 +1,6 @@
 #include "platform/backend/headless/FrameStepper.h"
 
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -50,10 +51,15 @@ void FrameStepper::frame() {
     now_ = lastFrame_;
     syncClock();
     ++framesRun_;
+    auto start = std::chrono::steady_clock::now();
     if (runtime_.stage().frameRate() > 0)
         runtime_.tick();
     else
         runtime_.serviceOnly();
+    if (observer_)
+        observer_(
+            framesRun_,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 void FrameStepper::runFor(double ms) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/app/Clock.h"
 
@@ -25,6 +26,11 @@ class FrameStepper {
     // Moves both clock readings and the frame grid by `ms` without running anything.
     void jump(double ms);
 
+    // Called after every tick that frame() runs, with the frame's number (framesRun()) and the
+    // tick's wall-clock milliseconds (the harness's frame-time report).
+    using FrameObserver = std::function<void(std::uint64_t frame, double tickMs)>;
+    void setFrameObserver(FrameObserver observer) { observer_ = std::move(observer); }
+
     double exactNow() const { return now_; }
     std::uint64_t framesRun() const { return framesRun_; }
 
@@ -37,6 +43,7 @@ class FrameStepper {
     double now_;
     double lastFrame_;
     std::uint64_t framesRun_ = 0;
+    FrameObserver observer_;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -196,6 +197,10 @@ std::map<std::string, ScriptRunner::Entry>& ScriptRunner::registry() {
                 if (!picture || !ensureParentFolder(path) || !Renderer::savePng(*picture, path))
                     r.fail("screenshot: cannot write '" + path + "'");
             }};
+        m["frame-times"] = {{{"PATH", ArgType::Path}}, [](ScriptRunner& r, const Args& a) {
+                                if (!r.startFrameTimes(a.text(0)))
+                                    r.fail("frame-times: cannot write '" + a.text(0) + "'");
+                            }};
         m["dump-tree"] = {{{"PATH", ArgType::Path}}, [](ScriptRunner& r, const Args& a) {
                               const std::string& path = a.text(0);
                               auto& stage = r.runtime().stage();
@@ -221,6 +226,44 @@ void ScriptRunner::removeCommand(const std::string& name) {
 
 bool ScriptRunner::hasCommand(const std::string& name) {
     return registry().count(name) != 0;
+}
+
+std::function<std::string()>& ScriptRunner::sceneNamer() {
+    static std::function<std::string()> namer;
+    return namer;
+}
+
+void ScriptRunner::setSceneNamer(std::function<std::string()> namer) {
+    sceneNamer() = std::move(namer);
+}
+
+bool ScriptRunner::startFrameTimes(const std::string& path) {
+    if (!ensureParentFolder(path)) return false;
+    auto out = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+    if (!*out) return false;
+    // The window's frame buffer: the device screen in cairo's ARGB32.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, screenWidth(), screenHeight());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    frameBuffer_.reset(surface, cairo_surface_destroy);
+    frameTimes_ = std::move(out);
+    stepper_.setFrameObserver([this](std::uint64_t frame, double tickMs) { recordFrame(frame, tickMs); });
+    return true;
+}
+
+void ScriptRunner::recordFrame(std::uint64_t frame, double tickMs) {
+    if (!frameTimes_ || !frameBuffer_) return;
+    auto start = std::chrono::steady_clock::now();
+    Renderer::renderStageInto(runtime_.stage(), frameBuffer_.get(), 0x000000);
+    double renderMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::string scene = sceneNamer() ? sceneNamer()() : std::string();
+    if (scene.empty()) scene = "-";
+    char times[64];
+    std::snprintf(times, sizeof times, " %.3f %.3f\n", tickMs, renderMs);
+    *frameTimes_ << frame << ' ' << scene << times << std::flush;
 }
 
 ScriptRunner::ScriptRunner(Runtime& runtime) : runtime_(runtime), stepper_(runtime), touches_(runtime) {

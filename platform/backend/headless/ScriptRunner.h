@@ -1,4 +1,8 @@
 #pragma once
+#include <cairo.h>
+
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +42,9 @@ class Runtime;
 //   advance-clock SECONDS       jump both clock readings without ticking
 //   screenshot PATH             PNG of the stage at the device screen size
 //   dump-tree PATH              the display list as JSON
+//   frame-times PATH            from here on, every frame is also rendered as the window renders
+//                               it (the device screen, ARGB32), and one line per frame goes to
+//                               PATH: frame number, scene name, tick ms, render ms
 // PATH is the rest of the line, relative to the working folder; missing folders are made.
 //
 // Later parts add commands with addCommand (a process-wide registry shared by every runner); a
@@ -75,6 +82,8 @@ class ScriptRunner {
     static void addCommand(const std::string& name, std::vector<Param> params, Handler handler);
     static void removeCommand(const std::string& name);
     static bool hasCommand(const std::string& name);
+    // Names the current scene in the frame-time report (the game sets it; default "-").
+    static void setSceneNamer(std::function<std::string()> namer);
 
     // The runtime needs a VirtualClock (std::invalid_argument otherwise). Sets the stage's visible
     // area from the device screen.
@@ -106,6 +115,8 @@ class ScriptRunner {
     // primary move without a touch is a pointer move (hover).
     using Phase = TouchInput::Phase;
     void queueTouch(Phase phase, int id, double x, double y);
+    // Starts the frame-time report into `path` (see frame-times); false when it cannot be written.
+    bool startFrameTimes(const std::string& path);
     // Device screen size used by screenshots.
     int screenWidth() const;
     int screenHeight() const;
@@ -124,6 +135,8 @@ class ScriptRunner {
         Handler handler;
     };
     static std::map<std::string, Entry>& registry();
+    static std::function<std::string()>& sceneNamer();
+    void recordFrame(std::uint64_t frame, double tickMs);
 
     Runtime& runtime_;
     FrameStepper stepper_;
@@ -133,6 +146,8 @@ class ScriptRunner {
     int line_ = 0;
     bool failed_ = false;
     TouchInput touches_;
+    std::unique_ptr<std::ofstream> frameTimes_;
+    std::shared_ptr<cairo_surface_t> frameBuffer_;
 };
 
 }  // namespace platform
