@@ -9,16 +9,6 @@
 #include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 
-namespace {
-
-// Wall-clock seconds since the epoch on the runtime's clock, as the ad counters keep them.
-double epochSeconds() {
-    auto* rt = platform::Runtime::current();
-    return rt ? static_cast<double>(rt->clock().epochMillis() / 1000) : 0;
-}
-
-}  // namespace
-
 BaseInterAdMC::BaseInterAdMC(Main* main_, AdManager* adManager_, std::string url_)
     : main(main_), adManager(adManager_), url(std::move(url_)) {
     stop();
@@ -83,7 +73,7 @@ void BaseInterAdMC::setHouchiDispSec(int s) {
 
 void BaseInterAdMC::clear() {
     adManager->kirikaeCntNow = 0;
-    adManager->lastCMTime = epochSeconds();
+    adManager->lastCMTime = AdManager::epochSeconds();
     adManager->houchiFPSCntNow = 0;
 }
 
@@ -182,7 +172,7 @@ void BaseInterAdMC::_stop() {
     if (main && main->myClickManager && close_btn_dd) main->myClickManager->removeEventListener(close_btn_dd);
     dispFlg = 0;
     houtiDisp = 0;
-    adManager->lastCMTime = epochSeconds();
+    adManager->lastCMTime = AdManager::epochSeconds();
     adManager->kirikaeCntNow = 0;
     adManager->houchiFPSCntNow = 0;
 }

@@ -28,12 +28,6 @@ int clockMs() {
     return rt ? rt->getTimer() : 0;
 }
 
-// Wall-clock seconds since the epoch on the runtime's clock, as the ad counters keep them.
-double epochSeconds() {
-    auto* rt = platform::Runtime::current();
-    return rt ? static_cast<double>(rt->clock().epochMillis() / 1000) : 0;
-}
-
 }  // namespace
 
 const std::string SceneController::kAddSceneTwiceMessage = "★ERROR:addSceneは二回まで！！！";
@@ -132,7 +126,7 @@ bool SceneController::showInterAD_NOW() {
 
 void SceneController::resetAdCounts() {
     adManager->kirikaeCntNow = 0;
-    adManager->lastCMTime = epochSeconds();
+    adManager->lastCMTime = AdManager::epochSeconds();
     adManager->houchiFPSCntNow = 0;
 }
 
@@ -245,7 +239,7 @@ void SceneController::checkInterMovie() {
 void SceneController::cm_disp_check_jizen() {
     if (!adManager || !adManager->interAdMC || !adManager->interAdMC->getSceneChangeOn()) return;
     if (adManager->useInterMovieFlg == 1) return;
-    if (epochSeconds() - adManager->lastCMTime > adManager->dispSec ||
+    if (AdManager::epochSeconds() - adManager->lastCMTime > adManager->dispSec ||
         adManager->kirikaeCntNow >= adManager->kirikaeCntMax)
         adManager->interAdMC->reloadSlot();
 }

@@ -38,7 +38,7 @@ ThreadPool& threadPool() {
 }
 
 void drawImage(cairo_t* cr, const RenderOp& op) {
-    cairo_surface_t* surface = op.image->wrap();
+    cairo_surface_t* surface = op.image->wrap(!op.pixelAligned);
     cairo_identity_matrix(cr);
     if (op.pixelAligned) {
         cairo_set_source_surface(cr, surface, op.x, op.y);

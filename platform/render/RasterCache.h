@@ -67,6 +67,14 @@ class RasterCache {
     void clear();
     std::size_t bytes() const { return bytes_; }
     void setByteBudget(std::size_t bytes) { budget_ = bytes; }
+    // Rasters of animated drawings and texts (not shown on consecutive renders) are kept a while
+    // even when not reused at once, so that an animation that repeats finds them again, as long as
+    // they hold at most this many bytes: beyond that, new ones go soon unless reused.
+    void setAnimationBudget(std::size_t bytes) { animBudget_ = bytes; }
+    // While false, new rasters count as one-off (a snapshot into a bitmap): they take nothing from
+    // the animation budget and go soon unless asked for again.
+    void setKeepNewRasters(bool keep) { keepNew_ = keep; }
+    std::size_t animationBytes() const { return animBytes_; }
     // Counts of hits and misses since the last clear (for tests and benchmarks).
     std::uint64_t hits() const { return hits_; }
     std::uint64_t misses() const { return misses_; }
@@ -90,7 +98,10 @@ class RasterCache {
         std::shared_ptr<const RasterImage> image;
         int offsetX, offsetY;  // image position relative to the whole-pixel origin
         std::uint64_t created, lastUse;
+        bool animated = false;  // counted in the animation budget
+        bool moving = false;    // a copy of a moving bitmap (in its own small budget)
     };
+    using RasterMap = std::unordered_map<Key, Entry, KeyHash>;
     struct BitmapKey {
         std::uint64_t id, version;
         ColorTransform ct;
@@ -128,7 +139,11 @@ class RasterCache {
     // Whether the key was asked for in one of the last few renders (not this one); notes it.
     bool seenBefore(const Key& key);
 
-    std::unordered_map<Key, Entry, KeyHash> rasters_;
+    void store(const Key& key, Entry entry, Make make);
+    RasterMap::iterator drop(RasterMap::iterator it);
+    void resize(Entry& e, std::size_t before, std::size_t after);
+
+    RasterMap rasters_;
     // Render in which each key (by its hash) was last asked for.
     std::unordered_map<std::size_t, std::uint64_t> sightings_;
     std::unordered_map<BitmapKey, BitmapEntry, BitmapKeyHash> bitmaps_;
@@ -136,6 +151,10 @@ class RasterCache {
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(256) << 20;
+    std::size_t animBudget_ = std::size_t(24) << 20;
+    std::size_t animBytes_ = 0;
+    std::size_t movingBytes_ = 0;
+    bool keepNew_ = true;
     std::uint64_t hits_ = 0, misses_ = 0;
 };
 

@@ -69,11 +69,11 @@ std::shared_ptr<RasterImage> RasterImage::trimmed(int& offsetX, int& offsetY) co
     return out;
 }
 
-cairo_surface_t* RasterImage::wrap() const {
+cairo_surface_t* RasterImage::wrap(bool withAlpha) const {
     // cairo never writes through a source surface; the const_cast only satisfies its signature.
     auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels_.data()));
-    return cairo_image_surface_create_for_data(data, opaque_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                               width_, height_, stride());
+    return cairo_image_surface_create_for_data(
+        data, opaque_ && !withAlpha ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width_, height_, stride());
 }
 
 void RasterImage::applyColorTransform(const ColorTransform& ct) {

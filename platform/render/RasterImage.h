@@ -34,8 +34,10 @@ class RasterImage {
     void updateOpaque();
 
     // A new cairo surface over the pixels (the caller destroys it; the image must outlive it).
-    // Drawing into it is allowed only while nobody else uses the image.
-    cairo_surface_t* wrap() const;
+    // Drawing into it is allowed only while nobody else uses the image. An opaque image is wrapped
+    // without alpha (copied fastest) unless `withAlpha`: pixman resamples (scales, turns) pictures
+    // with alpha much faster.
+    cairo_surface_t* wrap(bool withAlpha = false) const;
 
     // The smallest part holding every non-transparent pixel, as a new image with its offset in
     // this one; null when everything is transparent.

@@ -64,8 +64,11 @@ RenderList RenderListBuilder::build(const DisplayObject& root, const Options& op
     }
     if (!(s.alpha > 0)) return std::move(b.list_);
     b.collectMasks(root);
+    RasterCache& cache = RasterCache::instance();
+    cache.setKeepNewRasters(!options.oneOff);
     b.visitSelf(root, s, options.rootMatrix);
-    RasterCache::instance().paintPending();
+    cache.setKeepNewRasters(true);
+    cache.paintPending();
     return std::move(b.list_);
 }
 
@@ -205,7 +208,7 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
             {source, std::weak_ptr<const void>(image), double(filter), kBitmapSubpixelSteps, true},
             data.rect(), m, {}, list_.target,
             [source, filter](cairo_t* cr) {
-                cairo_surface_t* surface = source->wrap();
+                cairo_surface_t* surface = source->wrap(true);
                 cairo_set_source_surface(cr, surface, 0, 0);
                 cairo_pattern_set_filter(cairo_get_source(cr), filter);
                 cairo_paint(cr);

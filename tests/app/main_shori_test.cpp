@@ -94,28 +94,40 @@ TEST_F(MainShoriTest, ResumesWhereItWasUntilNineHundredSecondsAway) {
     }
 }
 
-TEST_F(MainShoriTest, MusicIsPausedAtItsPositionAndPlaysOnAfterTheResumption) {
+TEST_F(MainShoriTest, SoundsArePausedAtTheirPositionAndPlayOnAfterTheResumption) {
     start("desktop");
     main->soundMaster->playBGM(SoundMaster::kMusicId);
     frames(60);
+    main->soundMaster->playSE("SE_CLEAR");
+    frames(3);
     auto music = main->soundMaster->sm->getBGM(SoundMaster::kMusicId);
-    ASSERT_EQ(music->playFlg, 1);
-    const double at = music->channel()->position();
-    ASSERT_GT(at, 1900);
+    auto effect = main->soundMaster->sm->getSE("SE_CLEAR");
+    for (const auto& sound : {music, effect}) {
+        SCOPED_TRACE(sound->namae);
+        ASSERT_EQ(sound->playFlg, 1);
+    }
+    const double musicAt = music->channel()->position(), effectAt = effect->channel()->position();
+    ASSERT_GT(musicAt, 1900);
 
     rt->application().deactivate();
-    EXPECT_EQ(music->chudanFlg, 1);
-    EXPECT_EQ(music->playFlg, 0);
-    EXPECT_EQ(music->channel(), nullptr) << "silent while away";
-    EXPECT_NEAR(music->chudan_position, at, 1);
     away(300);
+    for (const auto& [sound, at] : {std::pair{music, musicAt}, std::pair{effect, effectAt}}) {
+        SCOPED_TRACE(sound->namae);
+        EXPECT_EQ(sound->chudanFlg, 1);
+        EXPECT_EQ(sound->playFlg, 0);
+        EXPECT_EQ(sound->channel(), nullptr) << "silent while away";
+        EXPECT_NEAR(sound->chudan_position, at, 1);
+    }
 
     rt->application().activate();
-    ASSERT_EQ(music->playFlg, 1);
-    ASSERT_NE(music->channel(), nullptr);
-    EXPECT_NEAR(music->channel()->position(), at, 1) << "on from where it was paused";
+    for (const auto& [sound, at] : {std::pair{music, musicAt}, std::pair{effect, effectAt}}) {
+        SCOPED_TRACE(sound->namae);
+        ASSERT_EQ(sound->playFlg, 1);
+        ASSERT_NE(sound->channel(), nullptr);
+        EXPECT_NEAR(sound->channel()->position(), at, 1) << "on from where it was paused";
+    }
     frames(30);
-    EXPECT_NEAR(music->channel()->position(), at + 1000, 40);
+    EXPECT_NEAR(music->channel()->position(), musicAt + 1000, 40);
 }
 
 TEST_F(MainShoriTest, ActivationWhileRunningOrDuringAVideoAdDoesNothing) {

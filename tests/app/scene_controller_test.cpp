@@ -216,7 +216,7 @@ TEST_F(SceneControllerTest, GateCountsAtEachFrameRate) {
         controller().toScene(SceneClass::of<SceneA>());
         int swap = framesUntilSwap();
         EXPECT_EQ(swap, 8) << c.fps << " fps";
-        EXPECT_EQ(controller().loading->currentFrame(), Loading::kHoldFrame);
+        EXPECT_EQ(controller().loading->currentFrame(), 11) << "held";
         int started = controller().getStartClass() == SceneClass::of<SceneA>()
                           ? swap
                           : swap + framesUntilStarted(SceneClass::of<SceneA>());
@@ -243,6 +243,30 @@ TEST_F(SceneControllerTest, SlowFramesRestartTheCount) {
     EXPECT_TRUE(controller().getStartClass().empty());
     EXPECT_EQ(controller().fpsCnt, 0);
     EXPECT_EQ(framesUntilStarted(SceneClass::of<SceneB>()), 21);
+}
+
+// The 21st gate step, the one that reaches the count, comes exactly so many milliseconds after the
+// count began.
+TEST_F(SceneControllerTest, TheGateWindowEndsWithItsThousandthMillisecond) {
+    struct Case {
+        int reachedAfterMs;
+        bool starts;
+    };
+    for (const Case c : {Case{1000, true}, Case{1001, false}}) {
+        SCOPED_TRACE(c.reachedAfterMs);
+        start();
+        settleOn(SceneClass::of<SceneA>());
+        controller().toScene(SceneClass::of<SceneB>());
+        ASSERT_EQ(framesUntilSwap(), 8);
+        frames(12);  // gate step 20
+        ASSERT_EQ(controller().fpsCnt, 20);
+        const int began = controller().fpsCheckTime;
+        stepper->jump(began + c.reachedAfterMs + 0.5 - stepper->exactNow() - stepper->frameInterval());
+        frames(1);
+        ASSERT_EQ(rt->getTimer() - began, c.reachedAfterMs);
+        EXPECT_EQ(controller().getStartClass() == SceneClass::of<SceneB>(), c.starts);
+        EXPECT_EQ(controller().fpsCnt, c.starts ? 21 : 0);
+    }
 }
 
 TEST_F(SceneControllerTest, UnregisteredClassIsRefusedAndTheSceneGoesOn) {

@@ -488,6 +488,79 @@ TEST(RendererCache, DrawingsPaintedOnTheBandThreadsLookTheSame) {
     }
 }
 
+// A looping animation (a turning gear) comes back to the rasters of its first round; content that
+// never repeats (a zoom) keeps the cache within the animation budget.
+TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
+    auto& cache = RasterCache::instance();
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto drawing = std::make_shared<RingsDrawing>(120, true);
+    auto view = std::make_shared<DrawingView>(drawing);
+    view->x = 200;
+    view->y = 300;
+    stage->addChild(view);
+    auto spin = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            view->rotation = (f % 45) * 1.0;  // 45 frames make one round
+            Renderer::renderStage(*stage, 640, 1120);
+        }
+    };
+    cache.clear();
+    spin(45);
+    EXPECT_EQ(drawing->paints.load(), 45);
+    spin(90);
+    EXPECT_EQ(drawing->paints.load(), 45) << "later rounds reuse the first round's rasters";
+
+    // A budget too small for a round: a part stays and the rest is made anew each round.
+    cache.clear();
+    const std::size_t oneRaster = 170 * 170 * 4;
+    cache.setAnimationBudget(10 * oneRaster);
+    drawing->paints = 0;
+    spin(45);
+    spin(45);
+    int secondRound = drawing->paints.load() - 45;
+    EXPECT_GT(secondRound, 0);
+    EXPECT_LT(secondRound, 45);
+
+    // A zoom never repeats: the cache holds the animation budget and the last few rasters.
+    cache.clear();
+    for (int f = 0; f < 60; ++f) {
+        view->rotation = 0;
+        view->scaleX = view->scaleY = 1 + f * 0.05;
+        Renderer::renderStage(*stage, 640, 1120);
+        double side = 120 * view->scaleX + 4;
+        ASSERT_LE(double(cache.bytes()), 10.0 * oneRaster + 10 * side * side * 4) << f;
+    }
+    cache.setAnimationBudget(std::size_t(24) << 20);
+    cache.clear();
+}
+
+// Many large bitmaps moving at a steady scale (a transition's tiles) are drawn directly rather than
+// copied; the picture is where it belongs every frame.
+TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
+    auto& cache = RasterCache::instance();
+    cache.clear();
+    auto stage = std::make_shared<Stage>(640, 1120);
+    std::vector<std::shared_ptr<Bitmap>> tiles;
+    for (int i = 0; i < 40; ++i) {
+        auto b =
+            std::make_shared<Bitmap>(std::make_shared<BitmapData>(112, 134, false, 0xFF204080 + i), true);
+        b->scaleX = b->scaleY = 1.6875;
+        stage->addChild(b);
+        tiles.push_back(b);
+    }
+    for (int frame = 0; frame < 12; ++frame) {
+        for (int i = 0; i < 40; ++i) {
+            tiles[i]->x = (i % 5) * 120.3;
+            tiles[i]->y = (i / 5) * 130 + frame * 7.37;
+        }
+        auto shot = Renderer::renderStage(*stage, 640, 1120);
+        for (int i : {0, 17, 39})
+            ASSERT_EQ(shot->getPixel32(int(tiles[i]->x + 90), int(tiles[i]->y + 110)), 0xFF204080u + i)
+                << frame;
+        ASSERT_LE(cache.bytes(), std::size_t(6) << 20) << frame;
+    }
+}
+
 // The picture must not depend on how many threads draw it (headless runs are reproducible).
 TEST(RendererBands, ParallelBandsMatchOneThread) {
     auto stage = std::make_shared<Stage>(640, 1120);
