@@ -4,7 +4,7 @@
   assets/view/house.svg      the house: shell, the rooms of both floors, roof and front walls
   assets/view/scene.svg      the scene's backdrop and its back button
   assets/symbols/view.sym    the scene, the house clip (55 frames), the floors with the sixty
-                             markers, the marker symbol, the room backgrounds haikei_<w>
+                             markers, the marker symbol
   textfile/stage.txt, textfile/stage_en.txt
                              columns 9 to 13 of every row (scale, box position, landing position);
                              nothing else in the tables changes
@@ -830,11 +830,6 @@ def view_sym(lay):
                 mx, my = lay[(w, s)]["marker"]
                 out.append("  layer mc_%d_%d symbol=HirakuHako\n    key 1 x=%g y=%g\n" % (w, s, mx, my))
         out.append("\n")
-    out.append("# The room backgrounds (the stage pop-up's picture of a stage's room): each room as the house\n")
-    out.append("# shows it, without its objects, at half size.\n")
-    for w in sorted(ROOMS):
-        out.append("bitmap haikei_%d svg=view/house.svg#room_%d scale=0.5\n" % (w, w))
-    out.append("\n")
     out.append("# One stage in the house; its content is made by code. Origin at the standing point.\n")
     out.append("clip HirakuHako class=HirakuHako\n")
     return "".join(out)
