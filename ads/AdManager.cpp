@@ -113,8 +113,13 @@ void AdManager::resetForTests() {
     show_inter_count_step2 = show_inter_count_step2_server;
 }
 
+double AdManager::epochSeconds() {
+    auto* rt = platform::Runtime::current();
+    return rt ? static_cast<double>(rt->clock().epochMillis() / 1000) : 0;
+}
+
 void AdManager::construct() {
-    lastCMTime = static_cast<double>(std::time(nullptr));
+    lastCMTime = epochSeconds();
     // The NG list request leaves at once.
     adNG = std::make_shared<AD_NG>(domain, main);
     airVer = runtimeMajorVersion();
