@@ -157,26 +157,33 @@ def plan_svg():
            '  <!-- The house plan of the placement clip: twelve rooms, one row each across the house, the',
            '       upper storey (f_2: rooms 8 to 11) above the ground floor (f_1: rooms 1 to 7 and 12).',
            '       Stage s of room w stands on its room floor at x = (s - 3) x 420; the soft shadows',
-           '       mark the five places. The markers iti_<w>_<s> of select.sym sit on these points. -->']
+           '       mark the five places. The markers iti_<w>_<s> of select.sym sit on these points.',
+           '       The clip shows the plan at twice its size, so the rooms are drawn at double',
+           '       coordinates and halved: their patterns keep the size of the room backgrounds. -->']
     for fid, ws in (('f_2', [8, 9, 10, 11]), ('f_1', [1, 2, 3, 4, 5, 6, 7, 12])):
         parts = []
         for w in ws:
             st = ROOMS[w]
             t = plan_row_top(w)
             x = -HOUSE_W // 2
-            body = wall(st, x, t, HOUSE_W, 250) + floor(st, x, t + 250, HOUSE_W, 50) + skirting(st, x, t + 250, HOUSE_W)
-            for i in range(4):
-                body += window(st, (i - 1.5) * 420, t + 110, 96, 96)
+            body = wall(st, 2 * x, 2 * t, 2 * HOUSE_W, 500) + floor(st, 2 * x, 2 * t + 500, 2 * HOUSE_W, 100)
+            body += skirting(st, 2 * x, 2 * t + 500, 2 * HOUSE_W)
             for s in range(1, 6):
                 mx, my = marker(w, s)
-                body += f'<ellipse cx="{mx}" cy="{my}" rx="130" ry="12" fill="#23170E" fill-opacity="0.12"/>'
-            body += f'<rect x="{x}" y="{t+300}" width="{HOUSE_W}" height="8" fill="#7E5430"/>'
-            body += f'<rect x="{x}" y="{t}" width="24" height="{ROW_H}" fill="#B7875A"/><rect x="{-x-24}" y="{t}" width="24" height="{ROW_H}" fill="#B7875A"/>'
+                body += window(st, 2 * mx + 190, 2 * t + 190, 100, 96)
+                body += f'<ellipse cx="{2 * mx}" cy="{2 * my}" rx="250" ry="22" fill="#23170E" fill-opacity="0.12"/>'
+                body += (f'<rect x="{2 * mx - 284}" y="{2 * t + 78}" width="{len(st["name"]) * 16 + 36}" height="40" '
+                         f'rx="20" fill="#FFFBF3" fill-opacity="0.85"/>')
+                label = st["name"].replace("&", "&amp;").replace("'", "&#39;")
+                body += (f'<text x="{2 * mx - 266}" y="{2 * t + 106}" font-family="DejaVu Sans" font-size="24" '
+                         f'font-weight="bold" fill="#7E5430">{label}</text>')
+            body += f'<rect x="{2 * x}" y="{2 * t + 600}" width="{2 * HOUSE_W}" height="16" fill="#7E5430"/>'
+            body += (f'<rect x="{2 * x}" y="{2 * t}" width="48" height="{2 * ROW_H}" fill="#B7875A"/>'
+                     f'<rect x="{-2 * x - 48}" y="{2 * t}" width="48" height="{2 * ROW_H}" fill="#B7875A"/>')
             parts.append(body)
-        out.append(f'  <g id="{fid}">' + ''.join(parts) + '</g>')
+        out.append(f'  <g id="{fid}"><g transform="scale(0.5)">' + ''.join(parts) + '</g></g>')
     out.append('</svg>')
     open(OUT + 'plan.svg', 'w').write('\n'.join(out) + '\n')
-
 
 rooms_svg()
 plan_svg()
@@ -372,12 +379,12 @@ clip SelectAboutUs
   layer alphabg symbol=SelectAboutCard
     key 1 x=320 y=540
   layer btn_yes symbol=kit_button set.label=Close
-    key 1 x=320 y=790
+    key 1 x=320 y=830
 clip SelectAboutCard
   layer _ svg=select/scene.svg#about_card
   layer _ text="About us" box=-230,-198,460,44 size=30 bold=1 color=ink align=center
-  layer _ text="Tinkerhaus is made by a small team who love taking things apart and putting them back together. Thank you for playing!" box=-215,50,430,90 size=21 color=ink_soft align=center wrap=1
-  layer _ text="Tap here to visit our site" box=-215,160,430,32 size=20 bold=1 color=leaf align=center
+  layer _ text="Tinkerhaus is made by a small team who love taking things apart and putting them back together. Thank you for playing!" box=-215,14,430,124 size=21 color=ink_soft align=center wrap=1
+  layer _ text="Tap here to visit our site" box=-215,162,430,32 size=20 bold=1 color=leaf align=center
 
 # The end-of-game panel: six other apps and a back button (the game never shows it).
 clip SelectEndCross
@@ -401,7 +408,7 @@ a('''# The placement clip, 71 frames, origin at its centre (shown at (320, 560),
 # drops into anim_mc from above, lands on frame 34 and settles; the band says where it went; the
 # whole picture fades out and hides itself on 71.
 clip HaitiAnime class=HaitiAnime frames=71
-  layer _ rect=-166,-262,340,366 round=26 fill=dim fillAlpha=0.25
+  layer _ rect=-164,-262,336,336 round=24 fill=dim fillAlpha=0.25
     key 1 a=1
     key 60 a=1 tween
     key 70 a=0
@@ -521,9 +528,9 @@ clip NotEnoughKeyPop class=NotEnoughKeyPop frames=39
 {card_keys(34, 39)}
   layer syurui_mc symbol=PopKeyKind
 {fade_keys(x=320, y=540)}
-  layer _ rect=258,530,124,22 round=11 fill=tomato
+  layer _ rect=270,592,100,30 round=15 fill=tomato
 {fade_keys()}
-  layer _ text="×0" box=258,528,124,26 size=21 bold=1 color=paper align=center
+  layer _ text="×0" box=270,593,100,28 size=22 bold=1 color=paper align=center
 {fade_keys()}
   layer s3 symbol=NotEnoughKeyPop_s3
     key 1 x=320 y=560
@@ -630,6 +637,11 @@ clip ReviewPop class=ReviewPop frames=27
     key 8 x=320 y=560 a=1 scale=1
     key 21 x=320 y=560 a=1 scale=1 tween=in
     key 27 x=320 y=560 a=0 scale=0.8
+  layer _ text=Tinkerhaus box=90,346,460,44 size=30 bold=1 color=copper_dark align=center
+    key 1 a=0 tween
+    key 8 a=1
+    key 21 a=1 tween
+    key 27 a=0
   layer _anim2 symbol=ReviewPop_anim2
     key 1 x=320 y=560 a=0 scale=0.6
     key 6 x=320 y=560 a=0 scale=0.6 tween=out
@@ -672,10 +684,10 @@ clip ReviewPop_one frames=2
   label en 2
   action 1 stop
   action 2 stop
-  layer _ text="喜欢这个游戏吗？请给我们评分吧！" box=-230,-204,460,90 size=29 bold=1 color=ink align=center wrap=1 frames=1
-  layer _ text="Enjoying the game? Please rate it!" box=-230,-204,460,90 size=29 bold=1 color=ink align=center wrap=1 frames=2
+  layer _ text="喜欢这个游戏吗？请给我们评分吧！" box=-230,-140,460,84 size=28 bold=1 color=ink align=center wrap=1 frames=1
+  layer _ text="Enjoying the game? Please rate it!" box=-230,-140,460,84 size=28 bold=1 color=ink align=center wrap=1 frames=2
   layer _ svg=select/popups.svg#rate_stars
-    key 1 y=-20 scale=0.8
+    key 1 y=10 scale=0.75
   layer btn_review symbol=ReviewBtnRate
     key 1 x=-122 y=150
   layer btn_sinai symbol=ReviewBtnLater
