@@ -22,6 +22,7 @@
 #include "bridges/UMeng.h"
 #include "bridges/VorlinAdvert.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
@@ -65,6 +66,15 @@ std::shared_ptr<platform::SharedObject> sharedObject(const std::string& name) {
     return store ? store->getLocal(name) : nullptr;
 }
 
+// A page placing one interactive ad of the unit, with the iOS advertising id (empty elsewhere).
+std::string interactiveSnippet(int unit) {
+    const std::string idfa = TweetANEiOS().get_adid();
+    return "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head><body>"
+           "<div id=\"ad\" data-app=\"" +
+           std::string(kInteractiveAppId) + "\" data-unit=\"" + std::to_string(unit) + "\" data-view=\"" +
+           std::to_string(kInteractiveView) + "\" data-idfa=\"" + idfa + "\"></div></body></html>";
+}
+
 // A whole number without a decimal point, else the shortest decimal text.
 std::string decimalText(double n) {
     return platform::Value(n).toString();
@@ -103,27 +113,29 @@ void AdManager::resetForTests() {
     show_inter_count_step2 = show_inter_count_step2_server;
 }
 
+double AdManager::epochSeconds() {
+    auto* rt = platform::Runtime::current();
+    return rt ? static_cast<double>(rt->clock().epochMillis() / 1000) : 0;
+}
+
 void AdManager::construct() {
-    // 1.
-    lastCMTime = static_cast<double>(std::time(nullptr));
-    // 2. The NG list request leaves at once.
+    lastCMTime = epochSeconds();
+    // The NG list request leaves at once.
     adNG = std::make_shared<AD_NG>(domain, main);
-    // 3.
     airVer = runtimeMajorVersion();
-    // 4. The date formatter in the device's locale.
+    // The date formatter in the device's locale.
     if (auto* rt = platform::Runtime::current())
         _dateFormatter = platform::ext::DateTimeFormatter("yyyyMMdd", rt->device().language);
-    // 5. The ad total.
+    // The ad total so far.
     allAdsCountLocal = get_savedValueToInt(allAdsCountTimesKey);
     hasUploadAllAdsDataFlg = get_savedValueToInt(allAdsCountUploadFlgKey) > 0;
-    // 6. No online data can have arrived yet: the defaults apply.
+    // No online data can have arrived yet: the defaults apply.
     initOnlineParam();
     initPlayableAdsOnlineParams();
-    // 7 to 9.
     GAInit();
     initAdsId();
     initReward();
-    // 10.
+    // The online parameters are listened for from here on.
     VorlinAdvert::getInstance()->setReceiveAppExtraListerner(
         platform::bindWeak(shared_from_this(), &AdManager::receiveOnlineData));
 }
@@ -266,13 +278,7 @@ void AdManager::intersitialCloseCallback() {
     std::function<void()> onClose = std::exchange(onInterAdsCloseCallback, nullptr);
     // The show paused the music; it comes back before the caller's step.
     resumeMusicIfSoundOn();
-    if (onClose) {
-        try {
-            onClose();
-        } catch (const std::exception& e) {
-            platform::log(std::string("AdManager: the interstitial close callback failed: ") + e.what());
-        }
-    }
+    if (onClose) platform::guarded("AdManager: the interstitial close callback", onClose);
     loadIntersitial();
 }
 
@@ -373,23 +379,11 @@ void AdManager::NativeAdsLoadFailedCallback() {
 // Interactive-ad snippets. They carry no sign key: nothing shows them.
 
 void AdManager::initHtml() {
-    std::string idfa = TweetANEiOS().get_adid();
-    url_html =
-        "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head><body>"
-        "<div id=\"ad\" data-app=\"" +
-        std::string(kInteractiveAppId) + "\" data-unit=\"" + std::to_string(kInteractiveUnitId) +
-        "\" data-view=\"" + std::to_string(kInteractiveView) + "\" data-idfa=\"" + idfa +
-        "\"></div></body></html>";
+    url_html = interactiveSnippet(kInteractiveUnitId);
 }
 
 void AdManager::initHtmlInter() {
-    std::string idfa = TweetANEiOS().get_adid();
-    url_html_inter =
-        "<html><head><meta name=\"viewport\" content=\"width=device-width\"></head><body>"
-        "<div id=\"ad\" data-app=\"" +
-        std::string(kInteractiveAppId) + "\" data-unit=\"" + std::to_string(kInteractiveUnitId + 1) +
-        "\" data-view=\"" + std::to_string(kInteractiveView) + "\" data-idfa=\"" + idfa +
-        "\"></div></body></html>";
+    url_html_inter = interactiveSnippet(kInteractiveUnitId + 1);
 }
 
 // Online parameters.

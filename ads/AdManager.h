@@ -191,6 +191,8 @@ class AdManager : public std::enable_shared_from_this<AdManager> {
     std::function<void(bool)> callMovieInterFunctionStart;
     std::function<void()> callMovieInterFunctionEnd;
     double lastCMTime = 0;
+    // Wall-clock seconds since the epoch on the runtime's clock, as the ad counters keep them.
+    static double epochSeconds();
     int dispSec = 30;
     int kirikaeCntNow = 0;
     int kirikaeCntMax = 5;

@@ -51,6 +51,7 @@ BackPop::BackPop(int world, int stage, int stageState)
     addButton("s5", [this](platform::Event& e) { _add_btn(&e); });
     addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
     _haikei = childClip("_haikei");
+    visible = false;  // closed until opened
 
     const bool en = lang(main) == "en";
     auto s3 = childClip("s3");

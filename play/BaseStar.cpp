@@ -9,6 +9,8 @@
 BaseStar::BaseStar() : main(Main::getInstance()) {
     visible = false;
     stop();
+    // A key placed in the artwork gets its placement once it is in place: hide it again then.
+    addFrameScript(1, [this] { visible = false; });
 }
 
 void BaseStar::_init(platform::Point end) {

@@ -26,52 +26,6 @@ struct Args {
 };
 Args pending;
 
-// The ad manager's interstitial, native ad and banner calls. The ad manager gains them with its own
-// change; until it has one of them, that call answers as with no ad at all (no interstitial shown,
-// no native ad ready) and does nothing.
-template <class A>
-bool showIntersitial(A& ad, std::function<void()> onClose) {
-    if constexpr (requires { ad.showIntersitial(onClose); })
-        return ad.showIntersitial(std::move(onClose));
-    else
-        return false;
-}
-template <class A>
-void loadIntersitial(A& ad) {
-    if constexpr (requires { ad.loadIntersitial(); }) ad.loadIntersitial();
-}
-template <class A>
-void videoEnd(A& ad) {
-    if constexpr (requires { ad._videoEnd(); }) ad._videoEnd();
-}
-template <class A>
-bool isNativeReady(A& ad) {
-    if constexpr (requires { ad.isNativeReady(); })
-        return ad.isNativeReady();
-    else
-        return false;
-}
-template <class A>
-void showNative(A& ad, double x, double y, double w, double h) {
-    if constexpr (requires { ad.showNative(x, y, w, h); }) ad.showNative(x, y, w, h);
-}
-template <class A>
-void hideNative(A& ad) {
-    if constexpr (requires { ad.hideNative(); }) ad.hideNative();
-}
-template <class A>
-void hideBanner(A& ad) {
-    if constexpr (requires { ad.hideBanner(); }) ad.hideBanner();
-}
-template <class A>
-void showBanner(A& ad) {
-    if constexpr (requires { ad.showBanner(); }) ad.showBanner();
-}
-template <class A>
-void adjustEvent(A& ad, const std::string& token) {
-    if constexpr (requires { ad.vorlinAdjustEvent(token); }) ad.vorlinAdjustEvent(token);
-}
-
 std::string stageNoText(int n) {
     char no[16];
     std::snprintf(no, sizeof no, "No.%02d", n);
@@ -187,7 +141,7 @@ void ClearPop::_open(int world, int stage) {
     stageNo = (world - 1) * 5 + stage;
     if (main) {
         main->VorlinEvent("Stage", std::to_string(stageNo), "success");
-        if (main->adManager) adjustEvent(*main->adManager, StaticStringKey::FINISH_TOKEN);
+        if (main->adManager) main->adManager->vorlinAdjustEvent(StaticStringKey::FINISH_TOKEN);
         main->StageTime(stageNo);
     }
     if (auto noMc = clip("no_mc"))
@@ -241,17 +195,18 @@ void ClearPop::showKeyCounts() {
 
 void ClearPop::showNativeAd() {
     if (!main || !main->adManager) return;
-    hideBanner(*main->adManager);
-    if (current_stage == SHOW_ABOUT_US_STAGE || !isNativeReady(*main->adManager)) return;
-    auto slot = clip("ad_mc");
+    main->adManager->hideBanner();
+    // The readiness query comes first: when no ad is ready it starts a reload.
+    if (!main->adManager->isNativeReady() || current_stage == SHOW_ABOUT_US_STAGE) return;
+    auto slot = child("ad_mc");
     auto* rt = platform::Runtime::current();
     if (!slot || !rt) return;
     // Design coordinates to the screen's pixels: the visible area fills the screen.
     const platform::Rectangle b = slot->getBounds(nullptr);
     const platform::Rectangle view = rt->stage().visibleArea();
     const double scale = view.width > 0 ? rt->device().screenResolutionX / view.width : 1;
-    showNative(*main->adManager, (b.x - view.x) * scale, (b.y - view.y) * scale, b.width * scale,
-               b.height * scale);
+    main->adManager->showNative((b.x - view.x) * scale, (b.y - view.y) * scale, b.width * scale,
+                                b.height * scale);
 }
 
 void ClearPop::_loop() {
@@ -264,6 +219,9 @@ void ClearPop::_loop() {
                     if (auto prize = clip("get_sho")) {
                         prize->visible = true;
                         prize->gotoAndPlay(1);
+                        // The prize holds the earned key until the flying key takes its place.
+                        if (anim_step == 1)
+                            if (auto key = child("get_sho._anim._anim")) key->visible = true;
                     }
             }
             se_flg = 0;
@@ -366,10 +324,10 @@ void ClearPop::showIntersitialOnRetry(std::function<void()> step) {
     if (main && main->adManager) {
         auto self = sharedAs<ClearPop>();
         shown =
-            self && showIntersitial(*main->adManager, platform::bindWeak(self, &ClearPop::onIntersitalClose));
+            self && main->adManager->showIntersitial(platform::bindWeak(self, &ClearPop::onIntersitalClose));
     }
     if (!shown) {
-        if (main && main->adManager) loadIntersitial(*main->adManager);
+        if (main && main->adManager) main->adManager->loadIntersitial();
         auto run = std::move(intersitialCloseCallback);
         intersitialCloseCallback = nullptr;
         if (run) run();
@@ -385,8 +343,8 @@ void ClearPop::onIntersitalClose() {
     if (run) run();
     if (!main) return;
     if (main->adManager) {
-        videoEnd(*main->adManager);
-        loadIntersitial(*main->adManager);
+        main->adManager->_videoEnd();
+        main->adManager->loadIntersitial();
     }
     if (main->so && main->so->data["soundNg"].toInt() == 0 && main->soundMaster)
         main->soundMaster->rePlayBGM();
@@ -406,9 +364,12 @@ void ClearPop::onRetry() {
 
 void ClearPop::stop_ad_rectan() {
     if (!main || !main->adManager) return;
-    hideNative(*main->adManager);
-    showBanner(*main->adManager);
+    main->adManager->hideNative();
+    main->adManager->showBanner();
     nativeHidden_ = true;
+    // A shown native ad is spent: the readiness query starts loading the next one, so that
+    // start_ad_rectan finds it ready.
+    main->adManager->isNativeReady();
 }
 
 void ClearPop::start_ad_rectan() {

@@ -36,6 +36,7 @@ ResetPop::ResetPop(int world, int stage) : world_(world), stage_(stage) {
     addButton("s5", [this](platform::Event& e) { _reset_btn(&e); });
     addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
     _haikei = childClip("_haikei");
+    visible = false;  // closed until opened
 
     if (auto dialog = childClip("_dialog")) {
         dialog->gotoAndStop((main && main->languageManager) ? main->languageManager->langType : "en");

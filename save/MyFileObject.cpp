@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventType.h"
+#include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 #include "platform/storage/Checksum.h"
 #include "platform/storage/FileStream.h"
@@ -32,6 +33,9 @@ constexpr const char* kConvertedKey = "oldSharedObjectDataConvertedFlg";
 // CRC-32 of the encoded record without this key, stored as the record's last key in both copies.
 constexpr const char* kChecksumKey = "savelastChecksum";
 constexpr const char* kDialogSymbol = "MFO_ALERT_DIALOG";
+constexpr const char* kNoticeSymbol = "MFO_SAVE_NOTICE";
+constexpr int kNoticeSeconds = 5;
+constexpr double kNoticeX = 320, kNoticeY = 170;
 
 // The write counter of a record as a 64-bit number: read through the 32-bit integer conversion, a
 // counter past 2147483647 would wrap negative and lose to every older copy. Not a number reads 0;
@@ -94,6 +98,8 @@ struct MyFileObject::Shared {
     bool ALERT_FLG = false;
     bool ERROR_FLG = false;
     int RESET_DIALOG_FLG = DIALOG_NONE;
+    // The notice that progress cannot be saved has been shown.
+    bool SAVE_NOTICE_FLG = false;
     // Refuses every write of the run and makes later stores load empty. A failed close no longer
     // sets it (after a read nothing is lost; after a write it is one failed write, retried by the
     // next flush), so it stays false; the refusals are kept with the state they belong to.
@@ -167,6 +173,9 @@ bool MyFileObject::lessMemoryFlag() {
 }
 int MyFileObject::resetDialogFlag() {
     return shared().RESET_DIALOG_FLG;
+}
+bool MyFileObject::saveNoticeFlag() {
+    return shared().SAVE_NOTICE_FLG;
 }
 double MyFileObject::spaceAvailable() {
     return static_cast<double>(shared()._spaceAvailable);
@@ -597,26 +606,49 @@ bool MyFileObject::flush() {
     if (loaded_iterator < MAX_COUNTER) ++loaded_iterator;
     data.set(kCounterKey, loaded_iterator);
 
-    bool result = false;
-    if (IGNORE_FLG == 1) {
-        result = writePrimary();
-    } else if (IGNORE_FLG == 2) {
-        result = writeSecondary();
-    } else if (activationFlg == 0) {
-        LAST_WRITE_NO = 1;
-        result = writePrimary();
-    } else if (activationFlg == 1 || exitFlg == 1) {
-        LAST_WRITE_NO = 2;
-        result = writeSecondary();
+    int target = IGNORE_FLG;
+    if (target == 0 && activationFlg == 0) {
+        target = LAST_WRITE_NO = 1;
+    } else if (target == 0 && (activationFlg == 1 || exitFlg == 1)) {
+        target = LAST_WRITE_NO = 2;
     }
-    if (!result) {
-        if (IGNORE_FLG == 0) IGNORE_FLG = LAST_WRITE_NO;
-        platform::log("save " + fileName_ + ": flush " + std::to_string(loaded_iterator) + " not stored" +
+    if (target == 0) {
+        // In the background and not exiting: nothing is written; the record goes out whole with
+        // the next flush.
+        IGNORE_FLG = LAST_WRITE_NO;
+        platform::log("save " + fileName_ + ": flush " + std::to_string(loaded_iterator) +
+                      " not stored in the background" +
                       (IGNORE_FLG != 0 ? "; later flushes write copy " + std::to_string(IGNORE_FLG) : ""));
         return false;
     }
-    deletePendingReserveFiles();
-    return true;
+    if (writeCopy(target)) {
+        deletePendingReserveFiles();
+        return true;
+    }
+    // The copy of the moment cannot be written: the other copy takes this record in the same
+    // flush, and every later one, so that a copy that keeps failing cannot take the saves of the
+    // run. Its counter is the highest, so the next load takes it.
+    const platform::StorageError targetError = lastWriteError_;
+    const int other = target == 1 ? 2 : 1;
+    if (writeCopy(other)) {
+        IGNORE_FLG = other;
+        platform::log("save " + fileName_ + ": copy " + std::to_string(target) + " cannot be written (" +
+                      reason(targetError) + "); flush " + std::to_string(loaded_iterator) +
+                      " and later ones go to copy " + std::to_string(other));
+        deletePendingReserveFiles();
+        return true;
+    }
+    if (IGNORE_FLG == 0) IGNORE_FLG = LAST_WRITE_NO;
+    const platform::StorageError error =
+        targetError == platform::StorageError::NoSpace ? targetError : lastWriteError_;
+    platform::log("save " + fileName_ + ": flush " + std::to_string(loaded_iterator) +
+                  " not stored, neither copy can be written (" + reason(error) + ")");
+    viewSaveFailureNotice(error);
+    return false;
+}
+
+bool MyFileObject::writeCopy(int copy) {
+    return copy == 1 ? writePrimary() : writeSecondary();
 }
 
 void MyFileObject::measureSpace() {
@@ -638,6 +670,7 @@ bool MyFileObject::writeFileData(const Value& record) {
     // interrupted or failed write leaves the previous copy whole.
     auto stream = fs->openWrite(name);
     if (!stream) {
+        lastWriteError_ = stream.error();
         platform::log("save " + name + ": cannot open for writing (" + reason(stream.error()) + ")");
         return false;
     }
@@ -645,8 +678,9 @@ bool MyFileObject::writeFileData(const Value& record) {
     auto closed = stream.value()->close();
     if (existed) measureSpace();
     if (!written || !closed) {
-        platform::log("save " + name + ": write failed (" +
-                      reason(!written ? written.error() : closed.error()) + "), the previous copy is kept");
+        lastWriteError_ = !written ? written.error() : closed.error();
+        platform::log("save " + name + ": write failed (" + reason(lastWriteError_) +
+                      "), the previous copy is kept");
         return false;
     }
     return true;
@@ -665,8 +699,14 @@ bool MyFileObject::writeSecondary() {
     for (const auto& key : target.keys())
         if (!data.has(key)) target.set(key, Value::null());
     target = sealed(std::move(target));
-    if (object->flush() != platform::FlushStatus::Flushed) {
-        platform::log("save " + name + ": write failed, the previous copy is kept");
+    const platform::FlushStatus status = object->flush();
+    if (status != platform::FlushStatus::Flushed) {
+        // A pending flush is storage asking for more room.
+        lastWriteError_ = status == platform::FlushStatus::Pending
+                              ? platform::StorageError::NoSpace
+                              : object->flushError().value_or(platform::StorageError::Io);
+        platform::log("save " + name + ": write failed (" + reason(lastWriteError_) +
+                      "), the previous copy is kept");
         return false;
     }
     shared().rewrittenSharedObjects.insert(name);
@@ -822,6 +862,52 @@ void MyFileObject::viewAlertMessage() {
         },
         watchKey_);
     sh.RESET_DIALOG_FLG = DIALOG_NOTICE;
+}
+
+void MyFileObject::viewSaveFailureNotice(platform::StorageError error) {
+    auto& sh = shared();
+    if (sh.SAVE_NOTICE_FLG) return;
+    platform::DisplayObjectContainer* document = sh.documentObject ? sh.documentObject() : nullptr;
+    platform::Runtime* runtime = platform::Runtime::current();
+    if (!document || !runtime) return;
+    sh.SAVE_NOTICE_FLG = true;
+    if (!sh.library) sh.library = std::make_shared<platform::Library>();
+    saveNotice_ = sh.library->createClip(kNoticeSymbol);
+    if (!saveNotice_) {
+        platform::log(std::string("save: the notice ") + kNoticeSymbol + " is missing");
+        return;
+    }
+    const char* text =
+        error == platform::StorageError::NoSpace
+            ? "Progress cannot be saved: the device storage is full. You can play on."
+            : "Progress cannot be saved: the storage folder cannot be written. You can play on.";
+    if (auto field = saveNotice_->getChildByNameAs<platform::TextField>("msg")) field->setText(text);
+    // Over the game, taking no touch: play goes on under it.
+    saveNotice_->mouseEnabled = false;
+    saveNotice_->mouseChildren = false;
+    saveNotice_->x = kNoticeX;
+    saveNotice_->y = kNoticeY;
+    document->addChild(saveNotice_);
+    const double fps = runtime->stage().frameRate();
+    saveNoticeFrames_ = kNoticeSeconds * static_cast<int>(fps > 0 ? fps : 30);
+    std::weak_ptr<MyFileObject> weak = std::static_pointer_cast<MyFileObject>(shared_from_this());
+    saveNoticeLoop_ = saveNotice_->subscribe(platform::events::ENTER_FRAME, [weak](platform::Event&) {
+        if (auto store = weak.lock()) store->save_notice_loop();
+    });
+}
+
+void MyFileObject::save_notice_loop() {
+    if (!saveNotice_) return;
+    if (--saveNoticeFrames_ <= 0) {
+        saveNoticeLoop_.reset();
+        saveNotice_->removeFromParent();
+        saveNotice_.reset();
+        return;
+    }
+    // Stay above the screens the game adds meanwhile.
+    if (auto* parent = saveNotice_->parentRaw())
+        if (parent->getChildIndex(saveNotice_) != parent->numChildren() - 1)
+            parent->setChildIndex(saveNotice_, parent->numChildren() - 1);
 }
 
 void MyFileObject::showDialogFrame(int frame) {

@@ -28,8 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Subscription.h"
 #include "platform/display/EventDispatcher.h"
 #include "platform/display/MovieClip.h"
+#include "platform/storage/StorageError.h"
 #include "platform/storage/Value.h"
 
 namespace platform {
@@ -117,7 +119,10 @@ class MyFileObject : public platform::MovieClip {
     platform::Value data;
     std::string MASSDATA_WRITE_COUNT_LOG;
 
-    // Writes the whole record to the copy the lifecycle moment selects; true when written.
+    // Writes the whole record to the copy the lifecycle moment selects, or to the other copy when
+    // that one cannot be written (later flushes then write the other copy); true when either was
+    // written. When neither can be, the player is told once per run (a notice that does not stop
+    // play) and the record stays in memory for the next flush.
     bool flush();
     // Deletes the stored copies and starts over with a fresh record (the counter goes on).
     void clear();
@@ -150,12 +155,16 @@ class MyFileObject : public platform::MovieClip {
     bool closed() const { return CLOSED_FLG != 0; }
     // The dialog clip once made (null before).
     const std::shared_ptr<platform::MovieClip>& alertDialog() const { return alertDialog_; }
+    // The notice that progress cannot be saved while it shows (null otherwise).
+    const std::shared_ptr<platform::MovieClip>& saveNotice() const { return saveNotice_; }
 
     // Process-wide flags.
     static bool alertFlag();
     static bool errorFlag();
     static bool lessMemoryFlag();
     static int resetDialogFlag();
+    // True once the notice that progress cannot be saved has been shown in this run.
+    static bool saveNoticeFlag();
 
   private:
     struct Shared;
@@ -184,6 +193,8 @@ class MyFileObject : public platform::MovieClip {
     static platform::Value freshRecord();
 
     // Writes.
+    // 1 the file copy, 2 the shared-object copy.
+    bool writeCopy(int copy);
     bool writePrimary();
     bool writeFileData(const platform::Value& record);
     bool writeSecondary();
@@ -199,6 +210,9 @@ class MyFileObject : public platform::MovieClip {
     static bool deleteALL();
     void writeCloseMessage() const;
     void showDialogFrame(int frame);
+    // The notice that progress cannot be saved (once per run, over the game, for a few seconds).
+    void viewSaveFailureNotice(platform::StorageError error);
+    void save_notice_loop();
 
     std::string fileName_;
     platform::Value prim_data;
@@ -212,7 +226,10 @@ class MyFileObject : public platform::MovieClip {
     int DENY_FLG = 0;
     int activationFlg = 0;
     int exitFlg = 0;
+    // The copy every flush writes once fixed (0 none, 1 the file copy, 2 the shared-object copy):
+    // fixed by a flush that wrote nothing, and moved to the other copy when a write falls back to it.
     int IGNORE_FLG = 0;
+    // The copy of the last write that the lifecycle moment chose (0 before any).
     int LAST_WRITE_NO = 0;
     int CLOSED_FLG = 0;
     // The copies read at load carried a matching checksum.
@@ -230,7 +247,13 @@ class MyFileObject : public platform::MovieClip {
 
     platform::ListenerKey lifecycleKeys_[4];
 
+    // Why the last write of a copy failed.
+    platform::StorageError lastWriteError_ = platform::StorageError::Io;
+
     std::shared_ptr<platform::MovieClip> alertDialog_;
+    std::shared_ptr<platform::MovieClip> saveNotice_;
+    platform::Subscription saveNoticeLoop_;
+    int saveNoticeFrames_ = 0;
     platform::ListenerKey buttonKeys_[3];  // press, release, roll-out of init_btn
     platform::ListenerKey watchKey_;
 };

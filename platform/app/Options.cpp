@@ -107,6 +107,12 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
                 error = "option --config needs a file name";
                 return std::nullopt;
             }
+        } else if (arg == "--content") {
+            if (!value(o.contentDir)) return std::nullopt;
+            if (o.contentDir.empty()) {
+                error = "option --content needs a folder name";
+                return std::nullopt;
+            }
         } else if (arg == "--server") {
             if (!value(o.server)) return std::nullopt;
             if (!validServer(o.server)) {
@@ -204,6 +210,7 @@ std::string Options::usage(const std::string& appName) {
            "  --no-ads            run without the simulated ad and analytics SDKs\n"
            "  --config FILE       settings file read after the built-in one (keys, tokens)\n"
            "  --server HOST:PORT  the game's HTTP server\n"
+           "  --content DIR       folder holding the game's assets/ and textfile/\n"
            "  --help              show this text\n";
 }
 

@@ -21,6 +21,8 @@ namespace platform {
 //   --no-ads              no extension contexts (the simulated SDKs are off)
 //   --config FILE         a settings file read after the built-in one (its keys replace those)
 //   --server HOST[:PORT]  the game's HTTP server (replaces the setting of the settings files)
+//   --content DIR         the folder holding the game's assets/ and textfile/ (default: the source
+//                         tree of a development build, else the executable's folder)
 //   --help                usage
 // Hidden test hooks of the window: --window-size WxH (initial window size in pixels),
 // --frames N (quit after N frames), --window-screenshot PATH (after --frames N frames, or after
@@ -38,6 +40,7 @@ struct Options {
     bool help = false;
     std::string configPath;  // empty: none
     std::string server;      // empty: the settings files' own
+    std::string contentDir;  // empty: the default
 
     int windowWidth = 0, windowHeight = 0;  // 0: fit the device screen into the desktop
     int frames = 0;                         // 0: no limit

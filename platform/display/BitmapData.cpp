@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/display/DisplayObject.h"
+#include "platform/render/BandRenderer.h"
 #include "platform/render/PixelOps.h"
 #include "platform/render/RasterImage.h"
 #include "platform/render/Renderer.h"
@@ -199,16 +200,21 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Rect
 
 void BitmapData::compositeLayer(const RasterImage& layer, int left, int top) {
     const std::uint32_t* in = layer.pixels().data();
-    for (int y = 0; y < layer.height(); ++y) {
-        std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(top + y) * width_ + left;
-        const std::uint32_t* row = in + static_cast<std::size_t>(y) * layer.width();
-        for (int x = 0; x < layer.width(); ++x) {
-            std::uint32_t l = row[x];
-            if (l == 0) continue;
-            std::uint32_t v = pixel::overStraight(l, out[x]);
-            out[x] = transparent_ ? v : (v | 0xFF000000u);
+    // Rows in chunks on the renderer's threads (a snapshot of the screen is a million pixels).
+    constexpr int kRows = 32;
+    BandRenderer::parallelFor((layer.height() + kRows - 1) / kRows, [&](int chunk) {
+        int y1 = std::min(layer.height(), (chunk + 1) * kRows);
+        for (int y = chunk * kRows; y < y1; ++y) {
+            std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(top + y) * width_ + left;
+            const std::uint32_t* row = in + static_cast<std::size_t>(y) * layer.width();
+            for (int x = 0; x < layer.width(); ++x) {
+                std::uint32_t l = row[x];
+                if (l == 0) continue;
+                std::uint32_t v = pixel::overStraight(l, out[x]);
+                out[x] = transparent_ ? v : (v | 0xFF000000u);
+            }
         }
-    }
+    });
     ++version_;
 }
 

@@ -9,7 +9,7 @@ namespace platform {
 // at any scale. The renderer may cache rasterised copies per drawing and scale, so a drawing must
 // never change after it is made.
 class Drawing {
-public:
+  public:
     virtual ~Drawing() = default;
     // Extent in the drawing's own coordinates.
     virtual Rectangle bounds() const = 0;
@@ -17,6 +17,9 @@ public:
     virtual bool hitTest(double x, double y) const = 0;
     // Paints into cr, whose current matrix maps the drawing's coordinates to the target.
     virtual void render(cairo_t* cr) const = 0;
+    // Whether render may run on several threads at once (into different targets); the renderer
+    // then rasterises the drawing on its worker threads.
+    virtual bool concurrentRender() const { return false; }
 };
 
 }  // namespace platform

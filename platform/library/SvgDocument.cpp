@@ -21,7 +21,55 @@ void logError(const std::string& what, GError* err) {
     if (err) g_error_free(err);
 }
 
+RsvgHandle* parse(std::string_view data, GError** err) {
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), err);
+    if (handle) rsvg_handle_set_dpi(handle, 96);
+    return handle;
+}
+
 }  // namespace
+
+// A handle lent to one call, given back when it ends.
+class SvgDocument::Borrowed {
+  public:
+    explicit Borrowed(const SvgDocument& doc) : doc_(doc), handle_(doc.borrow()) {}
+    ~Borrowed() {
+        if (handle_) doc_.giveBack(handle_);
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+    RsvgHandle* get() const { return handle_; }
+
+  private:
+    const SvgDocument& doc_;
+    RsvgHandle* handle_;
+};
+
+RsvgHandle* SvgDocument::borrow() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            RsvgHandle* h = idle_.back();
+            idle_.pop_back();
+            return h;
+        }
+    }
+    GError* err = nullptr;
+    RsvgHandle* h = parse(text_, &err);
+    if (!h) {
+        logError("cannot parse " + name_ + " again", err);
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    handles_.push_back(h);
+    return h;
+}
+
+void SvgDocument::giveBack(RsvgHandle* handle) const {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(handle);
+}
 
 std::shared_ptr<SvgDocument> SvgDocument::fromFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -36,15 +84,14 @@ std::shared_ptr<SvgDocument> SvgDocument::fromFile(const std::string& path) {
 
 std::shared_ptr<SvgDocument> SvgDocument::fromData(std::string_view data, const std::string& name) {
     GError* err = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data.data()), data.size(), &err);
+    RsvgHandle* handle = parse(data, &err);
     if (!handle) {
         logError("cannot parse " + name, err);
         return nullptr;
     }
-    rsvg_handle_set_dpi(handle, 96);
     std::shared_ptr<SvgDocument> doc(new SvgDocument());
-    doc->handle_ = handle;
+    doc->handles_.push_back(handle);
+    doc->idle_.push_back(handle);
     doc->name_ = name;
     doc->text_ = std::string(data);
 
@@ -65,13 +112,13 @@ std::shared_ptr<SvgDocument> SvgDocument::fromData(std::string_view data, const 
 }
 
 SvgDocument::~SvgDocument() {
-    if (handle_) g_object_unref(handle_);
+    for (RsvgHandle* h : handles_) g_object_unref(h);
 }
 
 bool SvgDocument::hasElement(const std::string& id) const {
     if (id.empty()) return true;
-    std::lock_guard lock(mutex_);
-    return rsvg_handle_has_sub(handle_, fragment(id).c_str());
+    Borrowed handle(*this);
+    return handle.get() && rsvg_handle_has_sub(handle.get(), fragment(id).c_str());
 }
 
 SvgDocument::Recording SvgDocument::record(const std::string& id) const {
@@ -89,12 +136,13 @@ SvgDocument::Recording SvgDocument::record(const std::string& id) const {
 }
 
 bool SvgDocument::render(cairo_t* cr, const std::string& id) const {
-    std::lock_guard lock(mutex_);
+    Borrowed handle(*this);
+    if (!handle.get()) return false;
     std::string frag = fragment(id);
     RsvgRectangle viewport{viewBox_.x, viewBox_.y, viewBox_.width, viewBox_.height};
     GError* err = nullptr;
-    gboolean ok = id.empty() ? rsvg_handle_render_document(handle_, cr, &viewport, &err)
-                             : rsvg_handle_render_layer(handle_, cr, frag.c_str(), &viewport, &err);
+    gboolean ok = id.empty() ? rsvg_handle_render_document(handle.get(), cr, &viewport, &err)
+                             : rsvg_handle_render_layer(handle.get(), cr, frag.c_str(), &viewport, &err);
     if (!ok) {
         logError("cannot render " + name_ + (id.empty() ? "" : frag), err);
         return false;

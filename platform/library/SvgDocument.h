@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/Rectangle.h"
@@ -16,8 +17,9 @@ namespace platform {
 // One parsed SVG file, drawn with librsvg in its own user units: the point (x, y) of the SVG's
 // user space is (x, y) in the cairo space the caller sets up, whatever the width/height attributes
 // say (the viewBox is mapped onto itself). Elements are addressed by id without the leading '#';
-// "" means the whole document. librsvg handles are not safe to use from several threads at once,
-// so every call takes the document's lock.
+// "" means the whole document. librsvg handles are not safe to use from several threads at once, so
+// every call borrows a handle of its own: calls from several threads run side by side, each extra
+// handle parsed from the text when all are busy (and kept for later calls).
 class SvgDocument {
   public:
     // Null (and logs) when the file is missing or not valid SVG.
@@ -57,12 +59,17 @@ class SvgDocument {
                                                  double scale = 1);
 
   private:
+    class Borrowed;
     SvgDocument() = default;
-    RsvgHandle* handle_ = nullptr;
+    RsvgHandle* borrow() const;
+    void giveBack(RsvgHandle* handle) const;
+
     std::string name_;
     std::string text_;
     Rectangle viewBox_;
     mutable std::mutex mutex_;
+    mutable std::vector<RsvgHandle*> handles_;  // every handle made (the first one when parsed)
+    mutable std::vector<RsvgHandle*> idle_;
 };
 
 }  // namespace platform

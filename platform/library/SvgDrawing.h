@@ -21,6 +21,7 @@ class SvgDrawing : public Drawing {
     Rectangle bounds() const override { return bounds_; }
     bool hitTest(double x, double y) const override;
     void render(cairo_t* cr) const override;
+    bool concurrentRender() const override { return true; }  // the document lends each call a handle
 
     const std::shared_ptr<const SvgDocument>& document() const { return document_; }
     const std::string& id() const { return id_; }

@@ -38,7 +38,7 @@ ThreadPool& threadPool() {
 }
 
 void drawImage(cairo_t* cr, const RenderOp& op) {
-    cairo_surface_t* surface = op.image->wrap();
+    cairo_surface_t* surface = op.image->wrap(!op.pixelAligned);
     cairo_identity_matrix(cr);
     if (op.pixelAligned) {
         cairo_set_source_surface(cr, surface, op.x, op.y);
@@ -215,6 +215,10 @@ void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const s
         cairo_surface_destroy(surface);
     });
     cairo_surface_mark_dirty(target);
+}
+
+void BandRenderer::parallelFor(int count, const std::function<void(int)>& body) {
+    threadPool().parallelFor(count, body);
 }
 
 void BandRenderer::setThreadCount(int threads) {

@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/render/IntRect.h"
 #include "platform/render/RenderList.h"
@@ -20,6 +21,10 @@ class BandRenderer {
                      const std::uint32_t* background = nullptr);
     // Draws into cr on the calling thread; cr's matrix must be device space (identity).
     static void replay(cairo_t* cr, const RenderList& list, const IntRect& clip);
+
+    // Runs body(i) for i in [0, count) on the band threads (the caller included), returning when all
+    // have run; from inside such a body it runs inline.
+    static void parallelFor(int count, const std::function<void(int)>& body);
 
     // Threads drawing bands (the caller included); at least 1. Default: hardware threads, at most 8.
     static void setThreadCount(int threads);

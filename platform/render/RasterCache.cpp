@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/BandRenderer.h"
 
 namespace platform {
 
@@ -18,13 +22,21 @@ constexpr std::uint64_t kKeepFrames = 120;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
 constexpr std::uint64_t kKeepBitmapFrames = 8;
+// Rasters of animated content within the animation budget wait this long for a repeating
+// animation to come back to them.
+constexpr std::uint64_t kLoopFrames = 120;
 // Rasters up to this many pixels (or four times the target) are made whole.
 constexpr double kWholeRasterPixels = 4.0 * 1024 * 1024;
-constexpr int kClipMargin = 256;
+constexpr int kClipMargin = 128;
+// Bytes of copies of moving bitmaps.
+constexpr std::size_t kMovingBudget = std::size_t(4) << 20;
 // Subpixel grid for moving content (see raster()).
 constexpr int kMovingSubpixelSteps = 2;
 // Content asked for again within this many renders counts as still.
 constexpr std::uint64_t kStableFrames = 3;
+// Rasters larger than this are painted in strips of kStripRows rows, on several threads.
+constexpr double kStripPixels = 512.0 * 1024;
+constexpr int kStripRows = 64;
 
 std::uint64_t bits(double v) {
     v += 0.0;  // -0 and +0 compare equal, so they must hash alike
@@ -151,8 +163,13 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     auto it = rasters_.find(key);
     if (it != rasters_.end() && sameOwner(it->second.guard, rq.source.guard)) {
         ++hits_;
-        it->second.lastUse = frame_;
-        return {it->second.image, int(ix) + it->second.offsetX, int(iy) + it->second.offsetY};
+        Entry& e = it->second;
+        if (e.animated && e.lastUse + 1 == frame_) {  // shown on and on: still content
+            animBytes_ -= byteSize(e.image);
+            e.animated = false;
+        }
+        e.lastUse = frame_;
+        return {e.image, int(ix) + e.offsetX, int(iy) + e.offsetY};
     }
     if (make == Make::IfSeen && !seenBefore(key)) return {nullptr, 0, 0, true};
     if (make == Make::IfLinearSeen) {
@@ -162,10 +179,24 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
         linear.window = {};
         linear.x = linear.y = 0;
         if (!seenBefore(linear)) return {nullptr, 0, 0, true};
+        // Copies of moving bitmaps take a small budget: drawing them directly in the bands costs
+        // little more (unless they turn), so many large ones (a transition's tiles) are not worth
+        // their memory.
+        if (movingBytes_ + std::size_t(visible.width()) * visible.height() * 4 > kMovingBudget)
+            return {nullptr, 0, 0, true};
     }
     ++misses_;
 
     int offX = visible.x0 - int(ix), offY = visible.y0 - int(iy);
+    if (rq.source.anyThread) {
+        // Painted with the render's other new rasters on the band threads (paintPending).
+        auto canvas = std::make_shared<RasterImage>(visible.width(), visible.height());
+        if (it != rasters_.end()) drop(it);
+        store(key, Entry{rq.source.guard, canvas, offX, offY, frame_, frame_}, make);
+        pending_.push_back(Pending{canvas, rq.paint, cairo_matrix_t{m.a, m.b, m.c, m.d, fx - offX, fy - offY},
+                                   rq.ct, key, rq.source.guard.lock(), nullptr, 0, 0, false});
+        return {canvas, int(ix) + offX, int(iy) + offY};
+    }
     RasterImage canvas(visible.width(), visible.height());
     cairo_surface_t* surface = canvas.wrap();
     cairo_t* cr = cairo_create(surface);
@@ -186,13 +217,104 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     offX += trimX;
     offY += trimY;
 
-    if (it != rasters_.end()) {
-        bytes_ -= byteSize(it->second.image);
-        rasters_.erase(it);
-    }
-    bytes_ += byteSize(image);
-    rasters_.emplace(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_});
+    if (it != rasters_.end()) drop(it);
+    store(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_}, make);
     return {image, int(ix) + offX, int(iy) + offY};
+}
+
+void RasterCache::store(const Key& key, Entry entry, Make make) {
+    std::size_t size = byteSize(entry.image);
+    bytes_ += size;
+    // Content that may be animated is kept for a while within the animation budget (beyond it,
+    // soon dropped unless reused); still copies are ordinary entries from the start.
+    entry.moving = make == Make::IfLinearSeen;
+    entry.animated = make == Make::Always && keepNew_ && animBytes_ + size <= animBudget_;
+    if (entry.animated) animBytes_ += size;
+    if (entry.moving) movingBytes_ += size;
+    rasters_.emplace(key, std::move(entry));
+}
+
+void RasterCache::resize(Entry& e, std::size_t before, std::size_t after) {
+    bytes_ = bytes_ - before + after;
+    if (e.animated) animBytes_ = animBytes_ - before + after;
+    if (e.moving) movingBytes_ = movingBytes_ - before + after;
+}
+
+RasterCache::RasterMap::iterator RasterCache::drop(RasterMap::iterator it) {
+    Entry& e = it->second;
+    resize(e, byteSize(e.image), 0);
+    return rasters_.erase(it);
+}
+
+void RasterCache::paintPending() {
+    if (pending_.empty()) return;
+    std::vector<Pending> jobs = std::move(pending_);
+    pending_.clear();
+    // Work items: whole rasters, and large ones cut into strips of fixed height (so that the
+    // picture does not depend on the number of threads). Largest first.
+    struct Item {
+        std::size_t job;
+        int y0, y1;
+    };
+    std::vector<Item> items;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const RasterImage& c = *jobs[j].canvas;
+        bool strips = double(c.width()) * c.height() > kStripPixels;
+        int rows = strips ? kStripRows : std::max(1, c.height());
+        for (int y0 = 0; y0 < c.height(); y0 += rows)
+            items.push_back({j, y0, std::min(c.height(), y0 + rows)});
+    }
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        return jobs[a.job].canvas->byteSize() > jobs[b.job].canvas->byteSize();
+    });
+    std::vector<std::string> failures(items.size());
+    BandRenderer::parallelFor(static_cast<int>(items.size()), [&](int i) {
+        const Item& item = items[static_cast<std::size_t>(i)];
+        Pending& job = jobs[item.job];
+        RasterImage& canvas = *job.canvas;
+        auto* data = reinterpret_cast<unsigned char*>(canvas.mutablePixels().data()) +
+                     static_cast<std::ptrdiff_t>(item.y0) * canvas.stride();
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            data, CAIRO_FORMAT_ARGB32, canvas.width(), item.y1 - item.y0, canvas.stride());
+        cairo_surface_set_device_offset(surface, 0, -item.y0);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_matrix(cr, &job.matrix);
+        try {
+            job.paint(cr);
+        } catch (const std::exception& e) {
+            failures[static_cast<std::size_t>(i)] = e.what();
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+        canvas.applyColorTransform(job.ct, item.y0, item.y1);
+    });
+    for (const auto& f : failures)
+        if (!f.empty()) log("render: drawing failed: " + f);
+    // Only the part that shows is kept for later renders (this one draws the whole canvas), when
+    // that saves a good share: texts and drawings leave much of their box empty.
+    BandRenderer::parallelFor(static_cast<int>(jobs.size()), [&](int j) {
+        Pending& job = jobs[static_cast<std::size_t>(j)];
+        job.canvas->updateOpaque();
+        int x0, y0, x1, y1;
+        if (!job.canvas->inkExtent(x0, y0, x1, y1)) {
+            job.trim = true;  // nothing visible
+            return;
+        }
+        double kept = double(x1 - x0) * (y1 - y0), all = double(job.canvas->width()) * job.canvas->height();
+        if (kept > 0.8 * all) return;
+        job.trimmed = job.canvas->trimmed(job.trimX, job.trimY);
+        job.trim = true;
+    });
+    for (auto& job : jobs) {
+        if (!job.trim) continue;
+        auto it = rasters_.find(job.key);
+        if (it == rasters_.end() || it->second.image != job.canvas) continue;
+        resize(it->second, byteSize(it->second.image), byteSize(job.trimmed));
+        it->second.image = job.trimmed;
+        it->second.offsetX += job.trimX;
+        it->second.offsetY += job.trimY;
+    }
 }
 
 std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapData& bitmap,
@@ -215,14 +337,15 @@ std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapDat
 void RasterCache::endFrame() {
     for (auto it = rasters_.begin(); it != rasters_.end();) {
         const Entry& e = it->second;
-        // A raster never asked for again since it was made (animated content) goes soon.
-        std::uint64_t keep = e.lastUse == e.created ? kKeepBitmapFrames : kKeepFrames;
-        if (e.guard.expired() || e.lastUse + keep < frame_) {
-            bytes_ -= byteSize(it->second.image);
-            it = rasters_.erase(it);
-        } else {
+        // Rasters of animated content wait for their animation to come back to them; others never
+        // asked for again since they were made go soon.
+        std::uint64_t keep = e.animated               ? kLoopFrames
+                             : e.lastUse != e.created ? kKeepFrames
+                                                      : kKeepBitmapFrames;
+        if (e.guard.expired() || e.lastUse + keep < frame_)
+            it = drop(it);
+        else
             ++it;
-        }
     }
     if (frame_ % 8 == 0)
         std::erase_if(sightings_, [&](const auto& kv) { return kv.second + kStableFrames < frame_; });
@@ -248,11 +371,8 @@ void RasterCache::endFrame() {
             cutoff = age;
             freed += size;
         }
-        std::erase_if(rasters_, [&](const auto& kv) {
-            if (kv.second.lastUse > cutoff) return false;
-            bytes_ -= byteSize(kv.second.image);
-            return true;
-        });
+        for (auto it = rasters_.begin(); it != rasters_.end();)
+            it = it->second.lastUse > cutoff ? std::next(it) : drop(it);
         std::erase_if(bitmaps_, [&](const auto& kv) {
             if (kv.second.lastUse > cutoff) return false;
             bytes_ -= byteSize(kv.second.image);
@@ -267,6 +387,8 @@ void RasterCache::clear() {
     sightings_.clear();
     bitmaps_.clear();
     bytes_ = 0;
+    animBytes_ = 0;
+    movingBytes_ = 0;
     hits_ = misses_ = 0;
 }
 

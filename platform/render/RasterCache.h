@@ -21,8 +21,9 @@ namespace platform {
 // are made in device pixels for one linear part of the transform and a position within the pixel
 // grid (to a subpixel step), then drawn at whole-pixel offsets, so moved content reuses them. Rasters are
 // whole (usable anywhere) unless that would be huge, then limited to the target and a margin. Entries not
-// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Main thread
-// only.
+// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Called on
+// the main thread only; content that may be painted on any thread is painted on the band threads, all
+// of a render's new rasters at once (paintPending), large ones in strips.
 class RasterCache {
   public:
     static RasterCache& instance();
@@ -35,6 +36,9 @@ class RasterCache {
         std::weak_ptr<const void> guard;
         double extra = 0;
         int subpixelSteps = 4;
+        // `paint` may run on any thread, several calls at once (each into its own strip of the
+        // raster): the raster is painted by paintPending, which must run before it is drawn.
+        bool anyThread = false;
     };
     struct Placed {
         std::shared_ptr<const RasterImage> image;  // null: nothing visible, or declined
@@ -51,6 +55,10 @@ class RasterCache {
                   const IntRect& target, const std::function<void(cairo_t*)>& paint,
                   bool onlyWhenStable = false);
 
+    // Paints the rasters made since the last call whose content may be painted on any thread, on
+    // the band threads. The images raster() handed out for them are blank until then.
+    void paintPending();
+
     // A premultiplied copy of the bitmap's pixels through the colour transform.
     std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct);
 
@@ -59,6 +67,14 @@ class RasterCache {
     void clear();
     std::size_t bytes() const { return bytes_; }
     void setByteBudget(std::size_t bytes) { budget_ = bytes; }
+    // Rasters of animated drawings and texts (not shown on consecutive renders) are kept a while
+    // even when not reused at once, so that an animation that repeats finds them again, as long as
+    // they hold at most this many bytes: beyond that, new ones go soon unless reused.
+    void setAnimationBudget(std::size_t bytes) { animBudget_ = bytes; }
+    // While false, new rasters count as one-off (a snapshot into a bitmap): they take nothing from
+    // the animation budget and go soon unless asked for again.
+    void setKeepNewRasters(bool keep) { keepNew_ = keep; }
+    std::size_t animationBytes() const { return animBytes_; }
     // Counts of hits and misses since the last clear (for tests and benchmarks).
     std::uint64_t hits() const { return hits_; }
     std::uint64_t misses() const { return misses_; }
@@ -82,7 +98,10 @@ class RasterCache {
         std::shared_ptr<const RasterImage> image;
         int offsetX, offsetY;  // image position relative to the whole-pixel origin
         std::uint64_t created, lastUse;
+        bool animated = false;  // counted in the animation budget
+        bool moving = false;    // a copy of a moving bitmap (in its own small budget)
     };
+    using RasterMap = std::unordered_map<Key, Entry, KeyHash>;
     struct BitmapKey {
         std::uint64_t id, version;
         ColorTransform ct;
@@ -104,18 +123,38 @@ class RasterCache {
         const IntRect& target;
         const std::function<void(cairo_t*)>& paint;
     };
+    struct Pending {
+        std::shared_ptr<RasterImage> canvas;
+        std::function<void(cairo_t*)> paint;
+        cairo_matrix_t matrix;
+        ColorTransform ct;
+        Key key;
+        std::shared_ptr<const void> keepAlive;  // the source, until painted
+        std::shared_ptr<RasterImage> trimmed;
+        int trimX = 0, trimY = 0;
+        bool trim = false;
+    };
     enum class Make { Always, IfSeen, IfLinearSeen };
     Placed onGrid(const Request& request, int steps, Make make);
     // Whether the key was asked for in one of the last few renders (not this one); notes it.
     bool seenBefore(const Key& key);
 
-    std::unordered_map<Key, Entry, KeyHash> rasters_;
+    void store(const Key& key, Entry entry, Make make);
+    RasterMap::iterator drop(RasterMap::iterator it);
+    void resize(Entry& e, std::size_t before, std::size_t after);
+
+    RasterMap rasters_;
     // Render in which each key (by its hash) was last asked for.
     std::unordered_map<std::size_t, std::uint64_t> sightings_;
     std::unordered_map<BitmapKey, BitmapEntry, BitmapKeyHash> bitmaps_;
+    std::vector<Pending> pending_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(256) << 20;
+    std::size_t animBudget_ = std::size_t(24) << 20;
+    std::size_t animBytes_ = 0;
+    std::size_t movingBytes_ = 0;
+    bool keepNew_ = true;
     std::uint64_t hits_ = 0, misses_ = 0;
 };
 

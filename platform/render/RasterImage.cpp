@@ -32,7 +32,7 @@ void RasterImage::updateOpaque() {
               std::all_of(pixels_.begin(), pixels_.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
 }
 
-std::shared_ptr<RasterImage> RasterImage::trimmed(int& offsetX, int& offsetY) const {
+bool RasterImage::inkExtent(int& x0, int& y0, int& x1, int& y1) const {
     int left = width_, right = -1, top = height_, bottom = -1;
     for (int y = 0; y < height_; ++y) {
         const std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
@@ -46,9 +46,20 @@ std::shared_ptr<RasterImage> RasterImage::trimmed(int& offsetX, int& offsetY) co
         top = std::min(top, y);
         bottom = y;
     }
+    if (right < 0) return false;
+    x0 = left;
+    y0 = top;
+    x1 = right + 1;
+    y1 = bottom + 1;
+    return true;
+}
+
+std::shared_ptr<RasterImage> RasterImage::trimmed(int& offsetX, int& offsetY) const {
+    int left = 0, top = 0, x1 = 0, y1 = 0;
     offsetX = offsetY = 0;
-    if (right < 0) return nullptr;
-    auto out = std::make_shared<RasterImage>(right - left + 1, bottom - top + 1);
+    if (!inkExtent(left, top, x1, y1)) return nullptr;
+    int bottom = y1 - 1;
+    auto out = std::make_shared<RasterImage>(x1 - left, y1 - top);
     for (int y = top; y <= bottom; ++y)
         std::copy_n(pixels_.data() + static_cast<std::size_t>(y) * width_ + left, out->width_,
                     out->pixels_.data() + static_cast<std::size_t>(y - top) * out->width_);
@@ -58,17 +69,27 @@ std::shared_ptr<RasterImage> RasterImage::trimmed(int& offsetX, int& offsetY) co
     return out;
 }
 
-cairo_surface_t* RasterImage::wrap() const {
+cairo_surface_t* RasterImage::wrap(bool withAlpha) const {
     // cairo never writes through a source surface; the const_cast only satisfies its signature.
     auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels_.data()));
-    return cairo_image_surface_create_for_data(data, opaque_ ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                               width_, height_, stride());
+    return cairo_image_surface_create_for_data(
+        data, opaque_ && !withAlpha ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width_, height_, stride());
 }
 
 void RasterImage::applyColorTransform(const ColorTransform& ct) {
     if (ct.isIdentity()) return;
-    for (auto& p : pixels_) p = pixel::premultiply(pixel::applyColorTransform(pixel::unpremultiply(p), ct));
+    applyColorTransform(ct, 0, height_);
     updateOpaque();
+}
+
+void RasterImage::applyColorTransform(const ColorTransform& ct, int y0, int y1) {
+    if (ct.isIdentity()) return;
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, y0, height_);
+    auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(y0) * width_;
+    auto to = pixels_.begin() + static_cast<std::ptrdiff_t>(y1) * width_;
+    for (auto p = from; p != to; ++p)
+        *p = pixel::premultiply(pixel::applyColorTransform(pixel::unpremultiply(*p), ct));
 }
 
 }  // namespace platform

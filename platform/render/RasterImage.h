@@ -34,15 +34,23 @@ class RasterImage {
     void updateOpaque();
 
     // A new cairo surface over the pixels (the caller destroys it; the image must outlive it).
-    // Drawing into it is allowed only while nobody else uses the image.
-    cairo_surface_t* wrap() const;
+    // Drawing into it is allowed only while nobody else uses the image. An opaque image is wrapped
+    // without alpha (copied fastest) unless `withAlpha`: pixman resamples (scales, turns) pictures
+    // with alpha much faster.
+    cairo_surface_t* wrap(bool withAlpha = false) const;
 
     // The smallest part holding every non-transparent pixel, as a new image with its offset in
     // this one; null when everything is transparent.
     std::shared_ptr<RasterImage> trimmed(int& offsetX, int& offsetY) const;
 
-    // Applies a colour transform in place (unpremultiply, transform, premultiply).
+    // Applies a colour transform in place (unpremultiply, transform, premultiply), to every row or
+    // to rows [y0, y1) (then opaque() is left to updateOpaque).
     void applyColorTransform(const ColorTransform& ct);
+    void applyColorTransform(const ColorTransform& ct, int y0, int y1);
+
+    // The smallest rectangle [x0, x1) x [y0, y1) holding every non-transparent pixel; false when
+    // everything is transparent.
+    bool inkExtent(int& x0, int& y0, int& x1, int& y1) const;
 
   private:
     int width_, height_;

@@ -64,7 +64,11 @@ RenderList RenderListBuilder::build(const DisplayObject& root, const Options& op
     }
     if (!(s.alpha > 0)) return std::move(b.list_);
     b.collectMasks(root);
+    RasterCache& cache = RasterCache::instance();
+    cache.setKeepNewRasters(!options.oneOff);
     b.visitSelf(root, s, options.rootMatrix);
+    cache.setKeepNewRasters(true);
+    cache.paintPending();
     return std::move(b.list_);
 }
 
@@ -76,6 +80,7 @@ RenderList RenderListBuilder::buildBitmap(const BitmapData& bitmap, const Matrix
     RenderListBuilder b(nullptr, options);
     b.list_.target = target;
     if (!target.empty() && finite(matrix)) b.emitBitmap(bitmap, smoothing, State{matrix, 1, {}, false});
+    RasterCache::instance().paintPending();
     return std::move(b.list_);
 }
 
@@ -200,10 +205,10 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
         const RasterImage* source = image.get();
         cairo_filter_t filter = op.filter;
         auto placed = RasterCache::instance().raster(
-            {source, std::weak_ptr<const void>(image), double(filter), kBitmapSubpixelSteps}, data.rect(), m,
-            {}, list_.target,
+            {source, std::weak_ptr<const void>(image), double(filter), kBitmapSubpixelSteps, true},
+            data.rect(), m, {}, list_.target,
             [source, filter](cairo_t* cr) {
-                cairo_surface_t* surface = source->wrap();
+                cairo_surface_t* surface = source->wrap(true);
                 cairo_set_source_surface(cr, surface, 0, 0);
                 cairo_pattern_set_filter(cairo_get_source(cr), filter);
                 cairo_paint(cr);
@@ -242,7 +247,8 @@ void RenderListBuilder::emitGraphics(const Graphics& g, const State& s) {
 void RenderListBuilder::emitDrawing(const DrawingView& view, const State& s) {
     const std::shared_ptr<const Drawing>& drawing = view.drawing;
     if (!drawing) return;
-    RasterCache::Source source{drawing.get(), std::weak_ptr<const void>(drawing), 0};
+    RasterCache::Source source{drawing.get(), std::weak_ptr<const void>(drawing), 0, 4,
+                               drawing->concurrentRender()};
     const Drawing* d = drawing.get();
     auto placed = RasterCache::instance().raster(source, d->bounds(), s.m, s.ct, list_.target,
                                                  [d](cairo_t* cr) { d->render(cr); });

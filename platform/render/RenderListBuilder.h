@@ -27,6 +27,7 @@ class RenderListBuilder {
         bool smoothing = true;              // false draws every bitmap without smoothing
         ColorTransform colorTransform;      // applied outside everything
         IntRect target;                     // device pixels that can be drawn
+        bool oneOff = false;                // a snapshot: its new rasters are not kept for long
     };
 
     static RenderList build(const DisplayObject& root, const Options& options);

@@ -95,6 +95,7 @@ void Renderer::renderIntoSurface(const DisplayObject& root, cairo_surface_t* tar
     options.smoothing = smoothing;
     if (colorTransform) options.colorTransform = *colorTransform;
     options.target = {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+    options.oneOff = true;
     RenderList list = RenderListBuilder::build(root, options);
     BandRenderer::draw(list, target);
     RasterCache::instance().endFrame();

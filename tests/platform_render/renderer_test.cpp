@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -63,6 +64,29 @@ class SolidDrawing : public Drawing {
   private:
     Rectangle r_;
     std::uint32_t rgb_;
+};
+
+// A drawing of soft-edged rings that may be painted on several threads at once (or not).
+class RingsDrawing : public Drawing {
+  public:
+    RingsDrawing(double size, bool anyThread) : size_(size), anyThread_(anyThread) {}
+    Rectangle bounds() const override { return {0, 0, size_, size_}; }
+    bool hitTest(double, double) const override { return false; }
+    void render(cairo_t* cr) const override {
+        ++paints;
+        for (int i = 0; i < 12; ++i) {
+            cairo_set_source_rgba(cr, 0.1 * (i % 10), 0.5, 1 - 0.08 * i, 0.4 + 0.05 * i);
+            cairo_arc(cr, size_ / 2, size_ / 2, size_ * (0.48 - i * 0.035), 0, 6.283185307179586);
+            cairo_set_line_width(cr, size_ / 60);
+            cairo_stroke(cr);
+        }
+    }
+    bool concurrentRender() const override { return anyThread_; }
+    mutable std::atomic<int> paints{0};
+
+  private:
+    double size_;
+    bool anyThread_;
 };
 
 // Snapshot fixture: a root whose own placement, visibility and alpha must not matter.
@@ -422,6 +446,119 @@ TEST(RendererBands, ContentUnderALayerShowsWhereverTheLayerDoesNotHideIt) {
     auto shot = Renderer::renderStage(*stage, 640, 1120, 0x123456);
     EXPECT_EQ(shot->getPixel32(320, 500), 0xFF0000FFu);
     EXPECT_EQ(shot->getPixel32(320, 1100), 0xFF123456u);
+}
+
+// Drawings that may be painted on any thread are rasterised on the band threads, large ones in
+// strips: the picture is the one the main thread paints, and the raster is reused afterwards.
+TEST(RendererCache, DrawingsPaintedOnTheBandThreadsLookTheSame) {
+    for (double size : {60.0, 900.0}) {  // one piece, and strips
+        SCOPED_TRACE(size);
+        std::vector<std::shared_ptr<BitmapData>> shots;
+        for (bool anyThread : {false, true}) {
+            auto stage = std::make_shared<Stage>(640, 1120);
+            auto drawing = std::make_shared<RingsDrawing>(size, anyThread);
+            for (int i = 0; i < 3; ++i) {
+                auto view = std::make_shared<DrawingView>(drawing);
+                view->x = 20 + i * 7.3;
+                view->y = 40 + i * 150.6;
+                view->rotation = i * 11;
+                view->alpha = 0.9;
+                if (i == 1) view->colorTransform.redOffset = 60;
+                stage->addChild(view);
+            }
+            RasterCache::instance().clear();
+            Renderer::setThreadCount(8);
+            shots.push_back(Renderer::renderStage(*stage, 720, 1260));
+            int paints = drawing->paints.load();
+            if (anyThread && size > 100)
+                EXPECT_GT(paints, 3) << "painted in strips";
+            else
+                EXPECT_EQ(paints, 3) << "painted once per view";
+            auto again = Renderer::renderStage(*stage, 720, 1260);
+            Renderer::setThreadCount(0);
+            EXPECT_EQ(drawing->paints.load(), paints) << "kept";
+            ASSERT_EQ(again->pixels(), shots.back()->pixels()) << "the kept raster draws the same";
+        }
+        int worst = 0;
+        for (std::size_t i = 0; i < shots[0]->pixels().size(); ++i)
+            for (int shift : {16, 8, 0})
+                worst = std::max(worst, std::abs(channel(shots[0]->pixels()[i], shift) -
+                                                 channel(shots[1]->pixels()[i], shift)));
+        EXPECT_LE(worst, size > 100 ? 2 : 0);
+    }
+}
+
+// A looping animation (a turning gear) comes back to the rasters of its first round; content that
+// never repeats (a zoom) keeps the cache within the animation budget.
+TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
+    auto& cache = RasterCache::instance();
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto drawing = std::make_shared<RingsDrawing>(120, true);
+    auto view = std::make_shared<DrawingView>(drawing);
+    view->x = 200;
+    view->y = 300;
+    stage->addChild(view);
+    auto spin = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            view->rotation = (f % 45) * 1.0;  // 45 frames make one round
+            Renderer::renderStage(*stage, 640, 1120);
+        }
+    };
+    cache.clear();
+    spin(45);
+    EXPECT_EQ(drawing->paints.load(), 45);
+    spin(90);
+    EXPECT_EQ(drawing->paints.load(), 45) << "later rounds reuse the first round's rasters";
+
+    // A budget too small for a round: a part stays and the rest is made anew each round.
+    cache.clear();
+    const std::size_t oneRaster = 170 * 170 * 4;
+    cache.setAnimationBudget(10 * oneRaster);
+    drawing->paints = 0;
+    spin(45);
+    spin(45);
+    int secondRound = drawing->paints.load() - 45;
+    EXPECT_GT(secondRound, 0);
+    EXPECT_LT(secondRound, 45);
+
+    // A zoom never repeats: the cache holds the animation budget and the last few rasters.
+    cache.clear();
+    for (int f = 0; f < 60; ++f) {
+        view->rotation = 0;
+        view->scaleX = view->scaleY = 1 + f * 0.05;
+        Renderer::renderStage(*stage, 640, 1120);
+        double side = 120 * view->scaleX + 4;
+        ASSERT_LE(double(cache.bytes()), 10.0 * oneRaster + 10 * side * side * 4) << f;
+    }
+    cache.setAnimationBudget(std::size_t(24) << 20);
+    cache.clear();
+}
+
+// Many large bitmaps moving at a steady scale (a transition's tiles) are drawn directly rather than
+// copied; the picture is where it belongs every frame.
+TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
+    auto& cache = RasterCache::instance();
+    cache.clear();
+    auto stage = std::make_shared<Stage>(640, 1120);
+    std::vector<std::shared_ptr<Bitmap>> tiles;
+    for (int i = 0; i < 40; ++i) {
+        auto b =
+            std::make_shared<Bitmap>(std::make_shared<BitmapData>(112, 134, false, 0xFF204080 + i), true);
+        b->scaleX = b->scaleY = 1.6875;
+        stage->addChild(b);
+        tiles.push_back(b);
+    }
+    for (int frame = 0; frame < 12; ++frame) {
+        for (int i = 0; i < 40; ++i) {
+            tiles[i]->x = (i % 5) * 120.3;
+            tiles[i]->y = (i / 5) * 130 + frame * 7.37;
+        }
+        auto shot = Renderer::renderStage(*stage, 640, 1120);
+        for (int i : {0, 17, 39})
+            ASSERT_EQ(shot->getPixel32(int(tiles[i]->x + 90), int(tiles[i]->y + 110)), 0xFF204080u + i)
+                << frame;
+        ASSERT_LE(cache.bytes(), std::size_t(6) << 20) << frame;
+    }
 }
 
 // The picture must not depend on how many threads draw it (headless runs are reproducible).

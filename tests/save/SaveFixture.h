@@ -1,7 +1,8 @@
 #pragma once
 // Fixture of the save-store tests: an in-memory storage folder behind a fault injector, a runtime
 // with a virtual clock whose application sends the lifecycle events, and a document object on its
-// stage. start() stands for a start of the application on whatever is stored.
+// stage. start() stands for a start of the application on whatever is stored. A derived fixture may
+// put another folder behind the injector (useFolder) before its first start().
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,8 +48,13 @@ inline Value withoutChecksum(Value v) {
 
 class SaveFixture : public ::testing::Test {
   protected:
-    std::shared_ptr<platform::MemoryFileSystem> disk = platform::MemoryFileSystem::create();
+    std::shared_ptr<platform::FileSystem> disk = platform::MemoryFileSystem::create();
     std::shared_ptr<platform::FaultyFileSystem> files = platform::FaultyFileSystem::create(disk);
+
+    void useFolder(std::shared_ptr<platform::FileSystem> folder) {
+        disk = std::move(folder);
+        files = platform::FaultyFileSystem::create(disk);
+    }
     std::unique_ptr<platform::Runtime> runtime =
         std::make_unique<platform::Runtime>(std::make_unique<platform::VirtualClock>());
     std::shared_ptr<platform::Sprite> document;
