@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the stage-selection artwork that repeats itself: assets/symbols/select.sym (the screen,
-its panels, boxes, stars, placement clip, pop-ups and unlock clips), assets/select/rooms.svg (the
-twelve room backgrounds) and assets/select/plan.svg (the house plan of the placement clip).
+its panels, boxes, stars, placement clip, pop-ups and unlock clips) and assets/select/rooms.svg (the
+twelve room backgrounds). The placement clip's plan is the house view's drawing, its markers those of
+assets/symbols/view.sym (written by tools/make_house.py): run this again after that changes.
 The other drawings of assets/select/ are written by hand. Run from anywhere:
 
     python3 assets/select/make_select.py
 """
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = HERE + '/'
@@ -139,54 +141,22 @@ def rooms_svg():
     out.append('</svg>')
     open(OUT + 'rooms.svg', 'w').write('\n'.join(out) + '\n')
 
-# The house plan: twelve room rows of the house's width (2112 units), upstairs (rooms 8-11) above the
-# ground floor (rooms 1-7 and 12). Stage s of a room stands at x = (s - 3) x 420 on its floor.
-ROW_ORDER = [8, 9, 10, 11, 1, 2, 3, 4, 5, 6, 7, 12]
-HOUSE_W = 2112
-ROW_H = 308
-TOP = -ROW_H * 6
+# The house plan of the placement clip is the house view's own drawing (assets/view/house.svg): its
+# shell and the two floors, with one marker per stage where the house view's marker mc_<w>_<s>
+# stands (read from assets/symbols/view.sym).
+def house_markers():
+    text = open(os.path.join(HERE, '..', 'symbols', 'view.sym')).read()
+    found = {}
+    for w, s, x, y in re.findall(r'layer mc_(\d+)_(\d+) symbol=HirakuHako\n\s+key 1 x=([-\d.]+) y=([-\d.]+)', text):
+        found[(int(w), int(s))] = (x, y)
+    missing = [(w, s) for w in range(1, 13) for s in range(1, 6) if (w, s) not in found]
+    if missing:
+        raise SystemExit('view.sym lacks the markers of ' + ', '.join('%d_%d' % m for m in missing))
+    return found
 
-def plan_row_top(w):
-    return TOP + ROW_H * ROW_ORDER.index(w)
-
-def marker(w, s):
-    return ((s - 3) * 420, plan_row_top(w) + 272)
-
-def plan_svg():
-    out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1100 -1900 2200 3800" width="2200" height="3800">',
-           '  <!-- The house plan of the placement clip: twelve rooms, one row each across the house, the',
-           '       upper storey (f_2: rooms 8 to 11) above the ground floor (f_1: rooms 1 to 7 and 12).',
-           '       Stage s of room w stands on its room floor at x = (s - 3) x 420; the soft shadows',
-           '       mark the five places. The markers iti_<w>_<s> of select.sym sit on these points.',
-           '       The clip shows the plan at twice its size, so the rooms are drawn at double',
-           '       coordinates and halved: their patterns keep the size of the room backgrounds. -->']
-    for fid, ws in (('f_2', [8, 9, 10, 11]), ('f_1', [1, 2, 3, 4, 5, 6, 7, 12])):
-        parts = []
-        for w in ws:
-            st = ROOMS[w]
-            t = plan_row_top(w)
-            x = -HOUSE_W // 2
-            body = wall(st, 2 * x, 2 * t, 2 * HOUSE_W, 500) + floor(st, 2 * x, 2 * t + 500, 2 * HOUSE_W, 100)
-            body += skirting(st, 2 * x, 2 * t + 500, 2 * HOUSE_W)
-            for s in range(1, 6):
-                mx, my = marker(w, s)
-                body += window(st, 2 * mx + 190, 2 * t + 190, 100, 96)
-                body += f'<ellipse cx="{2 * mx}" cy="{2 * my}" rx="250" ry="22" fill="#23170E" fill-opacity="0.12"/>'
-                body += (f'<rect x="{2 * mx - 284}" y="{2 * t + 78}" width="{len(st["name"]) * 16 + 36}" height="40" '
-                         f'rx="20" fill="#FFFBF3" fill-opacity="0.85"/>')
-                label = st["name"].replace("&", "&amp;").replace("'", "&#39;")
-                body += (f'<text x="{2 * mx - 266}" y="{2 * t + 106}" font-family="DejaVu Sans" font-size="24" '
-                         f'font-weight="bold" fill="#7E5430">{label}</text>')
-            body += f'<rect x="{2 * x}" y="{2 * t + 600}" width="{2 * HOUSE_W}" height="16" fill="#7E5430"/>'
-            body += (f'<rect x="{2 * x}" y="{2 * t}" width="48" height="{2 * ROW_H}" fill="#B7875A"/>'
-                     f'<rect x="{-2 * x - 48}" y="{2 * t}" width="48" height="{2 * ROW_H}" fill="#B7875A"/>')
-            parts.append(body)
-        out.append(f'  <g id="{fid}"><g transform="scale(0.5)">' + ''.join(parts) + '</g></g>')
-    out.append('</svg>')
-    open(OUT + 'plan.svg', 'w').write('\n'.join(out) + '\n')
 
 rooms_svg()
-plan_svg()
+MARKERS = house_markers()
 
 L = []
 def a(s=''):
@@ -404,37 +374,43 @@ clip SelectAppTile
 
 # Placement clip.
 a('''# The placement clip, 71 frames, origin at its centre (shown at (320, 560), scale 2): a window onto
-# the house plan, moved by code so that the stage's marker stands at the origin; the finished object
-# drops into anim_mc from above, lands on frame 34 and settles; the band says where it went; the
-# whole picture fades out and hides itself on 71.
+# the house (the house view's drawing), moved by code so that the stage's marker stands at the
+# origin; the finished object drops into anim_mc from above, lands on frame 34 and settles; the band
+# says where it went; the whole picture fades out and hides itself on 71. The plan and the object's
+# holder are drawn at 0.55 about the origin, so that the object stands in its room at a little
+# more than the house view's own size.
 clip HaitiAnime class=HaitiAnime frames=71
-  layer _ rect=-164,-262,336,336 round=24 fill=dim fillAlpha=0.25
+  layer _ rect=-164,-254,328,314 round=26 fill=dim fillAlpha=0.25
     key 1 a=1
     key 60 a=1 tween
     key 70 a=0
-  layer madori_mask rect=-150,-250,300,300 round=16 fill=white
+  layer madori_mask rect=-150,-240,300,270 round=14 fill=white
+  layer _ rect=-150,-240,300,270 round=14 fill=sky
+    key 1 a=1
+    key 60 a=1 tween
+    key 70 a=0
   layer madori_mc symbol=HaitiMadori
-    key 1 a=1
-    key 60 a=1 tween
-    key 70 a=0
-  layer anim_mc empty
-    key 1 y=-320 a=0
-    key 3 y=-320 a=1 tween=in
-    key 34 y=0 sy=0.82
-    key 37 y=0 sy=1.08 tween
-    key 41 y=0 sy=1
-    key 60 y=0 a=1 tween
-    key 70 y=0 a=0
+    key 1 scale=0.55 a=1
+    key 60 scale=0.55 a=1 tween
+    key 70 scale=0.55 a=0
   layer _ svg=select/popups.svg#haiti_frame
     key 1 a=1
     key 60 a=1 tween
     key 70 a=0
+  layer anim_mc empty
+    key 1 y=-300 scale=0.55 a=0
+    key 3 y=-300 scale=0.55 a=1 tween=in
+    key 34 y=0 sx=0.55 sy=0.45
+    key 37 y=0 sx=0.55 sy=0.6 tween
+    key 41 y=0 scale=0.55
+    key 60 y=0 scale=0.55 a=1 tween
+    key 70 y=0 scale=0.55 a=0
   layer obiMC symbol=HaitiObi
-    key 1 y=76 a=0
-    key 36 y=76 a=0 tween=out
-    key 44 y=64 a=1
-    key 60 y=64 a=1 tween
-    key 70 y=64 a=0
+    key 1 y=62 a=0
+    key 36 y=62 a=0 tween=out
+    key 44 y=50 a=1
+    key 60 y=50 a=1 tween
+    key 70 y=50 a=0
   layer _ svg=select/popups.svg#sparkle
     key 1 x=-120 y=-30 a=0 scale=0.4
     key 34 x=-120 y=-30 a=0 scale=0.4 tween=out
@@ -451,11 +427,12 @@ clip HaitiMadori
   layer naiso_mc symbol=HaitiNaiso
 
 clip HaitiNaiso
-  layer f_1 svg=select/plan.svg#f_1
-  layer f_2 svg=select/plan.svg#f_2''')
+  layer _ svg=view/house.svg#shell
+  layer f_1 svg=view/house.svg#floor_1
+  layer f_2 svg=view/house.svg#floor_2''')
 for w in range(1, 13):
     for s in range(1, 6):
-        mx, my = marker(w, s)
+        mx, my = MARKERS[(w, s)]
         a(f'  layer iti_{w}_{s} empty\n    key 1 x={mx} y={my}')
 a('''
 clip HaitiObi
