@@ -199,7 +199,7 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Rect
 }
 
 void BitmapData::compositeLayer(const RasterImage& layer, int left, int top) {
-    const std::uint32_t* in = layer.pixels().data();
+    const std::uint32_t* in = layer.data();
     // Rows in chunks on the renderer's threads (a snapshot of the screen is a million pixels).
     constexpr int kRows = 32;
     BandRenderer::parallelFor((layer.height() + kRows - 1) / kRows, [&](int chunk) {
