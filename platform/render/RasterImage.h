@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/display/ColorTransform.h"
 
@@ -33,6 +34,8 @@ class RasterImage {
     // that the threads painting a large raster also take its page faults.
     const std::uint32_t* data() const { return pixels_.get(); }
     std::uint32_t* mutableData() { return pixels_.get(); }
+    std::span<const std::uint32_t> pixels() const { return {data(), pixelCount()}; }
+    std::span<std::uint32_t> mutablePixels() { return {mutableData(), pixelCount()}; }
 
     // Every pixel opaque: drawn as a picture without alpha, which cairo copies fastest.
     bool opaque() const { return opaque_; }
