@@ -205,7 +205,6 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
                                    rq.ct, key, rq.source.guard.lock(), nullptr, 0, 0, false});
         return {canvas, int(ix) + offX, int(iy) + offY};
     }
-    auto PT0 = std::chrono::steady_clock::now();
     RasterImage canvas(visible.width(), visible.height());
     cairo_surface_t* surface = canvas.wrap();
     cairo_t* cr = cairo_create(surface);
@@ -225,9 +224,6 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     std::shared_ptr<const RasterImage> image = canvas.trimmed(trimX, trimY);
     offX += trimX;
     offY += trimY;
-    if (getenv("TH_PROFILE"))
-        fprintf(stderr, "  SYNC %dx%d %.2f ms\n", visible.width(), visible.height(),
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - PT0).count());
 
     if (it != rasters_.end()) drop(it);
     store(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_},

@@ -99,17 +99,9 @@ void Renderer::renderIntoSurface(const DisplayObject& root, cairo_surface_t* tar
     if (colorTransform) options.colorTransform = *colorTransform;
     options.target = {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
     options.oneOff = true;
-    static bool prof = getenv("TH_PROFILE") != nullptr;
-    auto t0 = std::chrono::steady_clock::now();
     RenderList list = RenderListBuilder::build(root, options);
-    auto t1 = std::chrono::steady_clock::now();
     BandRenderer::draw(list, target);
-    auto t2 = std::chrono::steady_clock::now();
     RasterCache::instance().endFrame();
-    if (prof)
-        fprintf(stderr, "PROF-SURF build %.2f bands %.2f\n",
-                std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t2 - t1).count());
 }
 
 void Renderer::renderBitmapData(const BitmapData& source, cairo_t* cr, const Matrix& matrix, bool smoothing) {
@@ -132,21 +124,10 @@ void Renderer::renderStageInto(Stage& stage, cairo_surface_t* target, std::uint3
     RenderListBuilder::Options options;
     options.rootMatrix = showAllTransform(stage.stageWidth(), stage.stageHeight(), w, h);
     options.target = {0, 0, w, h};
-    static bool prof = getenv("TH_PROFILE") != nullptr;
-    auto t0 = std::chrono::steady_clock::now();
-    auto m0 = RasterCache::instance().misses();
     RenderList list = RenderListBuilder::build(stage, options);
-    auto t1 = std::chrono::steady_clock::now();
     std::uint32_t bg = background & 0xFFFFFF;
     BandRenderer::draw(list, target, &bg);
-    auto t2 = std::chrono::steady_clock::now();
     RasterCache::instance().endFrame();
-    if (prof)
-        fprintf(stderr, "PROF build %.2f bands %.2f misses %llu ops %zu cache %.1fMB\n",
-                std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                std::chrono::duration<double, std::milli>(t2 - t1).count(),
-                (unsigned long long)(RasterCache::instance().misses() - m0), list.ops.size(),
-                RasterCache::instance().bytes() / 1048576.0);
 }
 
 std::shared_ptr<BitmapData> Renderer::renderStage(Stage& stage, int deviceW, int deviceH,
