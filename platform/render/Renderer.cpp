@@ -1,10 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/core/Log.h"
