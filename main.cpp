@@ -6,9 +6,11 @@
 #include <random>
 #include <string>
 
+#include "app/ContentCheck.h"
 #include "app/GameConfig.h"
 #include "app/SceneController.h"
 #include "app/StaticStringKey.h"
+#include "app/TextLoader.h"
 #include "platform/app/Options.h"
 #include "platform/app/Runtime.h"
 #include "platform/backend/headless/ScriptRunner.h"
@@ -16,17 +18,23 @@
 #include "platform/core/Log.h"
 #include "platform/ext/AttributionSim.h"
 #include "platform/ext/ExtensionRegistry.h"
+#include "platform/ext/HarnessCommands.h"
+#include "platform/ext/PublisherSdkSim.h"
 #include "platform/library/Library.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/RealFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
+#include "play/PlayHarness.h"
 #include "save/MyFileObject.h"
 #include "save/SaveHarness.h"
 
 namespace {
 
 using namespace platform;
+
+// The executable's name: the help text and the default storage folder use it.
+const std::string kAppName = "tinkerhaus";
 
 // The build's settings: the built-in file, then --config, then --server.
 bool readSettings(const Options& options, GameConfig& config, std::string& error) {
@@ -36,17 +44,36 @@ bool readSettings(const Options& options, GameConfig& config, std::string& error
     return true;
 }
 
+// The artwork library, and the content check made before the first frame: without the artwork or
+// the tables the game cannot run, so every problem goes to standard error (with or without
+// --verbose) and the launch ends with status 1.
+std::shared_ptr<Library> loadContent(const Options& options) {
+    if (!options.contentDir.empty()) TextLoader::setApplicationFolder(options.contentDir);
+    auto library = options.contentDir.empty() ? std::make_shared<Library>()
+                                              : std::make_shared<Library>(options.contentDir + "/assets");
+    auto problems = ContentCheck::check(*library, TextLoader::applicationFolder());
+    if (problems.empty()) return library;
+    std::fprintf(stderr, "tinkerhaus: the game's content is missing or damaged:\n");
+    for (const auto& p : problems) std::fprintf(stderr, "tinkerhaus: %s\n", p.c_str());
+    return nullptr;
+}
+
 // Makes the document object on the runtime's stage: the runtime's part of a launch (extensions of
 // the device, the storage folder, the artwork library and the document's frame rate), then Main,
 // whose constructor runs the game's whole start-up.
-std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameConfig settings) {
+std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameConfig settings,
+                                std::shared_ptr<Library> library) {
     auto& registry = ext::ExtensionRegistry::instance();
     registry.configureFor(runtime.device());
-    auto files = RealFileSystem::create(options.resolvedStorageDir());
+    // The online record the simulated publisher SDK sends, so that the key-by-video offer can be
+    // tried; scripts send others with sdk-online.
+    if (auto publisher = registry.publisher())
+        publisher->setOnlineRecord(R"({"freekey":"on","gmg_switch":"false"})");
+    auto files = RealFileSystem::create(options.resolvedStorageDir(kAppName));
     MyFileObject::setStorage(files, std::make_shared<SharedObjectStore>(files));
     runtime.stage().setFrameRate(Main::kDocumentFrameRate);
     Main::Setup setup;
-    setup.library = std::make_shared<Library>();
+    setup.library = std::move(library);
     setup.config = std::move(settings);
     auto main = Main::create(std::move(setup));
     // The attribution simulation knows the event tokens by their constant names (so that no
@@ -82,7 +109,7 @@ int main(int argc, char** argv) {
         return Options::kUsageError;
     }
     if (options->help) {
-        std::fputs(Options::usage().c_str(), stdout);
+        std::fputs(Options::usage(kAppName).c_str(), stdout);
         return 0;
     }
     setVerbose(options->verbose);
@@ -91,6 +118,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tinkerhaus: %s\n", error.c_str());
         return Options::kUsageError;
     }
+    auto library = loadContent(*options);
+    if (!library) return 1;
 
     // Headless runs and the window's screenshot test mode run on virtual time, frame for frame alike.
     bool virtualTime = options->headless || !options->windowScreenshot.empty();
@@ -108,7 +137,9 @@ int main(int argc, char** argv) {
 
     if (options->headless) {
         // Script commands of the game's subsystems are registered here, before the script is checked.
+        ext::registerHarnessCommands();
         SaveHarness::registerCommands();
+        PlayHarness::registerCommands();
         registerCommands();
         ScriptRunner runner(runtime);
         // Check the whole script before the document starts.
@@ -116,11 +147,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tinkerhaus: %s\n", runner.error().c_str());
             return ScriptRunner::kScriptError;
         }
-        auto document = startGame(runtime, *options, std::move(settings));
+        auto document = startGame(runtime, *options, std::move(settings), std::move(library));
         return runner.run();
     }
 
     SdlWindow::Config config;
+    config.title = "Tinkerhaus";
     config.width = options->windowWidth;
     config.height = options->windowHeight;
     config.maxFrames = options->frames;
@@ -131,6 +163,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     AudioEngine::instance().openSdl();
-    auto document = startGame(runtime, *options, std::move(settings));
+    auto document = startGame(runtime, *options, std::move(settings), std::move(library));
     return window.run();
 }

@@ -18,38 +18,32 @@ AdAppJisha::AdAppJisha(Appjisha* owner, Main* parent, std::shared_ptr<platform::
       displaynHeight(displayHeight),
       oya2(owner),
       oya(parent),
-      stage_(stage),
-      viewKey_(platform::EventDispatcher::uniqueKey()) {
+      stage_(stage) {
     displayWidth = 640;
 }
 
 AdAppJisha::~AdAppJisha() {
-    alive_.reset();
     _deleteWebView();
 }
 
 void AdAppJisha::_createWebView() {
     if (webView) return;
     webView = platform::ext::WebView::create();
-    std::weak_ptr<int> alive = alive_;
-    auto bind = [this, alive](void (AdAppJisha::*handler)(platform::Event&)) {
-        return [this, alive, handler](platform::Event& e) {
-            if (alive.lock()) (this->*handler)(e);
-        };
+    // Held by this slot: the handlers go with it.
+    auto bind = [this](void (AdAppJisha::*handler)(platform::Event&)) {
+        return [this, handler](platform::Event& e) { (this->*handler)(e); };
     };
-    webView->addEventListener(platform::events::COMPLETE, bind(&AdAppJisha::onComplete), viewKey_);
-    webView->addEventListener(platform::ext::WebView::ERROR, bind(&AdAppJisha::onError), viewKey_);
-    webView->addEventListener(platform::ext::WebView::LOCATION_CHANGING,
-                              bind(&AdAppJisha::onLocationChanging), viewKey_);
+    viewSubs_.push_back(webView->subscribe(platform::events::COMPLETE, bind(&AdAppJisha::onComplete)));
+    viewSubs_.push_back(webView->subscribe(platform::ext::WebView::ERROR, bind(&AdAppJisha::onError)));
+    viewSubs_.push_back(
+        webView->subscribe(platform::ext::WebView::LOCATION_CHANGING, bind(&AdAppJisha::onLocationChanging)));
     webView->setStage(stage_.lock());
     outOfSight();
 }
 
 void AdAppJisha::_deleteWebView() {
     if (!webView) return;
-    webView->removeEventListener(platform::events::COMPLETE, viewKey_);
-    webView->removeEventListener(platform::ext::WebView::ERROR, viewKey_);
-    webView->removeEventListener(platform::ext::WebView::LOCATION_CHANGING, viewKey_);
+    viewSubs_.clear();
     webView->stop();
     webView->setStage(nullptr);
     webView->dispose();

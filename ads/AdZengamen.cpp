@@ -22,7 +22,7 @@ bool afterFirst(const std::string& text, const std::string& part) {
 AdZengamen::AdZengamen(Zengamen* owner, Main* parent, std::shared_ptr<platform::Stage> stage,
                        const std::string& host, int appId, const std::string& vNo, int displayHeight,
                        int displayWidth)
-    : oya2(owner), oya(parent), stage_(stage), viewKey_(platform::EventDispatcher::uniqueKey()) {
+    : oya2(owner), oya(parent), stage_(stage) {
     const int airVer = parent && parent->adManager ? parent->adManager->airVer : 0;
     adUrl = "http://" + host + "/app_cm/300x250_disp_ver2.php?app_id=" + std::to_string(appId) +
             "&d_h=" + std::to_string(displayHeight) + "&d_w=" + std::to_string(displayWidth) +
@@ -30,7 +30,6 @@ AdZengamen::AdZengamen(Zengamen* owner, Main* parent, std::shared_ptr<platform::
 }
 
 AdZengamen::~AdZengamen() {
-    alive_.reset();
     dropView();
 }
 
@@ -42,16 +41,14 @@ bool AdZengamen::isErrorTitle(const std::string& title) {
 void AdZengamen::_createWebView() {
     if (webView) return;
     webView = platform::ext::WebView::create();
-    std::weak_ptr<int> alive = alive_;
-    auto bind = [this, alive](void (AdZengamen::*handler)(platform::Event&)) {
-        return [this, alive, handler](platform::Event& e) {
-            if (alive.lock()) (this->*handler)(e);
-        };
+    // Held by this slot: the handlers go with it.
+    auto bind = [this](void (AdZengamen::*handler)(platform::Event&)) {
+        return [this, handler](platform::Event& e) { (this->*handler)(e); };
     };
-    webView->addEventListener(platform::events::COMPLETE, bind(&AdZengamen::onComplete), viewKey_);
-    webView->addEventListener(platform::ext::WebView::ERROR, bind(&AdZengamen::onError), viewKey_);
-    webView->addEventListener(platform::ext::WebView::LOCATION_CHANGING,
-                              bind(&AdZengamen::onLocationChanging), viewKey_);
+    viewSubs_.push_back(webView->subscribe(platform::events::COMPLETE, bind(&AdZengamen::onComplete)));
+    viewSubs_.push_back(webView->subscribe(platform::ext::WebView::ERROR, bind(&AdZengamen::onError)));
+    viewSubs_.push_back(
+        webView->subscribe(platform::ext::WebView::LOCATION_CHANGING, bind(&AdZengamen::onLocationChanging)));
     outOfSight();
 }
 
@@ -107,9 +104,7 @@ void AdZengamen::_start() {
 
 void AdZengamen::dropView() {
     if (!webView) return;
-    webView->removeEventListener(platform::events::COMPLETE, viewKey_);
-    webView->removeEventListener(platform::ext::WebView::ERROR, viewKey_);
-    webView->removeEventListener(platform::ext::WebView::LOCATION_CHANGING, viewKey_);
+    viewSubs_.clear();
     webView->stop();
     webView->setStage(nullptr);
     webView->dispose();

@@ -5,6 +5,7 @@
 // network stay in the view.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display/EventDispatcher.h"
 
@@ -63,6 +64,6 @@ class AdZengamen {
     void dropView();
 
     std::weak_ptr<platform::Stage> stage_;
-    platform::ListenerKey viewKey_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The web view's handlers, detached with the view or this slot.
+    std::vector<platform::Subscription> viewSubs_;
 };

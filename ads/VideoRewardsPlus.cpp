@@ -8,6 +8,7 @@
 #include "app/SoundMaster.h"
 #include "bridges/VorlinAdvert.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
 #include "platform/ext/ExtensionIds.h"
 #include "platform/storage/Value.h"
@@ -117,16 +118,10 @@ void VideoRewardsPlus::setUpltvListener() {
     // bridge keeps one listener per status code: setting again replaces. They hold the front weakly.
     auto bridge = VorlinAdvert::getInstance();
     if (!bridge) return;
-    std::weak_ptr<VideoRewardsPlus> weak = weak_from_this();
-    bridge->setVideoCloseListener([weak](const std::string& status) {
-        if (auto self = weak.lock()) self->VideoCloseCallback(status);
-    });
-    bridge->setVideoShowListener([weak] {
-        if (auto self = weak.lock()) self->VideoShowCallback();
-    });
-    bridge->setVideoShowFailListener([weak] {
-        if (auto self = weak.lock()) self->VideoAdPlayedFailed();
-    });
+    auto self = shared_from_this();
+    bridge->setVideoCloseListener(platform::bindWeak(self, &VideoRewardsPlus::VideoCloseCallback));
+    bridge->setVideoShowListener(platform::bindWeak(self, &VideoRewardsPlus::VideoShowCallback));
+    bridge->setVideoShowFailListener(platform::bindWeak(self, &VideoRewardsPlus::VideoAdPlayedFailed));
 }
 
 void VideoRewardsPlus::runSafely(const char* what, const std::function<void()>& f) {

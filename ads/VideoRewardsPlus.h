@@ -6,8 +6,10 @@
 // playAd. The front also records the per-network video settings that VideoRewardID fetches.
 //
 // Only the latest play is held. A play ends at its close or its show failure: its callbacks are
-// taken out of their slots before they run, so a stray second status calls nothing. A play may
-// name an owner; once the owner is gone, none of that play's callbacks runs.
+// taken out of their slots before they run, so a stray second status calls nothing. Kept stored,
+// as they would be otherwise, a repeated or late status would grant a second reward for one video
+// (a second hint, a second key-free unlock) or call into a scene that has gone. A play may name
+// an owner; once the owner is gone, none of that play's callbacks runs.
 #include <functional>
 #include <memory>
 #include <string>

@@ -35,6 +35,7 @@
 #include "menus/ViewScene.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 #include "platform/input/Keyboard.h"
 #include "platform/library/Library.h"
@@ -87,6 +88,7 @@ void Main::resetInstanceForTests() {
     initOnceFlg = false;
     MainShori::resetForTests();
     AttributionService::resetForTests();
+    AdManager::resetForTests();
 }
 
 std::shared_ptr<Main> Main::create() {
@@ -104,8 +106,7 @@ std::shared_ptr<Main> Main::create(Setup setup) {
     return main;
 }
 
-Main::Main(Token)
-    : activateKey_{this, 1}, deactivateKey_{this, 2}, exitingKey_{this, 3}, keyDownKey_{this, 4} {
+Main::Main(Token) {
     // The document's background colour, under everything (seen where no scene covers the screen,
     // as between the splash and the first scene).
     graphics.beginFill(kBackground);
@@ -156,7 +157,7 @@ void Main::startUp(Setup setup) {
     languageManager = std::make_shared<LanguageManager>();
     // 6. The ad manager (requests the NG list, starts game analytics and the publisher SDK, loads a
     // rewarded video, listens for the online parameters).
-    adManager = std::make_shared<AdManager>(this, domain, appID, appPrefix, vNo);
+    adManager = AdManager::create(this, domain, appID, appPrefix, vNo);
     // 7. The in-house ad pieces.
     adManager->useJishaZengamen();
     adManager->useJishaWall(library->bitmap("JishaH"), library->bitmap("JishaC"), library->bitmap("JishaT"));
@@ -171,17 +172,10 @@ void Main::startUp(Setup setup) {
     // 10.
     auto inter = adManager->interAdMC;
     if (so->data["useMovieInter"].toInt() == 1) {
-        std::weak_ptr<Main> weak = sharedAs<Main>();
-        adManager->useInterMovie(
-            [weak] {
-                if (auto self = weak.lock()) self->call_check_movieInter();
-            },
-            [weak](bool isMovie) {
-                if (auto self = weak.lock()) self->call_start_movieInter(isMovie);
-            },
-            [weak] {
-                if (auto self = weak.lock()) self->call_end_movieInter();
-            });
+        auto self = sharedAs<Main>();
+        adManager->useInterMovie(platform::bindWeak(self, &Main::call_check_movieInter),
+                                 platform::bindWeak(self, &Main::call_start_movieInter),
+                                 platform::bindWeak(self, &Main::call_end_movieInter));
         inter->setSceneChangeDispCnt(99999999);
     } else {
         inter->setSceneChangeDispCnt(4);
@@ -194,15 +188,8 @@ void Main::startUp(Setup setup) {
     inter->setChudanFukkiOn(false);
     // 12. The footer slot.
     ad_fotter = adManager->addFotter();
-    {
-        std::weak_ptr<Main> weak = sharedAs<Main>();
-        ad_fotter->addEventListener(Ad::DISPLAY_OK, [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_ad_disp_ok(e);
-        });
-        ad_fotter->addEventListener(Ad::DISPLAY_NG, [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_ad_disp_ng(e);
-        });
-    }
+    ad_fotter->addEventListener(Ad::DISPLAY_OK, platform::bindWeak(sharedAs<Main>(), &Main::_ad_disp_ok));
+    ad_fotter->addEventListener(Ad::DISPLAY_NG, platform::bindWeak(sharedAs<Main>(), &Main::_ad_disp_ng));
     // 13 to 15.
     save_first_launch();
     UmengInit();
@@ -269,44 +256,21 @@ void Main::startUp(Setup setup) {
 }
 
 void Main::listen() {
-    if (listening_) return;
-    listening_ = true;
-    std::weak_ptr<Main> weak = sharedAs<Main>();
+    if (!lifecycle_.empty()) return;
+    auto self = sharedAs<Main>();
     auto& app = runtime().application();
-    app.addEventListener(
-        platform::events::ACTIVATE,
-        [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_onActivate(e);
-        },
-        activateKey_);
-    app.addEventListener(
-        platform::events::DEACTIVATE,
-        [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_onDeactivateHandler(e);
-        },
-        deactivateKey_);
-    app.addEventListener(
-        platform::events::EXITING,
-        [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_exitHandler(e);
-        },
-        exitingKey_);
-    runtime().stage().addEventListener(
-        platform::events::KEY_DOWN,
-        [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_keyDown(e);
-        },
-        keyDownKey_);
+    lifecycle_.push_back(
+        app.subscribe(platform::events::ACTIVATE, platform::bindWeak(self, &Main::_onActivate)));
+    lifecycle_.push_back(
+        app.subscribe(platform::events::DEACTIVATE, platform::bindWeak(self, &Main::_onDeactivateHandler)));
+    lifecycle_.push_back(
+        app.subscribe(platform::events::EXITING, platform::bindWeak(self, &Main::_exitHandler)));
+    lifecycle_.push_back(
+        runtime().stage().subscribe(platform::events::KEY_DOWN, platform::bindWeak(self, &Main::_keyDown)));
 }
 
 void Main::unlisten() {
-    if (!listening_ || !platform::Runtime::current()) return;
-    listening_ = false;
-    auto& app = runtime().application();
-    app.removeEventListener(platform::events::ACTIVATE, activateKey_);
-    app.removeEventListener(platform::events::DEACTIVATE, deactivateKey_);
-    app.removeEventListener(platform::events::EXITING, exitingKey_);
-    runtime().stage().removeEventListener(platform::events::KEY_DOWN, keyDownKey_);
+    lifecycle_.clear();
 }
 
 void Main::setSoundNg(int v) {

@@ -13,6 +13,7 @@
 
 #include "app/GameConfig.h"
 #include "app/SceneClass.h"
+#include "platform/core/Subscription.h"
 #include "platform/display/Event.h"
 #include "platform/display/MovieClip.h"
 
@@ -183,6 +184,6 @@ class Main : public platform::MovieClip {
 
     int _soundNg = 0;
     int _pushNg = 0;
-    platform::ListenerKey activateKey_, deactivateKey_, exitingKey_, keyDownKey_;
-    bool listening_ = false;
+    // The lifecycle and key listeners, detached with this object.
+    std::vector<platform::Subscription> lifecycle_;
 };

@@ -27,11 +27,10 @@ std::shared_ptr<platform::Timer> MainShori::timer;
 std::shared_ptr<platform::Sound> MainShori::dummySound;
 std::shared_ptr<platform::SoundChannel> MainShori::dummyChannel;
 int MainShori::chudanFPS = 0;
+platform::Subscription MainShori::awayOnTimer_;
+platform::Subscription MainShori::awayOnFrame_;
 
 namespace {
-
-// The away check's registrations on the timer and on Main's frame event.
-const platform::ListenerKey kAwayKey{&MainShori::timer, 1};
 
 platform::Runtime& runtime() {
     return *platform::Runtime::current();
@@ -55,6 +54,7 @@ bool MainShori::isAndroid() {
 }
 
 void MainShori::resetForTests() {
+    removeAwayCheck();
     if (timer) timer->reset();
     timer = nullptr;
     if (dummyChannel) dummyChannel->stop();
@@ -118,20 +118,20 @@ void MainShori::_chudan(Main& main, bool) {
         auto check = [](platform::Event&) {
             if (Main* m = Main::getInstance()) awayCheck(*m);
         };
-        timer->removeEventListener(platform::events::TIMER, kAwayKey);
-        timer->addEventListener(platform::events::TIMER, check, kAwayKey);
+        awayOnTimer_.reset();
+        awayOnTimer_ = timer->subscribe(platform::events::TIMER, check);
         timer->start();
-        main.removeEventListener(platform::events::ENTER_FRAME, kAwayKey);
-        main.addEventListener(platform::events::ENTER_FRAME, check, kAwayKey);
+        awayOnFrame_.reset();
+        awayOnFrame_ = main.subscribe(platform::events::ENTER_FRAME, check);
     }
     if (main.myClickManager) main.myClickManager->moveTimerStopAll();
     main.fps = static_cast<int>(rt.stage().frameRate());
     rt.stage().setFrameRate(chudanFPS);
 }
 
-void MainShori::removeAwayCheck(Main& main) {
-    if (timer) timer->removeEventListener(platform::events::TIMER, kAwayKey);
-    main.removeEventListener(platform::events::ENTER_FRAME, kAwayKey);
+void MainShori::removeAwayCheck() {
+    awayOnTimer_.reset();
+    awayOnFrame_.reset();
 }
 
 void MainShori::awayCheck(Main& main) {
@@ -143,7 +143,7 @@ void MainShori::awayCheck(Main& main) {
         main.adManager && main.adManager->fukki_no_ad == 1 ? kAwayLimitAfterAdSeconds : kAwayLimitSeconds;
     if (away < limit) return;
     if (timer) timer->stop();
-    removeAwayCheck(main);
+    removeAwayCheck();
     if (main.videoRewards) main.videoRewards->_all_event_cancel();
     platform::log("MainShori: away " + std::to_string(away) + " s in the background; quitting");
     runtime().application().exit(0);
@@ -153,7 +153,7 @@ void MainShori::_active(Main& main, int limit) {
     if (main.chudanFlg == 0) return;
     if (main.adManager && main.adManager->auto_active_ng == 1) return;
     auto& rt = runtime();
-    if (isAndroid()) removeAwayCheck(main);
+    if (isAndroid()) removeAwayCheck();
     int wasAd = main.adManager ? main.adManager->fukki_no_ad : 0;
     if (main.adManager) main.adManager->fukki_no_ad = 0;
     if (main.adManager && main.adManager->adNG) main.adManager->adNG->_fukki();

@@ -1,8 +1,6 @@
 #include "app/SceneController.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "ads/AdManager.h"
 #include "ads/InterAdMC.h"
@@ -14,7 +12,9 @@
 #include "app/SoundMaster.h"
 #include "bridges/MyTweet.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/EventType.h"
@@ -41,7 +41,7 @@ IFScene* asIFScene(const std::shared_ptr<platform::MovieClip>& scene) {
 }
 
 SceneController::SceneController(Main* main_, std::shared_ptr<AdManager> adManager_)
-    : main(main_), adManager(std::move(adManager_)), gateKey_{this, 1} {
+    : main(main_), adManager(std::move(adManager_)) {
     if (main && main->library) loading = main->library->createAs<Loading>("Loading");
     if (!loading) {
         platform::log("SceneController: the curtain Loading is missing from the library");
@@ -108,10 +108,9 @@ bool SceneController::showInterAD_NOW() {
         if (adManager->callMovieInterFunctionStart) adManager->callMovieInterFunctionStart(isMovie);
     };
     if (adManager->useInterMovieFlg == 1 && main && main->videoRewards) {
-        std::weak_ptr<SceneController> weak = sharedAs<SceneController>();
-        bool started = main->videoRewards->playAd_Inter("ad_inter", [weak](bool ok) {
-            if (auto self = weak.lock()) self->_interMovieEndFunction(ok);
-        });
+        bool started = main->videoRewards->playAd_Inter(
+            "ad_inter",
+            platform::bindWeak(sharedAs<SceneController>(), &SceneController::_interMovieEndFunction));
         if (started) {
             resetAdCounts();
             startCallback(true);
@@ -127,7 +126,7 @@ bool SceneController::showInterAD_NOW() {
 
 void SceneController::resetAdCounts() {
     adManager->kirikaeCntNow = 0;
-    adManager->lastCMTime = static_cast<double>(std::time(nullptr));
+    adManager->lastCMTime = AdManager::epochSeconds();
     adManager->houchiFPSCntNow = 0;
 }
 
@@ -240,8 +239,7 @@ void SceneController::checkInterMovie() {
 void SceneController::cm_disp_check_jizen() {
     if (!adManager || !adManager->interAdMC || !adManager->interAdMC->getSceneChangeOn()) return;
     if (adManager->useInterMovieFlg == 1) return;
-    double now = static_cast<double>(std::time(nullptr));
-    if (now - adManager->lastCMTime > adManager->dispSec ||
+    if (AdManager::epochSeconds() - adManager->lastCMTime > adManager->dispSec ||
         adManager->kirikaeCntNow >= adManager->kirikaeCntMax)
         adManager->interAdMC->reloadSlot();
 }
@@ -271,8 +269,9 @@ void SceneController::sceneChange() {
     fpsCnt = 0;
     use_fps_ok_per = onetime_fps_ok_per > 0 ? onetime_fps_ok_per : def_fps_ok_per;
     use_fps_ok_sec = onetime_fps_ok_sec > 0 ? onetime_fps_ok_sec : def_fps_ok_sec;
-    addEventListener(
-        platform::events::ENTER_FRAME, [this](platform::Event& e) { fpsCheck(e); }, gateKey_);
+    if (!gate_.active())
+        gate_ = subscribe(platform::events::ENTER_FRAME,
+                          platform::bindWeak(sharedAs<SceneController>(), &SceneController::fpsCheck));
     if (main) main->addChild(loading);
     loading->gotoAndPlay(2);
     if (main && main->soundMaster && main->soundMaster->sm) main->soundMaster->sm->no_play_del_all();
@@ -305,7 +304,7 @@ void SceneController::fpsCheck(platform::Event&) {
         }
         if (cm_disp_check()) return;
         loading->play();
-        removeEventListener(platform::events::ENTER_FRAME, gateKey_);
+        gate_.reset();
         if (auto in = loading->_in()) in->gotoAndStop(1);
         is_start = true;
         if (auto* s = asIFScene(targetScene)) {
@@ -341,16 +340,15 @@ void SceneController::deleteDisplayObject(const std::shared_ptr<platform::Displa
             return;
         }
         auto child = container->getChildAt(container->numChildren() - 1);
-        try {
+        // Deleting goes on whatever one object does.
+        platform::guarded("SceneController: deleting a child", [&] {
             if (auto clip = std::dynamic_pointer_cast<platform::MovieClip>(child)) clip->stop();
             if (auto bitmap = std::dynamic_pointer_cast<platform::Bitmap>(child)) {
                 if (disposeFlg && bitmap->bitmapData) bitmap->bitmapData->dispose();
                 bitmap->bitmapData = nullptr;
             }
             if (depth < 32) deleteDisplayObject(child, depth + 1);
-        } catch (...) {
-            // Deleting goes on whatever one object does.
-        }
+        });
         container->removeChild(child);
     }
 }
@@ -408,20 +406,18 @@ std::shared_ptr<platform::DisplayObject> SceneController::getParentScene(
 void SceneController::_chudan() {
     if (!is_start || !targetScene) return;
     chudanScene = targetScene;
-    try {
+    // A scene's failure while suspending must not stop the suspension.
+    platform::guarded("SceneController: the scene's _chudan", [&] {
         if (auto* s = asIFScene(targetScene)) s->_chudan();
-    } catch (...) {
-        // A scene's failure while suspending must not stop the suspension.
-    }
+    });
 }
 
 void SceneController::_active() {
     if (!is_start || !targetScene || targetScene != chudanScene) return;
-    try {
+    // Likewise when resuming.
+    platform::guarded("SceneController: the scene's _active", [&] {
         if (auto* s = asIFScene(targetScene)) s->_active();
-    } catch (...) {
-        // Likewise when resuming.
-    }
+    });
 }
 
 void SceneController::blackObiDisplay() {

@@ -15,6 +15,7 @@
 #include "menus/SelectScene.h"
 #include "menus/TitleBackPop.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/EventType.h"
 #include "platform/display/Matrix.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kBackPopKind = 1;  // yes quits the application
 }  // namespace
 
-TitleScene::TitleScene() : main(Main::getInstance()), loopKey_{this, 1} {
+TitleScene::TitleScene() : main(Main::getInstance()) {
     _anim = getChildByNameAs<platform::MovieClip>("_anim");
     if (!_anim) return;
     // The logos wait on their frame 1 while the title animation shows its frame 1 (the scene is
@@ -43,9 +44,7 @@ TitleScene::TitleScene() : main(Main::getInstance()), loopKey_{this, 1} {
     if (auto pri = animChild("priBtn")) pri->visible = false;
 }
 
-TitleScene::~TitleScene() {
-    stopLoop();
-}
+TitleScene::~TitleScene() = default;
 
 std::shared_ptr<platform::DisplayObject> TitleScene::animChild(const std::string& name) const {
     return _anim ? _anim->getChildByName(name) : nullptr;
@@ -73,23 +72,19 @@ void TitleScene::drawFadeSource() {
 void TitleScene::_start() {
     // 1, 2.
     autoStartCheckTime = now();
-    addEventListener(
-        platform::events::ENTER_FRAME, [this](platform::Event& e) { play_loop(e); }, loopKey_);
+    loop_.start(*this);
     // 3. Touches.
-    std::weak_ptr<TitleScene> weak = sharedAs<TitleScene>();
+    auto self = sharedAs<TitleScene>();
     if (main && main->myClickManager) {
         if (auto startBtn = animChild("_start_btn")) {
             if (auto holder = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(startBtn)) {
                 if (auto nakami = holder->getChildByName("_nakami"))
-                    main->myClickManager->addEventListener(nakami, [weak](platform::Event& e) {
-                        if (auto self = weak.lock()) self->next_btn(&e);
-                    });
+                    main->myClickManager->addEventListener(
+                        nakami, platform::bindWeakEvent(self, &TitleScene::next_btn));
             }
         }
         if (auto pri = animChild("priBtn"))
-            main->myClickManager->addEventListener(pri, [weak](platform::Event& e) {
-                if (auto self = weak.lock()) self->_pri_btn(&e);
-            });
+            main->myClickManager->addEventListener(pri, platform::bindWeakEvent(self, &TitleScene::_pri_btn));
     }
     if (auto siro = animChild("_siro")) {
         siro->mouseEnabled = false;
@@ -199,12 +194,8 @@ void TitleScene::_keyDown() {
     setChildIndex(title_back_pop, numChildren() - 1);
 }
 
-void TitleScene::stopLoop() {
-    removeEventListener(platform::events::ENTER_FRAME, loopKey_);
-}
-
 void TitleScene::_remove() {
-    stopLoop();
+    loop_.stop();
     if (main && main->myClickManager) {
         if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
     }
@@ -233,14 +224,13 @@ void TitleScene::_delete() {
 }
 
 void TitleScene::_taiki() {
-    stopLoop();
+    loop_.stop();
     if (main && main->adManager) main->adManager->_adStopAll();
     if (main && main->soundMaster) main->soundMaster->stopBGM();
 }
 
 void TitleScene::_fukki() {
-    addEventListener(
-        platform::events::ENTER_FRAME, [this](platform::Event& e) { play_loop(e); }, loopKey_);
+    loop_.start(*this);
 }
 
 void TitleScene::_chudan() {}

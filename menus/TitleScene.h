@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/IFScene.h"
+#include "app/SceneLoop.h"
 #include "platform/display/MovieClip.h"
 
 class FadePop;
@@ -59,8 +60,7 @@ class TitleScene : public platform::MovieClip, public IFScene {
     std::shared_ptr<platform::MovieClip> animClip(const std::string& name) const;
     std::shared_ptr<platform::DisplayObject> animChild(const std::string& name) const;
     void drawFadeSource();
-    void stopLoop();
     static int now();
 
-    platform::ListenerKey loopKey_;
+    SceneLoop loop_;
 };

@@ -1,39 +1,375 @@
-// Minimal version: completed by its own issue.
 #include "menus/ViewScene.h"
 
+#include "ads/Ad.h"
+#include "ads/AdManager.h"
+#include "app/BitmapDataMaster.h"
+#include "app/FadePop.h"
+#include "app/Main.h"
+#include "app/MyClickManager.h"
+#include "app/MyUtil.h"
+#include "app/SceneClass.h"
+#include "app/SceneController.h"
+#include "app/SoundMaster.h"
+#include "menus/HirakuHako.h"
+#include "menus/MyMultiDraggable.h"
+#include "menus/SelectScene.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
-#include "platform/display/EventType.h"
-#include "platform/display/Shape.h"
+#include "platform/core/WeakBind.h"
+#include "platform/display/BitmapData.h"
+#include "platform/library/Library.h"
+#include "save/MyFileObject.h"
 
-ViewScene::ViewScene() : loopKey_{this, 1} {
-    // A plain page covering the display of every screen ratio.
-    auto page = std::make_shared<platform::Shape>();
-    page->graphics.beginFill(0xFFF4E0);
-    page->graphics.drawRect(-400, -400, 1440, 1920);
-    page->graphics.endFill();
-    addChild(page);
+namespace {
+
+// The widget's view bounds on a 640 x 1120 screen; they widen by the screen margins.
+constexpr double kMinX = -120, kMaxX = 760, kMinY = -100, kMaxY = 1220;
+
+int now() {
+    auto* rt = platform::Runtime::current();
+    return rt ? rt->getTimer() : 0;
+}
+
+std::string markerName(int w, int s) {
+    return "mc_" + std::to_string(w) + "_" + std::to_string(s);
+}
+
+void untouchable(const std::shared_ptr<platform::DisplayObject>& object, bool withChildren) {
+    if (!object) return;
+    object->mouseEnabled = false;
+    if (!withChildren) return;
+    if (auto c = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(object))
+        c->mouseChildren = false;
+}
+
+}  // namespace
+
+ViewSceneSymbols::ViewSceneSymbols() {
+    Main* main = Main::getInstance();
+    if (main && main->library) HirakuHako::bindSymbols(*main->library);
+}
+
+ViewScene::ViewScene() : main_(Main::getInstance()) {
+    // 1. The screen margins.
+    if (main_) {
+        hosei = (main_->displaynHeight - Main::stageHeight) / 2;
+        hosei_x = (main_->displayWidth - Main::stageWidth) / 2;
+    }
+    zoomMc = getChildByNameAs<platform::MovieClip>("zoomMc");
+    back_btn = getChildByName("back_btn");
+    house_ = zoomMc ? zoomMc->getChildByNameAs<platform::MovieClip>("_anim") : nullptr;
+    if (house_) {
+        f_1 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_1");
+        f_2 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_2");
+    }
+    // 2. The stage states and the markers (the click handlers follow in _start, once the scene
+    // can be referred to weakly).
+    const platform::Value* record = main_ && main_->so ? &main_->so->data : nullptr;
+    for (int w = 1; w <= MAX_STAGE; ++w) {
+        for (int s = 1; s <= kObjects; ++s) {
+            const int n = (w - 1) * kObjects + s;
+            no_modosi[static_cast<std::size_t>(n)] = {w, s};
+            const int state =
+                record ? (*record)["clear_data"][static_cast<std::size_t>(w)][static_cast<std::size_t>(s)]
+                             .toInt()
+                       : 0;
+            clear_data[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = state;
+            std::shared_ptr<HirakuHako> mc;
+            if (f_1) mc = f_1->getChildByNameAs<HirakuHako>(markerName(w, s));
+            if (!mc && f_2) mc = f_2->getChildByNameAs<HirakuHako>(markerName(w, s));
+            if (!mc) {
+                platform::log("ViewScene: no marker " + markerName(w, s));
+                continue;
+            }
+            mc->_init(w, s, state);
+            mc->no = n;
+            anim_mc[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = mc;
+        }
+    }
+    // 3. The pinch-zoom widget takes zoomMc's place and holds it.
+    multiDraggable = std::make_shared<MyMultiDraggable>();
+    multiDraggable->isOverMovingBoundAnimation = false;
+    if (zoomMc && house_) multiDraggable->_initialize(zoomMc, house_->getBounds(zoomMc.get()));
+    multiDraggable->MIN_Y = kMinY - hosei;
+    multiDraggable->MAX_Y = kMaxY + hosei;
+    multiDraggable->MIN_X = kMinX - hosei_x;
+    multiDraggable->MAX_X = kMaxX + hosei_x;
+    multiDraggable->SCALE_MAX = kTapScale;
+    multiDraggable->SCALE_MAX_OVER = kPinchScaleMax;
+    multiDraggable->SCALE_MIN = kHouseScale;
+    multiDraggable->SCALE_MIN_OVER = kHouseScale;
+    multiDraggable->_stop();
+}
+
+ViewScene::~ViewScene() = default;
+
+std::shared_ptr<HirakuHako> ViewScene::marker(int w, int s) const {
+    if (w < 1 || w > MAX_STAGE || s < 1 || s > kObjects) return nullptr;
+    return anim_mc[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)];
+}
+
+platform::Point ViewScene::stagePointOf(const platform::DisplayObject& object) const {
+    return MyUtil::getGlobalPoint(object);
+}
+
+void ViewScene::drawFadeSource() {
+    if (!main_ || !main_->bitmapDataMaster || !main_->bitmapDataMaster->fade_sorce) return;
+    main_->bitmapDataMaster->fade_sorce->draw(*this, fade_matrix, &fade_rect, true);
 }
 
 void ViewScene::_start() {
-    addEventListener(
-        platform::events::ENTER_FRAME, [this](platform::Event& e) { play_loop(e); }, loopKey_);
+    // 1.
+    if (main_ && main_->adManager) main_->adManager->reloadBanner();
+    loop_.start(*this);
+    // 2. The back button at the corner of the visible area; the touch handlers.
+    if (back_btn) {
+        back_btn->y -= hosei;
+        back_btn->x -= hosei_x;
+    }
+    if (main_ && main_->myClickManager && !handlersAdded_) {
+        handlersAdded_ = true;
+        auto self = sharedAs<ViewScene>();
+        auto& clicks = *main_->myClickManager;
+        if (back_btn) clicks.addEventListener(back_btn, platform::bindWeakEvent(self, &ViewScene::_back));
+        clicks.addEventListenerDown(self, platform::bindWeakEvent(self, &ViewScene::_touch));
+        std::weak_ptr<ViewScene> weak = self;
+        for (int w = 1; w <= MAX_STAGE; ++w) {
+            for (int s = 1; s <= kObjects; ++s) {
+                auto mc = marker(w, s);
+                if (!mc) continue;
+                std::weak_ptr<HirakuHako> weakMc = mc;
+                clicks.addEventListener(mc, [weak, weakMc](platform::Event&) {
+                    auto scene = weak.lock();
+                    auto m = weakMc.lock();
+                    if (scene && m) scene->_touch_mc(m);
+                });
+            }
+        }
+    }
+    // 3. The house rests closed.
+    if (house_) house_->gotoAndStop(1);
+    // 4.
+    setMoveAssist_in(kHouseScale);
+    // 5. The reveal, with the house hidden while the tiles fall.
+    if (!fade_pop) {
+        fade_pop = FadePop::create();
+        fade_pop->x = -100;
+        fade_pop->y = -100;
+        addChild(fade_pop);
+    }
+    fade_pop->_init(0);
+    drawFadeSource();
+    fade_pop->_open();
+    if (zoomMc) zoomMc->visible = false;
+    // 6. Taps go through the floors, the house and its roof and walls to the markers.
+    untouchable(f_1, false);
+    untouchable(f_2, false);
+    untouchable(house_, false);
+    if (house_) {
+        for (int i = 1; i <= 6; ++i) untouchable(house_->getChildByName("ie_" + std::to_string(i)), true);
+    }
+    // 7.
+    if (main_ && main_->soundMaster) main_->soundMaster->playFadeBGM("select_bgm", 1000);
+    if (main_ && main_->ad_fotter) main_->ad_fotter->_start();
 }
 
-void ViewScene::play_loop(platform::Event&) {}
+void ViewScene::play_loop(platform::Event&) {
+    // 1. Nothing else while the transition runs.
+    if (fade_pop && fade_pop->_is_stat() == 1) {
+        fade_pop->_loop();
+        if (fade_pop->_is_stat() == 0) {
+            if (fade_pop->_is_mode() == 1 && ido_flg == 2) {
+                fade_pop->_end();
+                if (main_ && main_->sceneController)
+                    main_->sceneController->toScene(SceneClass::of<SelectScene>(), true);
+            } else if (fade_pop->_is_mode() == 0 && zoomMc) {
+                zoomMc->visible = true;
+            }
+        }
+        return;
+    }
+    // 2. The house clip's frames.
+    if (house_) {
+        const int f = house_->currentFrame();
+        if (f == kOpenSoundFrame || f == kCloseSoundFrame) {
+            if (main_ && main_->soundMaster) main_->soundMaster->playSE("SE_KAIHEI");
+        } else if (f == kOpenFrame) {
+            if (move_stop == 1 && ido_flg != 2) {
+                move_stop = 0;
+                multiDraggable->_start();
+            }
+        } else if (f == house_->totalFrames() && ido_flg == 2) {
+            if (fade_pop) {
+                fade_pop->_init(1);
+                drawFadeSource();
+                fade_pop->_open();
+                setChildIndex(fade_pop, numChildren() - 1);
+            }
+            if (zoomMc) zoomMc->visible = false;
+            return;
+        }
+    }
+    // 3. The widget settles by itself only while no glide drives it.
+    if (moveAssistFlg == 0) {
+        multiDraggable->play_loop();
+    } else {
+        multiDraggable->moment_clear();
+    }
+    // 4. and 5.
+    if (moveAssistFlg == 1) glideStep();
+    if (moveAssistFlg == 2) {
+        moveAssistFlg = 0;
+        if (ido_flg != 2 && in_flg == 0) {
+            if (auto mc = marker(_touch_world_no, _touch_stage_no)) mc->_start();
+        } else {
+            in_flg = 0;
+            if (house_) {
+                house_->gotoAndPlay(1);
+                if (ido_flg == 2) house_->gotoAndPlay(kCloseFrom);
+            }
+        }
+    }
+    // 6.
+    for (int w = 1; w <= MAX_STAGE; ++w)
+        for (int s = 1; s <= kObjects; ++s)
+            if (auto mc = marker(w, s)) mc->_loop();
+    // 7. A tap survives only a frame without drag or pinch.
+    if (multiDraggable->isZoom() || multiDraggable->isMove()) is_click = 0;
+    if (is_click != 0) {
+        const int n = is_click;
+        is_click = 0;
+        tapGlide(n);
+    }
+    // 8.
+    multiDraggable->flgReset();
+}
+
+void ViewScene::glideStep() {
+    ++loop_cnt;
+    if (loop_cnt > loop_num) {
+        moveAssistFlg = 2;
+        moveX = moveY = moveScale = 0;
+        assistLocal = {};
+        return;
+    }
+    auto& w = *multiDraggable;
+    w.x += moveX;
+    w.y += moveY;
+    const platform::Point before = zoomMc ? zoomMc->localToGlobal(assistLocal) : platform::Point{};
+    w.scaleX += moveScale;
+    w.scaleY += moveScale;
+    const platform::Point after = zoomMc ? zoomMc->localToGlobal(assistLocal) : platform::Point{};
+    w.x -= after.x - before.x;
+    w.y -= after.y - before.y;
+}
+
+void ViewScene::setMoveAssist_in(double scale) {
+    move_stop = 1;
+    multiDraggable->_stop();
+    in_flg = 1;
+    auto center = zoomMc ? zoomMc->getChildByName("_center") : nullptr;
+    const platform::Point p = center ? stagePointOf(*center) : goal_p;
+    assistLocal = zoomMc ? zoomMc->globalToLocal(p) : p;
+    auto& w = *multiDraggable;
+    assist_pt = {w.x + (goal_p.x - p.x), w.y + (goal_p.y - p.y)};
+    assist_scale = scale;
+    loop_num = ido_flg == 2 ? kExitFrames : kEntryFrames;
+    moveX = (assist_pt.x - w.x) / loop_num;
+    moveY = (assist_pt.y - w.y) / loop_num;
+    moveScale = (assist_scale - w.scaleX) / loop_num;
+    moveAssistFlg = 1;
+    loop_cnt = 0;
+}
+
+void ViewScene::_touch_mc(const std::shared_ptr<HirakuHako>& mc) {
+    if (!house_ || house_->currentFrame() != kOpenFrame || ido_flg == 2 || !mc) return;
+    if (is_click == 0) is_click = mc->no;
+}
+
+void ViewScene::tapGlide(int n) {
+    if (main_) main_->VorlinEvent("Behavior", "progress_" + std::to_string(n), "click");
+    if (now() - touch_time > kQuickTapMs) return;
+    if (n < 1 || n > MAX_STAGE * kObjects) return;
+    const auto [w, s] = no_modosi[static_cast<std::size_t>(n)];
+    auto mc = marker(w, s);
+    if (!mc || mc->_is_anim()) return;
+    _touch_world_no = w;
+    _touch_stage_no = s;
+    platform::Point p = stagePointOf(*mc);
+    p.y -= mc->getBounds(this).height / 2;
+    assistLocal = zoomMc ? zoomMc->globalToLocal(p) : p;
+    auto& wd = *multiDraggable;
+    assist_pt = {wd.x + (goal_p.x - p.x), wd.y + (goal_p.y - p.y)};
+    assist_scale = kTapScale;
+    auto steps = [&](int frames) {
+        loop_num = frames;
+        moveX = (assist_pt.x - wd.x) / loop_num;
+        moveY = (assist_pt.y - wd.y) / loop_num;
+        moveScale = (assist_scale - wd.scaleX) / loop_num;
+    };
+    steps(kTapFrames);
+    if (moveX < kSmallStep && moveY < kSmallStep) steps(kShortTapFrames);
+    moveAssistFlg = 1;
+    loop_cnt = 0;
+}
+
+void ViewScene::_touch(platform::Event*) {
+    touch_time = now();
+}
+
+void ViewScene::_back(platform::Event*) {
+    if (!house_ || house_->currentFrame() != kOpenFrame || ido_flg == 2) return;
+    if (main_ && main_->soundMaster) main_->soundMaster->stopFadeBGM(1000);
+    ido_flg = 2;
+    if (back_btn) back_btn->visible = false;
+    setMoveAssist_in(kHouseScale);
+}
+
+void ViewScene::_keyDown() {
+    if ((fade_pop && fade_pop->_is_stat() == 1) || ido_flg == 2) return;
+    _back();
+}
 
 void ViewScene::_remove() {
-    removeEventListener(platform::events::ENTER_FRAME, loopKey_);
+    loop_.stop();
+    if (main_ && main_->myClickManager) {
+        if (auto self = weak_from_this().lock()) main_->myClickManager->removeEventListenerAll(self);
+    }
+    multiDraggable->_remove();
+    if (main_ && main_->adManager) main_->adManager->_adStopAll();
+    if (main_ && main_->soundMaster) main_->soundMaster->stopBGM();
 }
 
 void ViewScene::_delete() {
+    for (auto& room : anim_mc)
+        for (auto& mc : room)
+            if (mc) mc->_remove();
+    for (auto& room : anim_mc) room.fill(nullptr);
+    no_modosi.fill({0, 0});
+    assistLocal = assist_pt = goal_p = {};
+    if (fade_pop) {
+        fade_pop->_remove();
+        removeChild(fade_pop);
+        fade_pop.reset();
+    }
     removeChildren();
+    // The runtime frees memory as it goes: nothing to collect.
 }
-void ViewScene::_taiki() {}
+
+void ViewScene::_taiki() {
+    loop_.stop();
+    if (main_ && main_->adManager) main_->adManager->_adStopAll();
+    if (main_ && main_->soundMaster) main_->soundMaster->stopBGM();
+}
+
 void ViewScene::_fukki() {
-    _start();
+    loop_.start(*this);
 }
-void ViewScene::_chudan() {}
-void ViewScene::_active() {}
-void ViewScene::_keyDown() {
-    platform::log("ViewScene: back key");
+
+void ViewScene::_chudan() {
+    platform::log("ViewScene: suspended");
+}
+
+void ViewScene::_active() {
+    platform::log("ViewScene: resumed");
 }

@@ -1,16 +1,50 @@
-// Minimal version: completed by its own issue.
 #pragma once
-// The house view.
+// The house view: the house with every stage standing in its room (a closed box while locked, an
+// open box until cleared, then the finished object). The house glides in and opens; the player
+// drags and pinch-zooms it (the pinch-zoom widget wraps the house holder `zoomMc`) and taps an
+// object, which glides to the centre of the screen at double size and then shakes (a box) or
+// plays its finish animation (a finished object). Back, from the button or the back key, glides
+// the house back, closes it and returns to the stage selection. The save record is only read.
+#include <array>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/IFScene.h"
+#include "app/SceneLoop.h"
+#include "platform/display/Matrix.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Point.h"
+#include "platform/display/Rectangle.h"
 
-class ViewScene : public platform::MovieClip, public IFScene {
+class FadePop;
+class HirakuHako;
+class Main;
+class MyMultiDraggable;
+
+// Binds the marker class before the scene's own timeline builds the house (a base constructed
+// ahead of the clip).
+struct ViewSceneSymbols {
+    ViewSceneSymbols();
+};
+
+class ViewScene : private ViewSceneSymbols, public platform::MovieClip, public IFScene {
   public:
     static constexpr const char* kClassName = "ViewScene";
+    static constexpr int MAX_STAGE = 12;
+    static constexpr int kObjects = 5;
+    // The house clip: rests open on 27, closed on its last frame; the opening and closing sounds.
+    static constexpr int kOpenFrame = 27, kCloseFrom = 28;
+    static constexpr int kOpenSoundFrame = 7, kCloseSoundFrame = 40;
+    // Glides: frames in, out, to a tapped object (and when both steps are small), and their scales.
+    static constexpr int kEntryFrames = 24, kExitFrames = 16, kTapFrames = 8, kShortTapFrames = 4;
+    static constexpr double kSmallStep = 10;
+    static constexpr double kHouseScale = 0.303, kTapScale = 2, kPinchScaleMax = 3;
+    // A tap counts when released within this time of its press (exactly this still counts).
+    static constexpr int kQuickTapMs = 200;
 
     ViewScene();
+    ~ViewScene() override;
     std::string className() const override { return kClassName; }
 
     void _start() override;
@@ -21,9 +55,60 @@ class ViewScene : public platform::MovieClip, public IFScene {
     void _fukki() override;
     void _chudan() override;
     void _active() override;
-    // The back key.
+    // The back key: ignored during the transition and while leaving, else the back button.
     void _keyDown();
 
+    // The back button: only while the house rests open and the view is not leaving.
+    void _back(platform::Event* event = nullptr);
+    // Any press in the scene: remembers when it began.
+    void _touch(platform::Event* event = nullptr);
+    // A click on a marker: noted for the next frame while the house rests open.
+    void _touch_mc(const std::shared_ptr<HirakuHako>& marker);
+    // Sets up the glide that brings `_center` to the screen centre at `scale` (in or out).
+    void setMoveAssist_in(double scale);
+
+    // The house holder, the house clip and its two floors, the back button, the widget.
+    std::shared_ptr<platform::MovieClip> zoomMc;
+    std::shared_ptr<platform::MovieClip> houseClip() const { return house_; }
+    std::shared_ptr<platform::DisplayObject> back_btn;
+    std::shared_ptr<MyMultiDraggable> multiDraggable;
+    std::shared_ptr<FadePop> fade_pop;
+    // The marker of room w, object s (null when the house has none).
+    std::shared_ptr<HirakuHako> marker(int w, int s) const;
+
+    int hosei = 0;
+    int hosei_x = 0;
+    std::array<std::array<int, kObjects + 1>, MAX_STAGE + 1> clear_data{};
+    std::array<std::array<std::shared_ptr<HirakuHako>, kObjects + 1>, MAX_STAGE + 1> anim_mc{};
+    std::array<std::pair<int, int>, MAX_STAGE * kObjects + 1> no_modosi{};
+    platform::Matrix fade_matrix = platform::Matrix::translation(100, 100);
+    platform::Rectangle fade_rect{0, 0, 880, 1320};
+    platform::Point goal_p{320, 560};
+    int ido_flg = 0;
+    int move_stop = 0;
+    int in_flg = 0;
+    int is_click = 0;
+    double touch_time = 0;
+    int _touch_world_no = 0;
+    int _touch_stage_no = 0;
+    int moveAssistFlg = 0;
+    int loop_num = 0;
+    int loop_cnt = 0;
+    double moveX = 0, moveY = 0, moveScale = 0;
+    platform::Point assistLocal;
+    platform::Point assist_pt;
+    double assist_scale = 1;
+
   private:
-    platform::ListenerKey loopKey_;
+    // The tap glide towards the marker of stage number n (the second frame of a tap).
+    void tapGlide(int n);
+    void glideStep();
+    void drawFadeSource();
+    platform::Point stagePointOf(const platform::DisplayObject& object) const;
+
+    Main* main_ = nullptr;
+    std::shared_ptr<platform::MovieClip> house_;
+    std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
+    SceneLoop loop_;
+    bool handlersAdded_ = false;
 };

@@ -20,7 +20,9 @@ DepthManagerHorizontal::DepthManagerHorizontal(MyScroll* scroller, Object bar, O
 
 void DepthManagerHorizontal::_barMove(platform::Event& event) {
     if (!myMonitor || !myBar || !myMonitor->startFlg) return;
-    // The touch in the marker's own parent space, so a shifted meter follows the finger.
+    // The touch in the marker's own parent space, as the vertical meter takes it. The touch's stage
+    // x unconverted would put the marker off the finger by its parent's offset; in the play scene
+    // the meter's parent stands at the origin, where both agree.
     platform::Point p{event.stageX, event.stageY};
     if (auto* space = myBar->parentRaw()) p = space->globalToLocal(p);
     myBar->x = p.x;

@@ -222,8 +222,6 @@ void MyScroll::play_loop() {
         if (loopMovementY > -0.2 && loopMovementY < 0.2) {
             loopMovementY = 0;
             zeroFlg = 0;
-            // The motion has ended: the last drag delta no longer says the contents move.
-            movementY = 0;
         }
         setPosition(position() + loopMovementY);
         if (zeroFlg == 2 && position() <= hi) {
@@ -250,13 +248,14 @@ void MyScroll::_visibleCheck() {
     if (p == TargetMementoY || (unset(viewMin()) && unset(viewMax()))) return;
     TargetMementoY = p;
 
-    // The list follows the container's children (hit-area sprites aside) once they no longer match.
-    std::vector<Object> current;
-    for (const auto& c : TargetContainer->children())
-        if (!std::dynamic_pointer_cast<DummySprite>(c)) current.push_back(c);
+    // The container holds its entries and one child more (the hit area); when the count no longer
+    // matches, the list is rebuilt from the children, hit-area sprites aside.
     auto listed =
         std::count_if(containsObject.begin(), containsObject.end(), [](const Object& o) { return o; });
-    if (static_cast<std::size_t>(listed) != current.size()) {
+    if (listed != TargetContainer->numChildren() - 1) {
+        std::vector<Object> current;
+        for (const auto& c : TargetContainer->children())
+            if (!std::dynamic_pointer_cast<DummySprite>(c)) current.push_back(c);
         // Objects that stay listed keep their recorded heights.
         std::vector<double> heights;
         for (const auto& c : current) {

@@ -42,7 +42,8 @@ class MyScroll {
     virtual void toUseDepthMeter(const Object& marker, const Object& track, const Object& upButton = nullptr,
                                  const Object& downButton = nullptr);
     virtual void toEjectDepthMeter();
-    // The contents are moving faster than 5 px per frame or move event.
+    // The velocity or the last drag delta is above 5 px. The delta stays after the coasting ends,
+    // until the next press.
     bool isMoving() const;
     void _start() { startFlg = true; }
     void _stop() { startFlg = false; }

@@ -85,8 +85,6 @@ void MyScrollHorizontal::_remove() {
 void MyScrollHorizontal::set_rule(int n) {
     rule_no = n;
     MIN_X = n == 1 ? -2266.9 : -231.35;
-    // The travel follows the new limit, so the fraction and the meter stay consistent.
-    DISTANCE = MAX_X - MIN_X;
 }
 
 bool MyScrollHorizontal::passesRule(std::size_t i) const {

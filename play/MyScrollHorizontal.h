@@ -20,9 +20,10 @@ class MyScrollHorizontal : public MyScroll {
     void checkMySize() override;
     void destroyContainer() override;
     void _remove() override;
-    // n > 0 shows only the listed clip at index n; also sets the lower limit for the rule.
+    // n > 0 shows only the listed clip at index n. Also sets the lower limit for the rule's strip;
+    // DISTANCE keeps the travel measured by the size check.
     void set_rule(int n = 0);
-    // False only when the contents are at rest (no velocity and no last drag delta).
+    // False only when there is neither a velocity nor a last drag delta (a press clears both).
     bool isMove() const { return loopMovementY != 0 || movementY != 0; }
 
     double MIN_X = 0, MAX_X = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <exception>
 #include <set>
 #include <utility>
@@ -11,12 +12,16 @@
 #include "platform/core/Log.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventType.h"
+#include "platform/display/TextField.h"
 #include "platform/library/Library.h"
+#include "platform/storage/Checksum.h"
 #include "platform/storage/FileStream.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/RealFileSystem.h"
 #include "platform/storage/SharedObject.h"
 #include "platform/storage/SharedObjectStore.h"
+#include "platform/storage/ValueCodec.h"
+#include "save/SaveRecord.h"
 
 using platform::Value;
 
@@ -25,10 +30,21 @@ namespace {
 constexpr const char* kCounterKey = "savelastIterator";
 constexpr const char* kVersionKey = "used_mfo_version_no_logx";
 constexpr const char* kConvertedKey = "oldSharedObjectDataConvertedFlg";
+// CRC-32 of the encoded record without this key, stored as the record's last key in both copies.
+constexpr const char* kChecksumKey = "savelastChecksum";
 constexpr const char* kDialogSymbol = "MFO_ALERT_DIALOG";
+constexpr const char* kNoticeSymbol = "MFO_SAVE_NOTICE";
+constexpr int kNoticeSeconds = 5;
+constexpr double kNoticeX = 320, kNoticeY = 170;
 
+// The write counter of a record as a 64-bit number: read through the 32-bit integer conversion, a
+// counter past 2147483647 would wrap negative and lose to every older copy. Not a number reads 0;
+// values beyond the range a stored number holds exactly are held at its ends.
 std::int64_t counterOf(const Value& record) {
-    return record[kCounterKey].toInt();
+    const double n = record[kCounterKey].toNumber();
+    if (std::isnan(n)) return 0;
+    const double limit = static_cast<double>(MyFileObject::MAX_COUNTER);
+    return static_cast<std::int64_t>(std::clamp(std::trunc(n), -limit, limit));
 }
 
 // Error code of a failed read.
@@ -47,6 +63,15 @@ int readErrorCode(platform::StorageError error) {
             break;
     }
     return MyFileObject::ERROR_TYPE_READ_DEF;
+}
+
+// The record as a copy stores it: any earlier checksum taken off, then the checksum of the rest
+// added as the last key (a damaged copy then no longer matches it).
+Value sealed(Value record) {
+    record.remove(kChecksumKey);
+    if (auto bytes = platform::ValueCodec::encode(record))
+        record.set(kChecksumKey, platform::crc32(bytes.value()));
+    return record;
 }
 
 std::string reason(platform::StorageError error) {
@@ -73,6 +98,8 @@ struct MyFileObject::Shared {
     bool ALERT_FLG = false;
     bool ERROR_FLG = false;
     int RESET_DIALOG_FLG = DIALOG_NONE;
+    // The notice that progress cannot be saved has been shown.
+    bool SAVE_NOTICE_FLG = false;
     // Refuses every write of the run and makes later stores load empty. A failed close no longer
     // sets it (after a read nothing is lost; after a write it is one failed write, retried by the
     // next flush), so it stays false; the refusals are kept with the state they belong to.
@@ -125,7 +152,7 @@ void MyFileObject::resetForTests() {
 
 std::shared_ptr<platform::FileSystem> MyFileObject::files() {
     auto& sh = shared();
-    if (!sh.files) sh.files = platform::RealFileSystem::create(platform::defaultStorageFolder());
+    if (!sh.files) sh.files = platform::RealFileSystem::create(platform::defaultStorageFolder("tinkerhaus"));
     return sh.files;
 }
 
@@ -146,6 +173,9 @@ bool MyFileObject::lessMemoryFlag() {
 }
 int MyFileObject::resetDialogFlag() {
     return shared().RESET_DIALOG_FLG;
+}
+bool MyFileObject::saveNoticeFlag() {
+    return shared().SAVE_NOTICE_FLG;
 }
 double MyFileObject::spaceAvailable() {
     return static_cast<double>(shared()._spaceAvailable);
@@ -247,8 +277,30 @@ Value MyFileObject::readRecordFile(const std::string& name, int& code, bool& fou
     return record;
 }
 
+bool MyFileObject::unseal(Value& record, const std::string& name, bool& checked) {
+    checked = false;
+    if (!record.has(kChecksumKey)) return true;  // written before copies carried a checksum
+    const Value stored = record[kChecksumKey];
+    record.remove(kChecksumKey);
+    auto bytes = platform::ValueCodec::encode(record);
+    if (!bytes || !stored.isNumber() ||
+        stored.asNumber() != static_cast<double>(platform::crc32(bytes.value()))) {
+        platform::log("save " + name + ": the checksum does not match, unreadable");
+        return false;
+    }
+    checked = true;
+    return true;
+}
+
 Value MyFileObject::loadPrimaryData(bool& found) {
-    return readRecordFile(fileName_ + "_prim", primErrorFlg, found);
+    const std::string name = fileName_ + "_prim";
+    Value record = readRecordFile(name, primErrorFlg, found);
+    if (found && !unseal(record, name, primChecked_)) {
+        found = false;
+        primErrorFlg = ERROR_TYPE_READ_DEF;
+        return {};
+    }
+    return record;
 }
 
 Value MyFileObject::loadSecondaryData(bool& found) {
@@ -266,8 +318,13 @@ Value MyFileObject::loadSecondaryData(bool& found) {
             secoErrorFlg = ERROR_TYPE_NOTFOUND;
             return {};
         }
+        Value record = object->data();
+        if (!unseal(record, name, secoChecked_)) {
+            secoErrorFlg = ERROR_TYPE_READ_DEF;
+            return {};
+        }
         found = true;
-        return object->data();
+        return record;
     } catch (const std::exception& e) {
         secoErrorFlg = ERROR_TYPE_READ_DEF;
         platform::log("save " + name + ": read failed (" + e.what() + ")");
@@ -275,29 +332,51 @@ Value MyFileObject::loadSecondaryData(bool& found) {
     }
 }
 
+void MyFileObject::screenCopies(bool& havePrim, bool& haveSeco) {
+    if (!havePrim || !haveSeco) return;
+    auto reject = [this, &havePrim, &haveSeco](bool prim, const std::string& why) {
+        (prim ? havePrim : haveSeco) = false;
+        (prim ? primErrorFlg : secoErrorFlg) = ERROR_TYPE_READ_DEF;
+        platform::log("save " + fileName_ + (prim ? "_prim" : "_seco") + ": " + why + ", unreadable");
+    };
+    // Today's writes carry a checksum, so a copy without one beside a checked copy lost its
+    // checksum to damage, or is a copy from before the checksum, which the other copy is newer than.
+    if (primChecked_ != secoChecked_) {
+        reject(!primChecked_, "no checksum beside a copy with a matching one");
+        return;
+    }
+    // A record without its first-run keys would make the start-up write a first-run record over
+    // the progress the other copy holds.
+    const bool primTaken = counterOf(prim_data) > counterOf(seco_data);
+    if (!SaveRecord::holdsFirstRunKeys(primTaken ? prim_data : seco_data) &&
+        SaveRecord::holdsFirstRunKeys(primTaken ? seco_data : prim_data))
+        reject(primTaken, "the first-run keys of the other copy are missing");
+}
+
 void MyFileObject::chooseCopy(bool havePrim, bool haveSeco) {
+    screenCopies(havePrim, haveSeco);
     const std::int64_t p = havePrim ? counterOf(prim_data) : 0;
     const std::int64_t s = haveSeco ? counterOf(seco_data) : 0;
     if (havePrim && haveSeco) {
         FILE_STATUS = READ_SUCCESS;
         if (p > s) {
             data = prim_data;
-            loaded_iterator = static_cast<int>(p);
+            loaded_iterator = p;
             if (p - s > LAG_LIMIT) writeSecondary();
         } else {
             data = seco_data;
-            loaded_iterator = static_cast<int>(s);
+            loaded_iterator = s;
             if (s - p > LAG_LIMIT) writePrimary();
         }
     } else if (havePrim) {
         FILE_STATUS = READ_PRIM_ONLY;
         data = prim_data;
-        loaded_iterator = static_cast<int>(p);
+        loaded_iterator = p;
         writeSecondary();
     } else {
         FILE_STATUS = READ_SECO_ONLY;
         data = seco_data;
-        loaded_iterator = static_cast<int>(s);
+        loaded_iterator = s;
         writePrimary();
     }
     deleteErrorLog();
@@ -389,7 +468,7 @@ bool MyFileObject::initialize() {
     seco_data = freshRecord();
     // The fresh copies carry counter 1; the next flush has to beat them, or a tie at the next load
     // would pick the fresh shared-object copy over what was written.
-    loaded_iterator = std::max(loaded_iterator, 1);
+    loaded_iterator = std::max<std::int64_t>(loaded_iterator, 1);
 
     primErrorFlg = 0;
     if (!writeFileData(prim_data)) primErrorFlg = ERROR_TYPE_WRITE_Error;
@@ -400,7 +479,7 @@ bool MyFileObject::initialize() {
     {
         const std::string name = fileName_ + "_seco";
         auto object = sharedObjects()->getLocal(name);
-        object->data() = freshRecord();
+        object->data() = sealed(freshRecord());
         if (object->flush() == platform::FlushStatus::Flushed)
             sh.rewrittenSharedObjects.insert(name);
         else
@@ -523,29 +602,53 @@ bool MyFileObject::flush() {
         writeCloseMessage();
         return false;
     }
-    ++loaded_iterator;
+    // 64 bits: a copy stored at 2147483647 goes on to 2147483648 and stays the newer one.
+    if (loaded_iterator < MAX_COUNTER) ++loaded_iterator;
     data.set(kCounterKey, loaded_iterator);
 
-    bool result = false;
-    if (IGNORE_FLG == 1) {
-        result = writePrimary();
-    } else if (IGNORE_FLG == 2) {
-        result = writeSecondary();
-    } else if (activationFlg == 0) {
-        LAST_WRITE_NO = 1;
-        result = writePrimary();
-    } else if (activationFlg == 1 || exitFlg == 1) {
-        LAST_WRITE_NO = 2;
-        result = writeSecondary();
+    int target = IGNORE_FLG;
+    if (target == 0 && activationFlg == 0) {
+        target = LAST_WRITE_NO = 1;
+    } else if (target == 0 && (activationFlg == 1 || exitFlg == 1)) {
+        target = LAST_WRITE_NO = 2;
     }
-    if (!result) {
-        if (IGNORE_FLG == 0) IGNORE_FLG = LAST_WRITE_NO;
-        platform::log("save " + fileName_ + ": flush " + std::to_string(loaded_iterator) + " not stored" +
+    if (target == 0) {
+        // In the background and not exiting: nothing is written; the record goes out whole with
+        // the next flush.
+        IGNORE_FLG = LAST_WRITE_NO;
+        platform::log("save " + fileName_ + ": flush " + std::to_string(loaded_iterator) +
+                      " not stored in the background" +
                       (IGNORE_FLG != 0 ? "; later flushes write copy " + std::to_string(IGNORE_FLG) : ""));
         return false;
     }
-    deletePendingReserveFiles();
-    return true;
+    if (writeCopy(target)) {
+        deletePendingReserveFiles();
+        return true;
+    }
+    // The copy of the moment cannot be written: the other copy takes this record in the same
+    // flush, and every later one, so that a copy that keeps failing cannot take the saves of the
+    // run. Its counter is the highest, so the next load takes it.
+    const platform::StorageError targetError = lastWriteError_;
+    const int other = target == 1 ? 2 : 1;
+    if (writeCopy(other)) {
+        IGNORE_FLG = other;
+        platform::log("save " + fileName_ + ": copy " + std::to_string(target) + " cannot be written (" +
+                      reason(targetError) + "); flush " + std::to_string(loaded_iterator) +
+                      " and later ones go to copy " + std::to_string(other));
+        deletePendingReserveFiles();
+        return true;
+    }
+    if (IGNORE_FLG == 0) IGNORE_FLG = LAST_WRITE_NO;
+    const platform::StorageError error =
+        targetError == platform::StorageError::NoSpace ? targetError : lastWriteError_;
+    platform::log("save " + fileName_ + ": flush " + std::to_string(loaded_iterator) +
+                  " not stored, neither copy can be written (" + reason(error) + ")");
+    viewSaveFailureNotice(error);
+    return false;
+}
+
+bool MyFileObject::writeCopy(int copy) {
+    return copy == 1 ? writePrimary() : writeSecondary();
 }
 
 void MyFileObject::measureSpace() {
@@ -567,15 +670,17 @@ bool MyFileObject::writeFileData(const Value& record) {
     // interrupted or failed write leaves the previous copy whole.
     auto stream = fs->openWrite(name);
     if (!stream) {
+        lastWriteError_ = stream.error();
         platform::log("save " + name + ": cannot open for writing (" + reason(stream.error()) + ")");
         return false;
     }
-    auto written = stream.value()->writeValue(record);
+    auto written = stream.value()->writeValue(sealed(record));
     auto closed = stream.value()->close();
     if (existed) measureSpace();
     if (!written || !closed) {
-        platform::log("save " + name + ": write failed (" +
-                      reason(!written ? written.error() : closed.error()) + "), the previous copy is kept");
+        lastWriteError_ = !written ? written.error() : closed.error();
+        platform::log("save " + name + ": write failed (" + reason(lastWriteError_) +
+                      "), the previous copy is kept");
         return false;
     }
     return true;
@@ -593,8 +698,15 @@ bool MyFileObject::writeSecondary() {
     for (const auto& entry : data.entries()) writeInData(entry.key, target, entry.value);
     for (const auto& key : target.keys())
         if (!data.has(key)) target.set(key, Value::null());
-    if (object->flush() != platform::FlushStatus::Flushed) {
-        platform::log("save " + name + ": write failed, the previous copy is kept");
+    target = sealed(std::move(target));
+    const platform::FlushStatus status = object->flush();
+    if (status != platform::FlushStatus::Flushed) {
+        // A pending flush is storage asking for more room.
+        lastWriteError_ = status == platform::FlushStatus::Pending
+                              ? platform::StorageError::NoSpace
+                              : object->flushError().value_or(platform::StorageError::Io);
+        platform::log("save " + name + ": write failed (" + reason(lastWriteError_) +
+                      "), the previous copy is kept");
         return false;
     }
     shared().rewrittenSharedObjects.insert(name);
@@ -750,6 +862,52 @@ void MyFileObject::viewAlertMessage() {
         },
         watchKey_);
     sh.RESET_DIALOG_FLG = DIALOG_NOTICE;
+}
+
+void MyFileObject::viewSaveFailureNotice(platform::StorageError error) {
+    auto& sh = shared();
+    if (sh.SAVE_NOTICE_FLG) return;
+    platform::DisplayObjectContainer* document = sh.documentObject ? sh.documentObject() : nullptr;
+    platform::Runtime* runtime = platform::Runtime::current();
+    if (!document || !runtime) return;
+    sh.SAVE_NOTICE_FLG = true;
+    if (!sh.library) sh.library = std::make_shared<platform::Library>();
+    saveNotice_ = sh.library->createClip(kNoticeSymbol);
+    if (!saveNotice_) {
+        platform::log(std::string("save: the notice ") + kNoticeSymbol + " is missing");
+        return;
+    }
+    const char* text =
+        error == platform::StorageError::NoSpace
+            ? "Progress cannot be saved: the device storage is full. You can play on."
+            : "Progress cannot be saved: the storage folder cannot be written. You can play on.";
+    if (auto field = saveNotice_->getChildByNameAs<platform::TextField>("msg")) field->setText(text);
+    // Over the game, taking no touch: play goes on under it.
+    saveNotice_->mouseEnabled = false;
+    saveNotice_->mouseChildren = false;
+    saveNotice_->x = kNoticeX;
+    saveNotice_->y = kNoticeY;
+    document->addChild(saveNotice_);
+    const double fps = runtime->stage().frameRate();
+    saveNoticeFrames_ = kNoticeSeconds * static_cast<int>(fps > 0 ? fps : 30);
+    std::weak_ptr<MyFileObject> weak = std::static_pointer_cast<MyFileObject>(shared_from_this());
+    saveNoticeLoop_ = saveNotice_->subscribe(platform::events::ENTER_FRAME, [weak](platform::Event&) {
+        if (auto store = weak.lock()) store->save_notice_loop();
+    });
+}
+
+void MyFileObject::save_notice_loop() {
+    if (!saveNotice_) return;
+    if (--saveNoticeFrames_ <= 0) {
+        saveNoticeLoop_.reset();
+        saveNotice_->removeFromParent();
+        saveNotice_.reset();
+        return;
+    }
+    // Stay above the screens the game adds meanwhile.
+    if (auto* parent = saveNotice_->parentRaw())
+        if (parent->getChildIndex(saveNotice_) != parent->numChildren() - 1)
+            parent->setChildIndex(saveNotice_, parent->numChildren() - 1);
 }
 
 void MyFileObject::showDialogFrame(int frame) {

@@ -1,15 +1,21 @@
 #pragma once
 // The save-data store: one keyed record kept in two whole copies, a file copy ("<name>_prim" in the
 // storage folder) and a shared-object copy (shared object "<name>_seco"), each stamped with the
-// write counter `savelastIterator`. A load takes the newer copy and repairs the other; older data
-// (an older shared object "<name>", merge files "<name>_reserve1/2") is taken in once; when neither
-// copy can be read the store refuses every write and shows its reset dialog.
+// write counter `savelastIterator` and a checksum `savelastChecksum` of the record. A load takes the
+// newer readable copy and repairs the other; older data (an older shared object "<name>", merge
+// files "<name>_reserve1/2") is taken in once; when neither copy can be read the store refuses every
+// write and shows its reset dialog. A flush whose copy cannot be written writes the other one.
+//
+// A copy counts as unreadable when it is torn or malformed, when its checksum does not match, when
+// it carries no checksum while the other copy carries a matching one, or when it would be taken
+// without the first-run keys of the save record while the other copy holds them. Copies written
+// before the checksum existed load as they are.
 //
 // The game opens one store, getLocal("kavel"), and uses only `data` and flush().
 //
 // Configuration (process-wide, before the first getLocal):
 //   setStorage(files, sharedObjects)  the storage folder and its shared objects; by default the
-//                                     real folder defaultStorageFolder() and a store on it.
+//                                     real folder defaultStorageFolder("tinkerhaus") and a store on it.
 //   setDocumentObject(fn)             how the store finds the document object (the display root
 //                                     that hosts the reset dialog); without one no lifecycle
 //                                     listeners are registered (every flush writes the file copy)
@@ -22,8 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Subscription.h"
 #include "platform/display/EventDispatcher.h"
 #include "platform/display/MovieClip.h"
+#include "platform/storage/StorageError.h"
 #include "platform/storage/Value.h"
 
 namespace platform {
@@ -63,6 +71,8 @@ class MyFileObject : public platform::MovieClip {
 
     // A copy more than this many writes behind the other is rewritten at load.
     static constexpr int LAG_LIMIT = 5;
+    // The write counter stops here (2^53, the largest count a stored number holds exactly).
+    static constexpr std::int64_t MAX_COUNTER = std::int64_t{1} << 53;
 
     // Lifecycle listener priorities: the store's deactivate handlers run first and last.
     static constexpr int PRIORITY_DEACTIVATE_FIRST = 999999;
@@ -109,7 +119,10 @@ class MyFileObject : public platform::MovieClip {
     platform::Value data;
     std::string MASSDATA_WRITE_COUNT_LOG;
 
-    // Writes the whole record to the copy the lifecycle moment selects; true when written.
+    // Writes the whole record to the copy the lifecycle moment selects, or to the other copy when
+    // that one cannot be written (later flushes then write the other copy); true when either was
+    // written. When neither can be, the player is told once per run (a notice that does not stop
+    // play) and the record stays in memory for the next flush.
     bool flush();
     // Deletes the stored copies and starts over with a fresh record (the counter goes on).
     void clear();
@@ -129,7 +142,7 @@ class MyFileObject : public platform::MovieClip {
     // --- state, read-only ----------------------------------------------------------------------
     const std::string& fileName() const { return fileName_; }
     int fileStatus() const { return FILE_STATUS; }
-    int loadedIterator() const { return loaded_iterator; }
+    std::int64_t loadedIterator() const { return loaded_iterator; }
     int primErrorFlag() const { return primErrorFlg; }
     int secoErrorFlag() const { return secoErrorFlg; }
     int mastErrorFlag() const { return mastErrorFlg; }
@@ -142,12 +155,16 @@ class MyFileObject : public platform::MovieClip {
     bool closed() const { return CLOSED_FLG != 0; }
     // The dialog clip once made (null before).
     const std::shared_ptr<platform::MovieClip>& alertDialog() const { return alertDialog_; }
+    // The notice that progress cannot be saved while it shows (null otherwise).
+    const std::shared_ptr<platform::MovieClip>& saveNotice() const { return saveNotice_; }
 
     // Process-wide flags.
     static bool alertFlag();
     static bool errorFlag();
     static bool lessMemoryFlag();
     static int resetDialogFlag();
+    // True once the notice that progress cannot be saved has been shown in this run.
+    static bool saveNoticeFlag();
 
   private:
     struct Shared;
@@ -159,6 +176,11 @@ class MyFileObject : public platform::MovieClip {
     void loadWithoutMarker();
     // Takes the newer of the two copies read (both, one or none) and repairs the other.
     void chooseCopy(bool havePrim, bool haveSeco);
+    // Of two copies read, marks unreadable one that must not be taken (see the top of this file).
+    void screenCopies(bool& havePrim, bool& haveSeco);
+    // Takes the checksum off a copy read back: false when it carries one that does not match;
+    // `checked` tells whether it carried a matching one.
+    static bool unseal(platform::Value& record, const std::string& name, bool& checked);
     platform::Value loadPrimaryData(bool& found);
     platform::Value loadSecondaryData(bool& found);
     // Reads one record from a file of the store: the record, or no record with code set.
@@ -171,6 +193,8 @@ class MyFileObject : public platform::MovieClip {
     static platform::Value freshRecord();
 
     // Writes.
+    // 1 the file copy, 2 the shared-object copy.
+    bool writeCopy(int copy);
     bool writePrimary();
     bool writeFileData(const platform::Value& record);
     bool writeSecondary();
@@ -186,12 +210,15 @@ class MyFileObject : public platform::MovieClip {
     static bool deleteALL();
     void writeCloseMessage() const;
     void showDialogFrame(int frame);
+    // The notice that progress cannot be saved (once per run, over the game, for a few seconds).
+    void viewSaveFailureNotice(platform::StorageError error);
+    void save_notice_loop();
 
     std::string fileName_;
     platform::Value prim_data;
     platform::Value seco_data;
     int FILE_STATUS = READ_SUCCESS;
-    int loaded_iterator = 0;
+    std::int64_t loaded_iterator = 0;
     int primErrorFlg = 0;
     int secoErrorFlg = 0;
     int mastErrorFlg = 0;
@@ -199,9 +226,15 @@ class MyFileObject : public platform::MovieClip {
     int DENY_FLG = 0;
     int activationFlg = 0;
     int exitFlg = 0;
+    // The copy every flush writes once fixed (0 none, 1 the file copy, 2 the shared-object copy):
+    // fixed by a flush that wrote nothing, and moved to the other copy when a write falls back to it.
     int IGNORE_FLG = 0;
+    // The copy of the last write that the lifecycle moment chose (0 before any).
     int LAST_WRITE_NO = 0;
     int CLOSED_FLG = 0;
+    // The copies read at load carried a matching checksum.
+    bool primChecked_ = false;
+    bool secoChecked_ = false;
     std::uint64_t _size = 0;
 
     // Merge files read at load whose content waits for a successful flush before they go.
@@ -214,7 +247,13 @@ class MyFileObject : public platform::MovieClip {
 
     platform::ListenerKey lifecycleKeys_[4];
 
+    // Why the last write of a copy failed.
+    platform::StorageError lastWriteError_ = platform::StorageError::Io;
+
     std::shared_ptr<platform::MovieClip> alertDialog_;
+    std::shared_ptr<platform::MovieClip> saveNotice_;
+    platform::Subscription saveNoticeLoop_;
+    int saveNoticeFrames_ = 0;
     platform::ListenerKey buttonKeys_[3];  // press, release, roll-out of init_btn
     platform::ListenerKey watchKey_;
 };

@@ -6,6 +6,15 @@ bool SaveRecord::needsFirstRun(const Value& data) {
     return data["ini"].toInt() == 0;
 }
 
+bool SaveRecord::holdsFirstRunKeys(const Value& data) {
+    if (data["ini"].toInt() != 1) return false;
+    for (const char* key : {"push_kakunin", "reviewFlg", "aboutusFlg", "endCrossFlg", "pushFlg", "soundNg",
+                            "tutEnd", "chudanTime", "reward_time", "chudan_data", "clear_data", "back_data",
+                            "kagi_su", "clear_world", "clear_stage", "clear_star"})
+        if (data[key].isNullish()) return false;
+    return true;
+}
+
 void SaveRecord::writeFirstRunValues(Value& data) {
     data.set("ini", 1);
     for (const char* key : {"push_kakunin", "reviewFlg", "aboutusFlg", "endCrossFlg", "pushFlg", "soundNg",

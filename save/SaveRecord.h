@@ -15,6 +15,8 @@ class SaveRecord {
 
     // True when the record holds no first-run values yet (`ini` reads 0).
     static bool needsFirstRun(const platform::Value& data);
+    // True when every key the first-run record writes is present (and not null), with `ini` 1.
+    static bool holdsFirstRunKeys(const platform::Value& data);
 
     // Writes the first-run values in their order: ini 1; push_kakunin, reviewFlg, aboutusFlg,
     // endCrossFlg, pushFlg, soundNg, tutEnd, chudanTime, reward_time 0; chudan_data, clear_data,

@@ -8,12 +8,14 @@
 //
 //     content_check [--root DIR] [--room N]... [--present] [--no-art]
 //     content_check --object-size FILE.svg
+//     content_check [--root DIR] --view-sizes
 //
 // --root      the folder holding textfile/ and assets/stages/ (default: the source tree)
 // --room N    check only room N (repeatable); the stage table's whole-table checks are skipped
 // --present   check only the rooms whose rule table exists
 // --no-art    skip the drawing checks
 // --object-size  print the finished object's ink box (x y width height, design pixels) and exit
+// --view-sizes   print each stage's still image and box sizes (the house layout's inputs) and exit
 //
 // Rules:
 //   A.1 rows and keys        A.2 cells               A.3 flag values        A.4 list conventions
@@ -25,6 +27,10 @@
 //   D.3 slots reachable and inside the outline area   D.6 covering parts refuse what lies under
 //   D.7 parts big enough to handle     O   the object stands on the origin
 //   E   stage table rows
+//   H   the house view: every stage's marker on its floor; its object (column 9) and box
+//       (columns 10, 11) inside its room, overlapping no other stage's object or box; the object
+//       within the screen at the tap zoom; the finished-object clip covering the still image
+//       (checked over the whole table only)
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -47,6 +53,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/FrameScripts.h"
+#include "platform/display/MovieClip.h"
+#include "platform/library/Library.h"
+#include "platform/library/SvgDocument.h"
 #include "play/SlotSet.h"
 #include "play/StageRules.h"
 #include "play/TextTable.h"
@@ -151,7 +161,7 @@ std::optional<double> parseNumber(const std::string& s) {
 
 struct StageRow {
     int parts = 0;
-    double scale = 0, y12 = 0, x13 = 0;
+    double scale = 0, y10 = 0, x11 = 0, y12 = 0, x13 = 0;
     bool layoutOk = false;
 };
 
@@ -231,26 +241,22 @@ std::map<StageKey, StageRow> checkStageTable(const fs::path& textDir, const std:
         const int earned = TextTable::toInt(cell(8));
         if (!isPlainInt(cell(8)) || earned < 1 || earned > 3)
             report(at, "E", "stage table: earned key kind must be 1 to 3");
-        struct Range {
-            int col;
-            double lo, hi;
-        };
-        const Range ranges[] = {
-            {9, 0.08, 0.5}, {10, -161, 82}, {11, -59, -4}, {12, -352, -127}, {13, -172, -16}};
+        // The layout columns belong with the house drawing (rule H checks them against it).
         bool numbers = true;
-        for (const Range& r : ranges) {
-            auto v = parseNumber(cell(r.col));
-            if (!v) {
-                report(at, "E", "stage table: column " + std::to_string(r.col) + " is not a number");
+        for (int c = 9; c <= 13; ++c) {
+            if (!parseNumber(cell(c))) {
+                report(at, "E", "stage table: column " + std::to_string(c) + " is not a number");
                 numbers = false;
-            } else if (*v < r.lo || *v > r.hi) {
-                report(at, "E",
-                       "stage table: column " + std::to_string(r.col) + " = " + cell(r.col) +
-                           " lies outside " + fmt(r.lo) + " to " + fmt(r.hi));
             }
+        }
+        if (numbers && *parseNumber(cell(9)) <= 0) {
+            report(at, "E", "stage table: the scale in column 9 must be above 0");
+            numbers = false;
         }
         if (numbers) {
             sr.scale = *parseNumber(cell(9));
+            sr.y10 = *parseNumber(cell(10));
+            sr.x11 = *parseNumber(cell(11));
             sr.y12 = *parseNumber(cell(12));
             sr.x13 = *parseNumber(cell(13));
             sr.layoutOk = true;
@@ -1210,6 +1216,186 @@ void checkDrawing(int w, int s, int n, const fs::path& stagesDir, const StageRul
     }
 }
 
+// ---------------------------------------------------------------- house view
+
+// The house view stands every stage at its marker mc_<w>_<s> in the house clip: the finished object
+// (view_<w>_<s>_3 at the column-9 scale, bottom-centred on the marker) or its box (view_<w>_<s>_1
+// at 0.25, top-left at (column 11, column 10) from the marker). Rooms are the painted extents of
+// the house drawing's groups room_<w>.
+constexpr double kHouseBoxScale = 0.25;
+constexpr double kTapZoom = 2;
+constexpr double kScreenW = 640, kScreenH = 1120;
+constexpr double kHouseTolerance = 0.5;
+
+struct HousePlace {
+    std::string at;
+    int room = 0;
+    Box object, box;
+};
+
+bool inside(const Box& inner, const platform::Rectangle& outer) {
+    return inner.x >= outer.x - kHouseTolerance && inner.y >= outer.y - kHouseTolerance &&
+           inner.right() <= outer.right() + kHouseTolerance &&
+           inner.bottom() <= outer.bottom() + kHouseTolerance;
+}
+
+bool overlaps(const Box& a, const Box& b) {
+    const double w = std::min(a.right(), b.right()) - std::max(a.x, b.x);
+    const double h = std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y);
+    return w > kHouseTolerance && h > kHouseTolerance;
+}
+
+std::string boxText(const Box& b) {
+    return "(" + fmt(b.x) + ", " + fmt(b.y) + ", " + fmt(b.w) + " x " + fmt(b.h) + ")";
+}
+
+// The still image's size, or nullopt when the library does not have it.
+std::optional<std::pair<double, double>> bitmapSize(platform::Library& lib, const std::string& name) {
+    auto b = lib.bitmap(name);
+    if (!b) return std::nullopt;
+    return std::make_pair(double(b->width()), double(b->height()));
+}
+
+// The extent of the bitmap's visible pixels, placed with its top-left at (x, y).
+std::optional<Box> opaqueBox(const platform::BitmapData& b, double x, double y) {
+    int x0 = b.width(), y0 = b.height(), x1 = -1, y1 = -1;
+    for (int j = 0; j < b.height(); ++j) {
+        for (int i = 0; i < b.width(); ++i) {
+            if ((b.getPixel32(i, j) >> 24) == 0) continue;
+            x0 = std::min(x0, i);
+            y0 = std::min(y0, j);
+            x1 = std::max(x1, i);
+            y1 = std::max(y1, j);
+        }
+    }
+    if (x1 < 0) return std::nullopt;
+    return Box{x + x0, y + y0, double(x1 - x0 + 1), double(y1 - y0 + 1)};
+}
+
+// H: the layout columns against the house drawing, its markers and the per-stage images.
+void checkHouse(const fs::path& root, const std::map<StageKey, StageRow>& stages) {
+    const std::string where = "house";
+    platform::Library lib((root / "assets").string());
+    auto house = lib.createClip(FrameScripts::HOUSE_ANIM);
+    const fs::path drawingPath = root / "assets" / "view" / "house.svg";
+    auto drawing = platform::SvgDocument::fromFile(drawingPath.string());
+    if (!house || !drawing) {
+        report(where, "H", std::string("missing ") + (house ? drawingPath.string() : "house clip"));
+        return;
+    }
+    std::map<int, platform::Rectangle> rooms;
+    for (int w = 1; w <= kRooms; ++w) {
+        const auto r = drawing->inkBounds("room_" + std::to_string(w));
+        if (r.width <= 0 || r.height <= 0) {
+            report(where, "H", "the house drawing has no room_" + std::to_string(w));
+        } else {
+            rooms[w] = r;
+        }
+    }
+    std::vector<HousePlace> places;
+    for (const auto& [key, row] : stages) {
+        const auto [w, s] = key;
+        const std::string at = stageName(w, s);
+        // Rooms 8 to 11 are upstairs.
+        const std::string floor = (w >= 8 && w <= 11) ? "f_2" : "f_1";
+        auto f = house->getChildByNameAs<platform::DisplayObjectContainer>(floor);
+        auto marker = f ? f->getChildByName("mc_" + at) : nullptr;
+        if (!marker) {
+            report(at, "H", "no marker mc_" + at + " on " + floor);
+            continue;
+        }
+        const platform::Point p = marker->matrixTo(house.get()).transformPoint({0, 0});
+        const auto still = bitmapSize(lib, "view_" + at + "_3");
+        const auto closed = bitmapSize(lib, "view_" + at + "_1");
+        const auto open = bitmapSize(lib, "view_" + at + "_2");
+        if (!still || !closed || !open) {
+            report(at, "H", "the library has no view_" + at + "_1 to _3");
+            continue;
+        }
+        if (closed != open) report(at, "H", "the closed and the open box differ in size");
+        if (!row.layoutOk) continue;
+        const double sc = row.scale;
+        const auto [vw, vh] = *still;
+        if (kTapZoom * sc * vw > kScreenW || kTapZoom * sc * vh > kScreenH) {
+            report(at, "H",
+                   "at the tap zoom the object is " + fmt(kTapZoom * sc * vw) + " x " +
+                       fmt(kTapZoom * sc * vh) +
+                       " px, more than the 640 x 1120 screen: column 9 = " + fmt(sc) + " is too big");
+        }
+        HousePlace place;
+        place.at = at;
+        place.room = w;
+        place.object = Box{p.x - sc * vw / 2, p.y - sc * vh, sc * vw, sc * vh};
+        place.box = Box{p.x + row.x11, p.y + row.y10, kHouseBoxScale * closed->first,
+                        kHouseBoxScale * closed->second};
+        auto room = rooms.find(w);
+        if (room != rooms.end()) {
+            if (!inside(place.object, room->second))
+                report(at, "H",
+                       "the object " + boxText(place.object) + " reaches out of room " + std::to_string(w));
+            if (!inside(place.box, room->second))
+                report(at, "H",
+                       "the box " + boxText(place.box) + " reaches out of room " + std::to_string(w));
+        }
+        // The finished-object clip, drawn with its backdrops hidden, shows what the still image shows.
+        if (auto clip = lib.createClip("clear_" + at)) {
+            for (const char* backdrop : {"_haikei", "_haikei2"})
+                if (auto b = clip->getChildByName(backdrop)) b->visible = false;
+            constexpr int kMargin = 8;
+            platform::BitmapData drawn(int(vw) + 2 * kMargin, int(vh) + 2 * kMargin, true, 0);
+            drawn.draw(*clip, platform::Matrix::translation(vw / 2 + kMargin, vh + kMargin), nullptr, true);
+            const auto ink = opaqueBox(drawn, -vw / 2 - kMargin, -vh - kMargin);
+            const auto shown = opaqueBox(*lib.bitmap("view_" + at + "_3"), -vw / 2, -vh);
+            const bool same = ink && shown && std::abs(ink->x - shown->x) <= 1 &&
+                              std::abs(ink->y - shown->y) <= 1 &&
+                              std::abs(ink->right() - shown->right()) <= 1 &&
+                              std::abs(ink->bottom() - shown->bottom()) <= 1;
+            if (!same) {
+                report(at, "H",
+                       "frame 1 of clear_" + at + " shows " + (ink ? boxText(*ink) : std::string("nothing")) +
+                           ", the still image " + (shown ? boxText(*shown) : std::string("nothing")));
+            }
+        } else {
+            report(at, "H", "the library has no clear_" + at);
+        }
+        places.push_back(place);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        for (std::size_t j = i + 1; j < places.size(); ++j) {
+            const HousePlace& a = places[i];
+            const HousePlace& b = places[j];
+            const std::pair<const char*, bool> hits[] = {
+                {"its object overlaps the object", overlaps(a.object, b.object)},
+                {"its object overlaps the box", overlaps(a.object, b.box)},
+                {"its box overlaps the object", overlaps(a.box, b.object)},
+                {"its box overlaps the box", overlaps(a.box, b.box)},
+            };
+            for (const auto& [what, hit] : hits) {
+                if (hit) report(a.at, "H", std::string(what) + " of " + b.at);
+            }
+        }
+    }
+}
+
+// Prints the image sizes the layout columns are made from: "<w>_<s> <object w> <h> <box w> <h>".
+int printViewSizes(const fs::path& root) {
+    platform::Library lib((root / "assets").string());
+    for (int w = 1; w <= kRooms; ++w) {
+        for (int s = 1; s <= kStagesPerRoom; ++s) {
+            const std::string at = stageName(w, s);
+            const auto still = bitmapSize(lib, "view_" + at + "_3");
+            const auto closed = bitmapSize(lib, "view_" + at + "_1");
+            if (!still || !closed) {
+                std::cerr << at << ": no images\n";
+                return 1;
+            }
+            std::cout << at << " " << still->first << " " << still->second << " " << closed->first << " "
+                      << closed->second << "\n";
+        }
+    }
+    return 0;
+}
+
 int printObjectSize(const fs::path& path) {
     std::string error;
     auto d = loadDrawing(path, error);
@@ -1233,7 +1419,8 @@ int printObjectSize(const fs::path& path) {
 
 int usage() {
     std::cerr << "usage: content_check [--root DIR] [--room N]... [--present] [--no-art]\n"
-                 "       content_check --object-size FILE.svg\n";
+                 "       content_check --object-size FILE.svg\n"
+                 "       content_check [--root DIR] --view-sizes\n";
     return 2;
 }
 
@@ -1242,7 +1429,7 @@ int usage() {
 int main(int argc, char** argv) {
     fs::path root = TH_SOURCE_DIR;
     std::set<int> onlyRooms;
-    bool present = false, art = true;
+    bool present = false, art = true, viewSizes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--root" && i + 1 < argc) {
@@ -1257,10 +1444,13 @@ int main(int argc, char** argv) {
             art = false;
         } else if (a == "--object-size" && i + 1 < argc) {
             return printObjectSize(argv[++i]);
+        } else if (a == "--view-sizes") {
+            viewSizes = true;
         } else {
             return usage();
         }
     }
+    if (viewSizes) return printViewSizes(root);
     const fs::path textDir = root / "textfile";
     const fs::path stagesDir = root / "assets" / "stages";
     std::set<int> rooms;
@@ -1295,6 +1485,7 @@ int main(int argc, char** argv) {
             partsChecked += n;
         }
     }
+    if (whole && art) checkHouse(root, stages);
     for (const Violation& v : g_violations)
         std::cout << v.where << " " << v.rule << ": " << v.message << "\n";
     if (g_violations.empty()) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 
@@ -30,13 +31,7 @@ void Application::exit(int code) {
     exitCode_ = code;
     log("application: exit(" + std::to_string(code) + ")");
     if (!exitHook) return;
-    try {
-        exitHook(code);
-    } catch (const std::exception& e) {
-        log(std::string("application: exit hook failed: ") + e.what());
-    } catch (...) {
-        log("application: exit hook failed");
-    }
+    guarded("application: exit hook", [&] { exitHook(code); });
 }
 
 }  // namespace platform

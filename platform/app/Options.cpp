@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/storage/RealFileSystem.h"
+
 namespace platform {
 namespace {
 
@@ -105,6 +107,12 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
                 error = "option --config needs a file name";
                 return std::nullopt;
             }
+        } else if (arg == "--content") {
+            if (!value(o.contentDir)) return std::nullopt;
+            if (o.contentDir.empty()) {
+                error = "option --content needs a folder name";
+                return std::nullopt;
+            }
         } else if (arg == "--server") {
             if (!value(o.server)) return std::nullopt;
             if (!validServer(o.server)) {
@@ -180,16 +188,21 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
     return o;
 }
 
-std::string Options::usage() {
-    return "Usage: tinkerhaus [options]\n"
-           "       tinkerhaus --headless --script FILE [options]\n"
+std::string Options::usage(const std::string& appName) {
+    return "Usage: " + appName +
+           " [options]\n"
+           "       " +
+           appName +
+           " --headless --script FILE [options]\n"
            "\n"
            "Opens the game in a window, or runs a scripted session without one.\n"
            "\n"
            "Options:\n"
            "  --headless          run without a window (needs --script)\n"
            "  --script FILE       scripted session to run headless\n"
-           "  --storage DIR       storage folder (default $XDG_DATA_HOME/tinkerhaus)\n"
+           "  --storage DIR       storage folder (default $XDG_DATA_HOME/" +
+           appName +
+           ")\n"
            "  --profile P         device profile: android (default), ios, desktop, windows\n"
            "  --screen WxH        device screen size in pixels (default: the profile's)\n"
            "  --seed N            seed of the random source\n"
@@ -197,15 +210,12 @@ std::string Options::usage() {
            "  --no-ads            run without the simulated ad and analytics SDKs\n"
            "  --config FILE       settings file read after the built-in one (keys, tokens)\n"
            "  --server HOST:PORT  the game's HTTP server\n"
+           "  --content DIR       folder holding the game's assets/ and textfile/\n"
            "  --help              show this text\n";
 }
 
-std::string Options::resolvedStorageDir() const {
-    if (!storageDir.empty()) return storageDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tinkerhaus";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/tinkerhaus";
-    return "tinkerhaus-data";
+std::string Options::resolvedStorageDir(const std::string& appName) const {
+    return storageDir.empty() ? defaultStorageFolder(appName) : storageDir;
 }
 
 Device Options::device() const {

@@ -12,8 +12,8 @@ namespace platform {
 //
 //   --headless            no window; needs --script
 //   --script FILE         the scripted session to run headless
-//   --storage DIR         storage folder (default $XDG_DATA_HOME/tinkerhaus, else
-//                         ~/.local/share/tinkerhaus)
+//   --storage DIR         storage folder (default $XDG_DATA_HOME/<app>, else
+//                         ~/.local/share/<app>)
 //   --profile P           android (default), ios, desktop, windows
 //   --screen WxH          device screen in pixels (default: the profile's)
 //   --seed N              seed of the random source (default: 1 headless, random in the window)
@@ -21,6 +21,8 @@ namespace platform {
 //   --no-ads              no extension contexts (the simulated SDKs are off)
 //   --config FILE         a settings file read after the built-in one (its keys replace those)
 //   --server HOST[:PORT]  the game's HTTP server (replaces the setting of the settings files)
+//   --content DIR         the folder holding the game's assets/ and textfile/ (default: the source
+//                         tree of a development build, else the executable's folder)
 //   --help                usage
 // Hidden test hooks of the window: --window-size WxH (initial window size in pixels),
 // --frames N (quit after N frames), --window-screenshot PATH (after --frames N frames, or after
@@ -38,6 +40,7 @@ struct Options {
     bool help = false;
     std::string configPath;  // empty: none
     std::string server;      // empty: the settings files' own
+    std::string contentDir;  // empty: the default
 
     int windowWidth = 0, windowHeight = 0;  // 0: fit the device screen into the desktop
     int frames = 0;                         // 0: no limit
@@ -47,14 +50,14 @@ struct Options {
     // contradiction such as --script without --headless) returns nullopt with a message for the user.
     static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
     static std::optional<Options> parse(int argc, const char* const* argv, std::string& error);
-    static std::string usage();
+    // The help text of the executable `appName`.
+    static std::string usage(const std::string& appName);
 
     // Exit status for malformed command lines.
     static constexpr int kUsageError = 2;
 
-    // --storage, else $XDG_DATA_HOME/tinkerhaus, else $HOME/.local/share/tinkerhaus, else
-    // ./tinkerhaus-data.
-    std::string resolvedStorageDir() const;
+    // --storage, else the application's default folder (defaultStorageFolder).
+    std::string resolvedStorageDir(const std::string& appName) const;
     // The profile's device facts with --screen and --no-ads applied.
     Device device() const;
 };

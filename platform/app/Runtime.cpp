@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EnterFrameHub.h"
 #include "platform/input/Keyboard.h"
@@ -14,18 +15,6 @@ namespace platform {
 namespace {
 
 Runtime* g_current = nullptr;
-
-// Runs one unit of work of the frame loop; an exception is logged and the loop goes on.
-template <class F>
-void guarded(const char* what, F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        log(std::string("runtime: ") + what + " failed: " + e.what());
-    } catch (...) {
-        log(std::string("runtime: ") + what + " failed with an unknown exception");
-    }
-}
 
 }  // namespace
 
@@ -158,7 +147,7 @@ void Runtime::stepOne() {
     });
     for (auto& d : due) {
         if (d.timer) {
-            guarded("timer", [&] { d.timer->fireIfDue(now); });
+            guarded("runtime: timer", [&] { d.timer->fireIfDue(now); });
             continue;
         }
         auto it = std::find_if(delayed_.begin(), delayed_.end(),
@@ -166,7 +155,7 @@ void Runtime::stepOne() {
         if (it == delayed_.end()) continue;  // cleared meanwhile
         auto fn = std::move(it->fn);
         delayed_.erase(it);
-        if (fn) guarded("delayed call", fn);
+        if (fn) guarded("runtime: delayed call", fn);
     }
     std::erase_if(timers_, [](const std::weak_ptr<Timer>& w) {
         auto t = w.lock();
@@ -181,20 +170,20 @@ void Runtime::stepOne() {
             std::find_if(pollers_.begin(), pollers_.end(), [id](const auto& p) { return p.first == id; });
         if (it == pollers_.end()) continue;
         auto fn = it->second;  // a copy: the poller may remove itself
-        if (fn) guarded("poller", fn);
+        if (fn) guarded("runtime: poller", fn);
     }
 
     // c. Posted callbacks.
     std::deque<std::function<void()>> posted;
     posted.swap(posted_);
     for (auto& fn : posted)
-        if (fn) guarded("posted callback", fn);
+        if (fn) guarded("runtime: posted callback", fn);
 
     // d. Queued input.
     std::deque<std::function<void(InputDispatcher&)>> input;
     input.swap(input_queue_);
     for (auto& deliver : input)
-        if (deliver) guarded("input", [&] { deliver(input_); });
+        if (deliver) guarded("runtime: input", [&] { deliver(input_); });
 }
 
 void Runtime::serviceOnly() {
@@ -207,10 +196,10 @@ void Runtime::tick() {
     stepOne();
     if (!(stage_->frameRate() > 0)) return;
     ++frames_;
-    guarded("advancing clips", [&] { hub.advanceClips(stage_); });
-    guarded("enter-frame dispatch", [&] { hub.dispatchEnterFrame(); });
-    guarded("frame scripts", [&] { hub.runAdvancedFrameScripts(); });
-    if (frameSink) guarded("render", frameSink);
+    guarded("runtime: advancing clips", [&] { hub.advanceClips(stage_); });
+    guarded("runtime: enter-frame dispatch", [&] { hub.dispatchEnterFrame(); });
+    guarded("runtime: frame scripts", [&] { hub.runAdvancedFrameScripts(); });
+    if (frameSink) guarded("runtime: render", frameSink);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EventType.h"
@@ -92,13 +93,7 @@ void EnterFrameHub::dispatchEnterFrame() {
             event.currentTarget = event.target;
         }
         std::shared_ptr<Listener> fn = e->fn;
-        try {
-            (*fn)(event);
-        } catch (const std::exception& ex) {
-            log(std::string("EnterFrameHub: enter-frame listener failed: ") + ex.what());
-        } catch (...) {
-            log("EnterFrameHub: enter-frame listener failed");
-        }
+        guarded("EnterFrameHub: enter-frame listener", [&] { (*fn)(event); });
     }
 }
 

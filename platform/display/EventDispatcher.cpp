@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EnterFrameHub.h"
 #include "platform/display/EventType.h"
@@ -57,7 +58,8 @@ Subscription EventDispatcher::subscribe(const std::string& type, Listener fn, in
 
 void EventDispatcher::removeEventListener(const std::string& type, ListenerKey key) {
     if (isEnterFrame(type)) {
-        EnterFrameHub::instance().remove(this, key);
+        // At exit the hub may be gone before the last subscriptions are released.
+        if (EnterFrameHub::alive()) EnterFrameHub::instance().remove(this, key);
         return;
     }
     // The entry (and the function it holds) is released only after this object is no longer
@@ -94,13 +96,7 @@ bool EventDispatcher::dispatchEvent(Event& event) {
     for (const auto& e : due) {
         if (e->removed) continue;
         std::shared_ptr<Listener> fn = e->fn;
-        try {
-            (*fn)(event);
-        } catch (const std::exception& ex) {
-            log("EventDispatcher: listener for " + event.type + " failed: " + ex.what());
-        } catch (...) {
-            log("EventDispatcher: listener for " + event.type + " failed");
-        }
+        guarded([&] { return "EventDispatcher: listener for " + event.type; }, [&] { (*fn)(event); });
     }
     return !event.isDefaultPrevented();
 }

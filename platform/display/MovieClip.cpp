@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EnterFrameHub.h"
 
@@ -201,14 +202,8 @@ void MovieClip::runScripts(int frame) {
     const std::uint64_t serial = frameSerial_;
     for (const auto& script : scripts) {
         if (frameSerial_ != serial) break;  // a script moved the clip to another frame
-        try {
-            (*script)();
-        } catch (const std::exception& e) {
-            log("MovieClip: frame " + std::to_string(frame) + " script of " + describe(*this) +
-                " failed: " + e.what());
-        } catch (...) {
-            log("MovieClip: frame " + std::to_string(frame) + " script of " + describe(*this) + " failed");
-        }
+        guarded([&] { return "MovieClip: frame " + std::to_string(frame) + " script of " + describe(*this); },
+                [&] { (*script)(); });
     }
     --g_scriptDepth;
 }

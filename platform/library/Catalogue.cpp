@@ -8,6 +8,7 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MovieClip.h"
 #include "platform/library/Library.h"
+#include "platform/library/StageBuilder.h"
 #include "platform/library/SymbolParser.h"
 
 namespace platform {
@@ -389,6 +390,43 @@ std::vector<std::pair<std::string, std::string>> Catalogue::names() const {
         }
     }
     return out;
+}
+
+std::vector<std::string> Catalogue::checkPresence(Library& library) const {
+    std::vector<std::string> failures;
+    std::set<std::pair<int, int>> stagesSeen;
+    for (const auto& e : doc_["entries"]) {
+        const std::string pattern =
+            e.contains("name") ? e["name"].get<std::string>() : e["pattern"].get<std::string>();
+        const std::string status = e["status"].get<std::string>();
+        if (status != "required" && status != "stage") continue;
+        const std::string kind = e.value("kind", "clip");
+        const Library::Kind want = kind == "bitmap"  ? Library::Kind::Bitmap
+                                   : kind == "sound" ? Library::Kind::Sound
+                                                     : Library::Kind::Clip;
+        for (const auto& b : expand(e, parts_)) {
+            if (status == "stage") {
+                const std::string key = std::to_string(b.w) + "_" + std::to_string(b.s);
+                if (std::find(drawn_.begin(), drawn_.end(), key) == drawn_.end()) continue;
+            }
+            const std::string name = substitute(pattern, b);
+            // A stage's symbols are built from its drawing when first used: here only the drawing's
+            // presence is checked, once per stage.
+            if (auto stageName = StageBuilder::parseName(name)) {
+                if (!stagesSeen.insert({stageName->world, stageName->stage}).second) continue;
+                if (!library.stages().hasDrawing(stageName->world, stageName->stage))
+                    failures.push_back(library.stages().drawingPath(stageName->world, stageName->stage) +
+                                       ": missing");
+                continue;
+            }
+            const Library::Kind k = library.kind(name);
+            if (k == Library::Kind::None)
+                failures.push_back(name + ": missing");
+            else if (k != want)
+                failures.push_back(name + ": is not a " + kind);
+        }
+    }
+    return failures;
 }
 
 Catalogue::Report Catalogue::check(Library& library) const {

@@ -47,6 +47,10 @@ class Catalogue {
     static std::unique_ptr<Catalogue> parse(const std::string& text, std::string& error);
 
     Report check(Library& library) const;
+    // The quick check of a program's start: only that every required name exists as its kind
+    // ("NAME: missing", "NAME: is not a bitmap") and, for the names built from stage drawings, that
+    // the stage's drawing exists ("PATH: missing", once per stage); nothing is built or drawn.
+    std::vector<std::string> checkPresence(Library& library) const;
 
     // Every name the catalogue expands to, with its entry's status (for tools).
     std::vector<std::pair<std::string, std::string>> names() const;

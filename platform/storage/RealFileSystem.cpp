@@ -172,14 +172,14 @@ std::optional<std::string> RealFileSystem::doNativePath(const std::string& name)
     return path(name);
 }
 
-std::string defaultStorageFolder(const char* xdgDataHome, const char* home) {
-    if (xdgDataHome && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/tinkerhaus";
-    if (home && home[0]) return std::string(home) + "/.local/share/tinkerhaus";
-    return "tinkerhaus-data";
+std::string defaultStorageFolder(const std::string& appName, const char* xdgDataHome, const char* home) {
+    if (xdgDataHome && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/" + appName;
+    if (home && home[0]) return std::string(home) + "/.local/share/" + appName;
+    return appName + "-data";
 }
 
-std::string defaultStorageFolder() {
-    return defaultStorageFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+std::string defaultStorageFolder(const std::string& appName) {
+    return defaultStorageFolder(appName, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 }  // namespace platform

@@ -34,10 +34,10 @@ class RealFileSystem : public FileSystem {
     std::string root_;
 };
 
-// The default storage folder: $XDG_DATA_HOME/tinkerhaus when that is an absolute path, else
-// $HOME/.local/share/tinkerhaus, else "tinkerhaus-data" in the current folder.
-std::string defaultStorageFolder();
+// The default storage folder of application `appName`: $XDG_DATA_HOME/<appName> when that is an
+// absolute path, else $HOME/.local/share/<appName>, else "<appName>-data" in the current folder.
+std::string defaultStorageFolder(const std::string& appName);
 // The same rule for given variable values (null or empty means unset).
-std::string defaultStorageFolder(const char* xdgDataHome, const char* home);
+std::string defaultStorageFolder(const std::string& appName, const char* xdgDataHome, const char* home);
 
 }  // namespace platform

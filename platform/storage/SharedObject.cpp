@@ -32,18 +32,22 @@ std::uint64_t SharedObject::size() const {
 }
 
 FlushStatus SharedObject::flush() {
+    flushError_.reset();
     if (pending_) return FlushStatus::Pending;
     if (!data_.isObject()) {
         log("shared object " + name_ + ": data is not a keyed object, not written");
+        flushError_ = StorageError::Format;
         return FlushStatus::Error;
     }
     auto bytes = ValueCodec::encode(data_);
     if (!bytes) {
         log("shared object " + name_ + ": data cannot be encoded, not written");
+        flushError_ = bytes.error();
         return FlushStatus::Error;
     }
     if (auto r = fs_->writeFile(fileName_, bytes.value()); !r) {
         log("shared object " + name_ + ": write failed (" + std::string(toString(r.error())) + ")");
+        flushError_ = r.error();
         return FlushStatus::Error;
     }
     return FlushStatus::Flushed;

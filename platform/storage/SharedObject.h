@@ -35,6 +35,8 @@ class SharedObject {
     std::uint64_t size() const;
 
     FlushStatus flush();
+    // Why the last flush() failed (Error); none after a flush that wrote or was pending.
+    std::optional<StorageError> flushError() const { return flushError_; }
     // Empties data and deletes the stored file (a missing file is fine; other failures are logged).
     void clear();
 
@@ -52,6 +54,7 @@ class SharedObject {
     std::string fileName_;
     Value data_ = Value::object();
     std::optional<StorageError> loadError_;
+    std::optional<StorageError> flushError_;
     bool pending_ = false;
 };
 

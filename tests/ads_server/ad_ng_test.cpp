@@ -10,6 +10,8 @@ using platform::FakeReply;
 using List = std::vector<std::string>;
 
 const std::string kNgAddress = R"(http://127\.0\.0\.1:18931/api_v1/ad_ng_list\.php\?xram=(\d+))";
+// Each attempt has 10 s to answer; failed attempts are retried on the ticks of a 15 s timer.
+constexpr std::int64_t kTimeoutMs = 10000, kRetryMs = 15000;
 
 class AdNgTest : public ServerFixture {
   protected:
@@ -74,6 +76,26 @@ TEST_F(AdNgTest, FirstRunBeforeAnyReplyHasAnEmptyList) {
     EXPECT_TRUE(ng().so->data()[AD_NG::kKey].isArray());
 }
 
+// The seeds put the attempt's draw at the very bottom and the very top of the random source's
+// range, where the number's ends show.
+TEST_F(AdNgTest, TheRandomNumberRunsFromOneToAThousand) {
+    struct Case {
+        std::uint64_t seed;
+        long xram;
+    };
+    transport->route(kNgPath, FakeReply::never());
+    launch();
+    for (const Case& c : {Case{2144, 1}, Case{1061, 1000}}) {
+        SCOPED_TRACE(c.seed);
+        transport->clearRequests();
+        rt->random().seed(c.seed);
+        AD_NG own(kHost, main.get());
+        auto sent = sentTo(kNgPath);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(numberIn(sent[0].url, kNgAddress), c.xram) << sent[0].url;
+    }
+}
+
 TEST_F(AdNgTest, FailuresAreRetriedOnTheFifteenSecondTicksUntilAReplyComes) {
     struct Case {
         const char* name;
@@ -86,8 +108,8 @@ TEST_F(AdNgTest, FailuresAreRetriedOnTheFifteenSecondTicksUntilAReplyComes) {
         {"status 500 with a body", FakeReply::withStatus(500, "oops\r\nerror page"), 0},
         {"status 404", FakeReply::withStatus(404, "Not Found", 2000), 2000},
         {"a reply that is not UTF-8", FakeReply::ok("a\xff\xfe\r\nb"), 0},
-        {"no answer", FakeReply::never(), AD_NG::kTimeoutMs},
-        {"an answer after the time-out", FakeReply::ok("late", 12000), AD_NG::kTimeoutMs},
+        {"no answer", FakeReply::never(), kTimeoutMs},
+        {"an answer after the time-out", FakeReply::ok("late", 12000), kTimeoutMs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,21 +120,21 @@ TEST_F(AdNgTest, FailuresAreRetriedOnTheFifteenSecondTicksUntilAReplyComes) {
 
         // The first retry comes one retry period after the failure (within a frame), and later
         // ones fall on the retry timer's ticks whatever each attempt took.
-        runUntil(c.failsAfterMs + AD_NG::kRetryMs + 3 * AD_NG::kRetryMs - 1000);
+        runUntil(c.failsAfterMs + kRetryMs + 3 * kRetryMs - 1000);
         auto sent = sentTo(kNgPath);
         ASSERT_EQ(sent.size(), 4u);
-        EXPECT_GE(gap(1), c.failsAfterMs + AD_NG::kRetryMs);
-        EXPECT_LE(gap(1), c.failsAfterMs + AD_NG::kRetryMs + 2 * frameMs());
+        EXPECT_GE(gap(1), c.failsAfterMs + kRetryMs);
+        EXPECT_LE(gap(1), c.failsAfterMs + kRetryMs + 2 * frameMs());
         for (std::size_t i = 2; i < sent.size(); ++i) {
-            EXPECT_GE(gap(i), AD_NG::kRetryMs) << i;
-            EXPECT_LE(gap(i), AD_NG::kRetryMs + 2 * frameMs()) << i;
+            EXPECT_GE(gap(i), kRetryMs) << i;
+            EXPECT_LE(gap(i), kRetryMs + 2 * frameMs()) << i;
             expectNgAddress(i);
         }
         EXPECT_EQ(ng().get_ng_list(), List{"old"}) << "a failure changes nothing";
         EXPECT_EQ(ng().chudanFlg, 0);
 
         transport->route(kNgPath, FakeReply::ok("new\r\n"));
-        runUntil(now() + 3 * AD_NG::kRetryMs);
+        runUntil(now() + 3 * kRetryMs);
         EXPECT_EQ(sentTo(kNgPath).size(), 5u) << "the retries end with a reply";
         EXPECT_EQ(ng().get_ng_list(), List{"new"});
     }
@@ -148,17 +170,17 @@ TEST_F(AdNgTest, AFailureWhileSuspendedWaitsForTheResumption) {
         ASSERT_EQ(main->chudanFlg, 0);
         EXPECT_EQ(ng().chudanFlg, 0);
         std::int64_t resumedAt = now();
-        runUntil(resumedAt + AD_NG::kRetryMs + 1000);
+        runUntil(resumedAt + kRetryMs + 1000);
         auto sent = sentTo(kNgPath);
         ASSERT_EQ(sent.size(), c.sentWhileSuspended + 1);
         EXPECT_GT(sent.back().ms, resumedAt);
-        EXPECT_LE(sent.back().ms, resumedAt + AD_NG::kRetryMs + frameMs()) << "within one retry period";
+        EXPECT_LE(sent.back().ms, resumedAt + kRetryMs + frameMs()) << "within one retry period";
         EXPECT_EQ(ng().get_ng_list(), List{"x.example"});
 
         // A resumption with nothing held back sends nothing.
         rt->application().deactivate();
         rt->application().activate();
-        runUntil(now() + 2 * AD_NG::kRetryMs);
+        runUntil(now() + 2 * kRetryMs);
         EXPECT_EQ(sentTo(kNgPath).size(), c.sentWhileSuspended + 1);
     }
 }
@@ -186,7 +208,7 @@ TEST_F(AdNgTest, NothingArrivesAfterTheListIsGone) {
         ASSERT_EQ(sentTo(kNgPath).size(), 1u);
         auto so = own->so;
         own.reset();
-        runUntil(now() + 4 * AD_NG::kRetryMs);
+        runUntil(now() + 4 * kRetryMs);
         EXPECT_EQ(sentTo(kNgPath).size(), 1u) << "no retry from a list that is gone";
         EXPECT_TRUE(so->data()[AD_NG::kKey].empty()) << "no reply taken";
     }

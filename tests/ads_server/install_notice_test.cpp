@@ -10,6 +10,8 @@ namespace {
 using platform::FakeReply;
 
 const std::string kInstallAddress = R"(http://127\.0\.0\.1:18931/install/kavel_install\.php\?ram=(\d+)&os=)";
+// A notice not answered within 3 s has failed.
+constexpr std::int64_t kTimeoutMs = 3000;
 
 class InstallNoticeTest : public ServerFixture {
   protected:
@@ -70,13 +72,33 @@ TEST_F(InstallNoticeTest, OneNoticeAtATime) {
     main->myDB->_install(main->domain, main->appPrefix, main->so, 2);
     EXPECT_EQ(sentTo(kInstallPath).size(), 1u) << "a second notice while one is pending sends nothing";
 
-    runUntil(MyDB::kTimeoutMs + 100);
+    runUntil(kTimeoutMs + 100);
     EXPECT_EQ(main->myDB->install_chu, 0);
     transport->route(kInstallPath, FakeReply::ok("OK"));
     main->myDB->_install(main->domain, main->appPrefix, main->so, 2);
     EXPECT_EQ(sentTo(kInstallPath).size(), 2u) << "after the time-out a notice may go again";
     frames(3);
     EXPECT_EQ(main->so->data["install"].toInt(), 1);
+}
+
+// The seeds put the draw at the very bottom and the very top of the random source's range.
+TEST_F(InstallNoticeTest, TheRandomNumberRunsFromOneTo99999) {
+    transport->route(kInstallPath, FakeReply::never());
+    launch();
+    struct Case {
+        std::uint64_t seed;
+        long ram;
+    };
+    for (const Case& c : {Case{153499, 1}, Case{117342, 99999}}) {
+        SCOPED_TRACE(c.seed);
+        transport->clearRequests();
+        MyDB db;
+        rt->random().seed(c.seed);
+        db._install(kHost, "kavel", main->so, 2);
+        auto sent = sentTo(kInstallPath);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(numberIn(sent[0].url, kInstallAddress + "2"), c.ram) << sent[0].url;
+    }
 }
 
 TEST_F(InstallNoticeTest, TheProductCodeCannotChangeTheAddress) {
@@ -118,7 +140,7 @@ TEST_F(InstallNoticeTest, NothingArrivesAfterTheNoticeIsGone) {
         db->_install(kHost, "kavel", main->so, 2);
         frames(2);
         db.reset();
-        runUntil(now() + 2 * MyDB::kTimeoutMs);
+        runUntil(now() + 2 * kTimeoutMs);
         EXPECT_EQ(main->so->data["install"].toInt(), 0) << "no reply taken";
     }
 }

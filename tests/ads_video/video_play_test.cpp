@@ -131,8 +131,8 @@ TEST_F(VideoPlayTest, AVideoCloseStartsTheNextLoadAndReadinessFollowsTheUnit) {
     runFor(2000);
     EXPECT_TRUE(front().isAdAvailable());
 
-    // A load that fails leaves no video.
-    sdk()->queueLoadOutcome(platform::ext::PublisherSdkSim::Kind::Video, false);
+    // A load that fails is retried at once, three times at most; four failures leave no video.
+    for (int i = 0; i < 4; ++i) sdk()->queueLoadOutcome(platform::ext::PublisherSdkSim::Kind::Video, false);
     front().playAd("hint_video", viewed());
     frames(2);
     sdk()->skipVideo();

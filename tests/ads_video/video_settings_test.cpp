@@ -11,6 +11,8 @@ using platform::FakeReply;
 
 const std::string kAddress =
     R"(http://127\.0\.0\.1:18931/api_v1/get_reword_ver2\.php\?app_id=121&xram=(\d+))";
+// Each attempt has 10 s to answer; failed attempts are retried on the ticks of a 15 s timer.
+constexpr std::int64_t kTimeoutMs = 10000, kRetryMs = 15000;
 
 class VideoSettingsTest : public VideoFixture {
   protected:
@@ -56,6 +58,27 @@ TEST_F(VideoSettingsTest, OneRequestLeavesAtStartUpInTheAddressForm) {
     EXPECT_LT(at("/api_v1/ad_ng_list.php"), at(kSettingsPath));
     EXPECT_LT(at(kSettingsPath), at("/install/kavel_install.php"));
     EXPECT_FALSE(front().isCreated);
+}
+
+// The seeds put the attempt's draw at the very bottom and the very top of the random source's
+// range, where the number's ends show.
+TEST_F(VideoSettingsTest, TheRandomNumberRunsFromOneToAThousand) {
+    struct Case {
+        std::uint64_t seed;
+        long xram;
+    };
+    transport->route(kSettingsPath, FakeReply::never());
+    launch();
+    for (const Case& c : {Case{2144, 1}, Case{1061, 1000}}) {
+        SCOPED_TRACE(c.seed);
+        transport->clearRequests();
+        auto own = std::make_shared<VideoRewardsPlus>();
+        rt->random().seed(c.seed);
+        VideoRewardID request(own, main.get());
+        auto sent = sentTo(kSettingsPath);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(numberIn(sent[0].url, kAddress), c.xram) << sent[0].url;
+    }
 }
 
 TEST_F(VideoSettingsTest, AReplyIsDecodedFilteredAndRecordedOnce) {
@@ -185,31 +208,30 @@ TEST_F(VideoSettingsTest, FailuresAreRetriedOnTheFifteenSecondTicksUntilAReplyCo
         {"a bad escape", FakeReply::ok("admob_key_and=%zz"), 0},
         {"a cut escape", FakeReply::ok("admob_key_and=k%4"), 0},
         {"not UTF-8", FakeReply::ok("admob_key_and=\xff\xfe"), 0},
-        {"no answer", FakeReply::never(), VideoRewardID::kTimeoutMs},
-        {"an answer after the time-out", FakeReply::ok("admob_key_and=k", 12000), VideoRewardID::kTimeoutMs},
+        {"no answer", FakeReply::never(), kTimeoutMs},
+        {"an answer after the time-out", FakeReply::ok("admob_key_and=k", 12000), kTimeoutMs},
     };
-    const int kRetry = VideoRewardID::kRetryMs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         transport->clearRequests();
         transport->route(kSettingsPath, c.failure);
         launch();
 
-        runUntil(c.failsAfterMs + kRetry + 3 * kRetry - 1000);
+        runUntil(c.failsAfterMs + kRetryMs + 3 * kRetryMs - 1000);
         auto sent = sentTo(kSettingsPath);
         ASSERT_EQ(sent.size(), 4u);
-        EXPECT_GE(gap(1), c.failsAfterMs + kRetry);
-        EXPECT_LE(gap(1), c.failsAfterMs + kRetry + 2 * frameMs());
+        EXPECT_GE(gap(1), c.failsAfterMs + kRetryMs);
+        EXPECT_LE(gap(1), c.failsAfterMs + kRetryMs + 2 * frameMs());
         for (std::size_t i = 2; i < sent.size(); ++i) {
-            EXPECT_GE(gap(i), kRetry) << i;
-            EXPECT_LE(gap(i), kRetry + 2 * frameMs()) << i;
+            EXPECT_GE(gap(i), kRetryMs) << i;
+            EXPECT_LE(gap(i), kRetryMs + 2 * frameMs()) << i;
             expectAddress(i);
         }
         EXPECT_EQ(admob(), kUntouched) << "a failure records nothing";
         EXPECT_EQ(settingsRequest().chudanFlg, 0);
 
         transport->route(kSettingsPath, FakeReply::ok("admob_key_and=k&admob_per_and=3"));
-        runFor(3 * kRetry);
+        runFor(3 * kRetryMs);
         EXPECT_EQ(sentTo(kSettingsPath).size(), 5u) << "the retries end with a reply";
         EXPECT_EQ(admob(), (Admob{1, 3, "", 0, -1, ""}));
     }
@@ -244,18 +266,17 @@ TEST_F(VideoSettingsTest, AFailureWhileSuspendedWaitsForTheResumption) {
         ASSERT_EQ(main->chudanFlg, 0);
         EXPECT_EQ(settingsRequest().chudanFlg, 0);
         const std::int64_t resumedAt = now();
-        runFor(VideoRewardID::kRetryMs + 1000);
+        runFor(kRetryMs + 1000);
         auto sent = sentTo(kSettingsPath);
         ASSERT_EQ(sent.size(), c.sentWhileSuspended + 1);
         EXPECT_GT(sent.back().ms, resumedAt);
-        EXPECT_LE(sent.back().ms, resumedAt + VideoRewardID::kRetryMs + frameMs())
-            << "within one retry period";
+        EXPECT_LE(sent.back().ms, resumedAt + kRetryMs + frameMs()) << "within one retry period";
         EXPECT_EQ(front().admob_use, 1);
 
         // A resumption with nothing held back sends nothing.
         rt->application().deactivate();
         rt->application().activate();
-        runFor(2 * VideoRewardID::kRetryMs);
+        runFor(2 * kRetryMs);
         EXPECT_EQ(sentTo(kSettingsPath).size(), c.sentWhileSuspended + 1);
     }
 }
@@ -288,7 +309,7 @@ TEST_F(VideoSettingsTest, NothingArrivesAfterTheRequestOrItsFrontIsGone) {
         } else {
             own.reset();
         }
-        runFor(4 * VideoRewardID::kRetryMs);
+        runFor(4 * kRetryMs);
         if (c.dropRequest) {
             EXPECT_EQ(sentTo(kSettingsPath).size(), 1u) << "no retry from a request that is gone";
             EXPECT_EQ(own->admob_use, 0) << "no reply taken";

@@ -5,6 +5,9 @@
 #include "RecordingScene.h"
 #include "ads/AdManager.h"
 #include "app/MainShori.h"
+#include "app/MySound.h"
+#include "app/MySoundManager.h"
+#include "app/SoundMaster.h"
 #include "menus/TitleScene.h"
 #include "platform/media/SoundChannel.h"
 
@@ -64,24 +67,67 @@ TEST_F(MainShoriTest, SuspensionSavesAndStopsTheFrameRateLast) {
 TEST_F(MainShoriTest, ResumesWhereItWasUntilNineHundredSecondsAway) {
     struct Case {
         int seconds;
+        int afterAd;  // the suspension came with a video ad
         bool backToTitle;
     };
-    for (const Case& c : {Case{899, false}, Case{900, true}}) {
+    for (const Case& c : {Case{899, 0, false}, Case{900, 0, true}, Case{5000, 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s" + (c.afterAd ? " after a video ad" : ""));
         start("desktop");
+        main->adManager->fukki_no_ad = c.afterAd;
+        main->adManager->lastCMTime = 0;
         rt->application().deactivate();
         away(c.seconds);
         SceneJournal::events().clear();
         rt->application().activate();
         EXPECT_EQ(main->chudanFlg, 0);
         EXPECT_EQ(rt->stage().frameRate(), 30);
+        EXPECT_EQ(main->adManager->fukki_no_ad, 0);
         if (c.backToTitle) {
-            EXPECT_EQ(SceneJournal::events(), (Events{"SceneA:_remove"})) << c.seconds << " s";
+            EXPECT_EQ(SceneJournal::events(), (Events{"SceneA:_remove"}));
             EXPECT_EQ(controller().targetClass, SceneClass::of<TitleScene>());
+            // The in-house interstitial's counters start again, on the runtime's clock.
+            EXPECT_EQ(main->adManager->lastCMTime, static_cast<double>(wallSeconds()));
         } else {
-            EXPECT_EQ(SceneJournal::events(), (Events{"SceneA:_active"})) << c.seconds << " s";
+            EXPECT_EQ(SceneJournal::events(), (Events{"SceneA:_active"}));
             EXPECT_EQ(controller().getStartClass(), SceneClass::of<SceneA>());
         }
     }
+}
+
+TEST_F(MainShoriTest, SoundsArePausedAtTheirPositionAndPlayOnAfterTheResumption) {
+    start("desktop");
+    main->soundMaster->playBGM(SoundMaster::kMusicId);
+    frames(60);
+    main->soundMaster->playSE("SE_CLEAR");
+    frames(3);
+    auto music = main->soundMaster->sm->getBGM(SoundMaster::kMusicId);
+    auto effect = main->soundMaster->sm->getSE("SE_CLEAR");
+    for (const auto& sound : {music, effect}) {
+        SCOPED_TRACE(sound->namae);
+        ASSERT_EQ(sound->playFlg, 1);
+    }
+    const double musicAt = music->channel()->position(), effectAt = effect->channel()->position();
+    ASSERT_GT(musicAt, 1900);
+
+    rt->application().deactivate();
+    away(300);
+    for (const auto& [sound, at] : {std::pair{music, musicAt}, std::pair{effect, effectAt}}) {
+        SCOPED_TRACE(sound->namae);
+        EXPECT_EQ(sound->chudanFlg, 1);
+        EXPECT_EQ(sound->playFlg, 0);
+        EXPECT_EQ(sound->channel(), nullptr) << "silent while away";
+        EXPECT_NEAR(sound->chudan_position, at, 1);
+    }
+
+    rt->application().activate();
+    for (const auto& [sound, at] : {std::pair{music, musicAt}, std::pair{effect, effectAt}}) {
+        SCOPED_TRACE(sound->namae);
+        ASSERT_EQ(sound->playFlg, 1);
+        ASSERT_NE(sound->channel(), nullptr);
+        EXPECT_NEAR(sound->channel()->position(), at, 1) << "on from where it was paused";
+    }
+    frames(30);
+    EXPECT_NEAR(music->channel()->position(), musicAt + 1000, 40);
 }
 
 TEST_F(MainShoriTest, ActivationWhileRunningOrDuringAVideoAdDoesNothing) {
@@ -96,6 +142,32 @@ TEST_F(MainShoriTest, ActivationWhileRunningOrDuringAVideoAdDoesNothing) {
     main->adManager->auto_active_ng = 0;
     rt->application().activate();
     EXPECT_EQ(main->chudanFlg, 0);
+}
+
+// Away from a suspension on a whole second, the check runs on the timer's first tick 10 s later
+// and finds the application away as long as the case says.
+TEST_F(MainShoriTest, AndroidAwayCheckRunsEveryTenSecondsAgainstItsLimit) {
+    struct Case {
+        int afterAd;
+        int awayAtTheTick;
+        bool quits;
+    };
+    const std::vector<Case> cases{
+        {0, 899, false}, {0, 900, true},  {1, 1799, false},
+        {1, 1800, true}, {0, 5000, true},  // long past the limit: still nothing before the tick
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.awayAtTheTick) + " s" + (c.afterAd ? " after a video ad" : ""));
+        start("android");
+        main->adManager->fukki_no_ad = c.afterAd;
+        clock().setEpochMillis(1800000000000LL);
+        rt->application().deactivate();
+        main->so->data.set("lastAppData", 1800000000.0 + 10 - c.awayAtTheTick);
+        stepper->runFor(9990);
+        EXPECT_FALSE(rt->application().exitRequested()) << "no check before the first tick";
+        stepper->runFor(50);
+        EXPECT_EQ(rt->application().exitRequested(), c.quits);
+    }
 }
 
 TEST_F(MainShoriTest, AndroidQuitsAfterNineHundredSecondsInTheBackground) {

@@ -59,7 +59,7 @@ TEST_F(OnlineRecordTest, PublisherOnlineRecordBecomesTheOnlineData) {
     };
     launch();
     EXPECT_EQ(main->GetOnlineParam("freekey", "off"), "off") << "the defaults apply until it arrives";
-    EXPECT_EQ(main->adManager->freekey, "off") << "read while the ad manager was made";
+    EXPECT_FALSE(main->adManager->playableAdOpenFlag) << "read while the ad manager was made";
     frames(2 * 30);
     EXPECT_EQ(main->GetOnlineParam("freekey", "off"), "on");
 }

@@ -4,9 +4,18 @@
 
 #include "HubFixture.h"
 #include "RecordingScene.h"
+#include "ads/AdManager.h"
 #include "app/Loading.h"
+#include "app/MyClickManager.h"
+#include "app/MySound.h"
+#include "app/MySoundManager.h"
+#include "app/SoundMaster.h"
 #include "app/StartScene.h"
+#include "bridges/TweetANEiOS.h"
 #include "menus/TitleScene.h"
+#include "platform/display/Sprite.h"
+#include "platform/display/Timeline.h"
+#include "platform/ext/AdIdIosSim.h"
 #include "platform/input/Keyboard.h"
 
 namespace {
@@ -96,6 +105,106 @@ TEST_F(SceneControllerTest, RequestBetweenTheSwapAndTheGateLeavesTheUnstartedSce
                                  "SceneB:_delete", "SceneC:new", "SceneC:_start"}));
 }
 
+TEST_F(SceneControllerTest, TheSwapDropsTheClickHandlersOfTheSceneLeft) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    auto button = std::make_shared<platform::Sprite>();
+    controller().getStartScene()->addChild(button);
+    main->myClickManager->addEventListener(button, [](platform::Event&) {});
+    controller().toScene(SceneClass::of<SceneB>());
+    EXPECT_TRUE(main->myClickManager->hitCheck(button)) << "kept under the curtain until the swap";
+    ASSERT_EQ(framesUntilSwap(), 8);
+    EXPECT_FALSE(main->myClickManager->hitCheck(button));
+}
+
+TEST_F(SceneControllerTest, ASceneStartsWithTheCurtainBadgeOnItsFirstFrame) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    // A badge with frames of its own, moved on while the curtain holds.
+    auto badge = controller().loading->_in();
+    ASSERT_NE(badge, nullptr);
+    auto frames3 = std::make_shared<platform::Timeline>();
+    frames3->totalFrames = 3;
+    badge->setTimeline(frames3);
+    controller().toScene(SceneClass::of<SceneB>());
+    ASSERT_EQ(framesUntilSwap(), 8);
+    badge->gotoAndStop(3);
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneB>()), 0);
+    EXPECT_EQ(badge->currentFrame(), 1);
+}
+
+TEST_F(SceneControllerTest, AChangeDropsTheSoundsThatAreNotPlaying) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    auto& sm = *main->soundMaster->sm;
+    auto effect = sm.getSE("SE_KATI");
+    main->soundMaster->playSE("SE_KATI");
+    for (int i = 0; i < 300 && effect->playFlg == 1; ++i) frames(1);
+    ASSERT_EQ(effect->playFlg, 0);
+    ASSERT_TRUE(effect->hasSoundObject()) << "a played-out effect keeps its sound object";
+    main->soundMaster->playBGM(SoundMaster::kMusicId);
+    controller().toScene(SceneClass::of<SceneB>());
+    EXPECT_FALSE(effect->hasSoundObject());
+    EXPECT_EQ(sm.getBGM(SoundMaster::kMusicId)->playFlg, 1) << "a playing sound is kept";
+}
+
+TEST_F(SceneControllerTest, TheFirstSceneBuiltFetchesTheAdvertisingIdAndStartsMainOnce) {
+    launch("ios");
+    dropSplash();
+    controller().registScence(SceneClass::of<SceneA>());
+    controller().registScence(SceneClass::of<SceneB>());
+    auto uuidCalls = [] {
+        int n = 0;
+        for (const auto& c : calls(TweetANEiOS::EXTENSION_ID)) n += c.name == "getUUID";
+        return n;
+    };
+    auto mainStarts = [this] {
+        return std::count(logLines.begin(), logLines.end(), std::string("Main: _start"));
+    };
+    EXPECT_EQ(main->adManager->ad_id, "");
+    EXPECT_EQ(mainStarts(), 0);
+    controller().toScene(SceneClass::of<SceneA>());
+    ASSERT_EQ(framesUntilSwap(), 8);
+    EXPECT_EQ(main->adManager->ad_id, platform::ext::AdIdIosSim::kUuid);
+    EXPECT_EQ(uuidCalls(), 1);
+    EXPECT_EQ(mainStarts(), 1);
+
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneA>()), 0);
+    main->adManager->ad_id = "kept";
+    controller().toScene(SceneClass::of<SceneB>());
+    ASSERT_GT(framesUntilStarted(SceneClass::of<SceneB>()), 0);
+    EXPECT_EQ(main->adManager->ad_id, "kept");
+    EXPECT_EQ(uuidCalls(), 1);
+    EXPECT_EQ(mainStarts(), 1);
+}
+
+TEST_F(SceneControllerTest, AMovieInterstitialResetsTheAdCountersOnTheRuntimesClock) {
+    start();
+    auto& ads = *main->adManager;
+    ads.useInterMovieFlg = 1;
+    // Only the controller's own reset: Main's start callback would reset the same counters.
+    ads.callMovieInterFunctionStart = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases{
+        {"start", [this] { EXPECT_TRUE(controller().showInterAD_NOW()); }},
+        {"end", [this] { controller()._interMovieEndFunction(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads.kirikaeCntNow = 3;
+        ads.houchiFPSCntNow = 40;
+        ads.lastCMTime = 0;
+        clock().setEpochMillis(1800000000500LL);
+        c.run();
+        EXPECT_EQ(ads.lastCMTime, 1800000000);
+        EXPECT_EQ(ads.kirikaeCntNow, 0);
+        EXPECT_EQ(ads.houchiFPSCntNow, 0);
+    }
+}
+
 TEST_F(SceneControllerTest, GateCountsAtEachFrameRate) {
     struct Case {
         int fps;
@@ -107,7 +216,7 @@ TEST_F(SceneControllerTest, GateCountsAtEachFrameRate) {
         controller().toScene(SceneClass::of<SceneA>());
         int swap = framesUntilSwap();
         EXPECT_EQ(swap, 8) << c.fps << " fps";
-        EXPECT_EQ(controller().loading->currentFrame(), Loading::kHoldFrame);
+        EXPECT_EQ(controller().loading->currentFrame(), 11) << "held";
         int started = controller().getStartClass() == SceneClass::of<SceneA>()
                           ? swap
                           : swap + framesUntilStarted(SceneClass::of<SceneA>());
@@ -134,6 +243,30 @@ TEST_F(SceneControllerTest, SlowFramesRestartTheCount) {
     EXPECT_TRUE(controller().getStartClass().empty());
     EXPECT_EQ(controller().fpsCnt, 0);
     EXPECT_EQ(framesUntilStarted(SceneClass::of<SceneB>()), 21);
+}
+
+// The 21st gate step, the one that reaches the count, comes exactly so many milliseconds after the
+// count began.
+TEST_F(SceneControllerTest, TheGateWindowEndsWithItsThousandthMillisecond) {
+    struct Case {
+        int reachedAfterMs;
+        bool starts;
+    };
+    for (const Case c : {Case{1000, true}, Case{1001, false}}) {
+        SCOPED_TRACE(c.reachedAfterMs);
+        start();
+        settleOn(SceneClass::of<SceneA>());
+        controller().toScene(SceneClass::of<SceneB>());
+        ASSERT_EQ(framesUntilSwap(), 8);
+        frames(12);  // gate step 20
+        ASSERT_EQ(controller().fpsCnt, 20);
+        const int began = controller().fpsCheckTime;
+        stepper->jump(began + c.reachedAfterMs + 0.5 - stepper->exactNow() - stepper->frameInterval());
+        frames(1);
+        ASSERT_EQ(rt->getTimer() - began, c.reachedAfterMs);
+        EXPECT_EQ(controller().getStartClass() == SceneClass::of<SceneB>(), c.starts);
+        EXPECT_EQ(controller().fpsCnt, c.starts ? 21 : 0);
+    }
 }
 
 TEST_F(SceneControllerTest, UnregisteredClassIsRefusedAndTheSceneGoesOn) {
@@ -197,6 +330,11 @@ TEST_F(SceneControllerTest, SuspensionReachesOnlyTheStartedScene) {
     ASSERT_GT(framesUntilStarted(SceneClass::of<SceneB>()), 0);
     EXPECT_EQ(journal(), (Events{"SceneA:_remove", "SceneA:_delete", "SceneB:new", "SceneB:_start"}))
         << "a suspension during the curtain reaches no scene";
+
+    // A resumption reaches only the scene that was suspended.
+    SceneJournal::events().clear();
+    controller()._active();
+    EXPECT_TRUE(journal().empty());
 }
 
 TEST_F(SceneControllerTest, FailingSceneSuspensionIsSwallowed) {

@@ -20,7 +20,9 @@
 #include "menus/SelectScene.h"
 #include "menus/TitleBackPop.h"
 #include "menus/TitleScene.h"
+#include "platform/display/EventType.h"
 #include "platform/input/InputDispatcher.h"
+#include "platform/media/SoundChannel.h"
 #include "platform/net/UrlOpener.h"
 
 namespace {
@@ -103,6 +105,11 @@ class TitleSceneTest : public HubFixture {
     std::map<std::string, const void*> channels_;
 };
 
+// The confirmation rests on frame 28 and ends on 34; close_flg: 0 no answer, 1 yes (kind 2),
+// 2 yes (kind 1, quitting), 3 no.
+constexpr int kResting = 28, kLast = 34;
+constexpr int kNoAnswer = 0, kYes = 1, kQuit = 2, kNo = 3;
+
 const std::vector<std::pair<std::string, int>> kBeats = {
     {"SE_KATI", 11}, {"SE_KATI2", 13}, {"SE_KATI", 16}, {"SE_KATI2", 19}};
 
@@ -169,9 +176,64 @@ TEST_F(TitleSceneTest, StartsByItselfOnceFiveSecondsHavePassed) {
         frame();
         if (t->ido_flg != 0) leftAt = rt->getTimer() - t->autoStartCheckTime;
     }
-    ASSERT_GE(leftAt, TitleScene::kAutoStartMs);
-    EXPECT_LT(leftAt, TitleScene::kAutoStartMs + 40);  // the first frame on which 5000 ms had passed
+    ASSERT_GE(leftAt, 5000);
+    EXPECT_LT(leftAt, 5040);  // the first frame on which 5000 ms had passed
     EXPECT_TRUE(untilStarted(SceneClass::of<SelectScene>()));
+}
+
+// On the last frame with the reveal over, the frame step starts the title exactly at 5000 ms.
+TEST_F(TitleSceneTest, TheAutomaticStartComesAtFiveThousandMillisecondsAndNotBefore) {
+    ASSERT_TRUE(untilAnimFrame(78));
+    ASSERT_EQ(title()->fade_pop->_is_stat(), 0) << "the hidden reveal is over";
+    struct Case {
+        int sinceStartMs;
+        int ido_flg;
+    };
+    platform::Event e(platform::events::ENTER_FRAME);
+    for (const Case c : {Case{4999, 0}, Case{5000, 2}}) {
+        SCOPED_TRACE(c.sinceStartMs);
+        title()->autoStartCheckTime = rt->getTimer() - c.sinceStartMs;
+        title()->play_loop(e);
+        EXPECT_EQ(title()->ido_flg, c.ido_flg);
+    }
+}
+
+TEST_F(TitleSceneTest, LeavingStopsTheBackgroundFadesTheMusicAndCoversFromTheTop) {
+    // The quit confirmation, opened and closed once, stands above the fade until the start.
+    backKey();
+    run(30);
+    backKey();
+    ASSERT_TRUE(untilAnimFrame(78));
+    auto t = title();
+    auto anim1 = anim().getChildByNameAs<platform::MovieClip>("anim1");
+    auto anim2 = anim().getChildByNameAs<platform::MovieClip>("anim2");
+    ASSERT_TRUE(anim1->isPlaying());
+    ASSERT_TRUE(anim2->isPlaying());
+    ASSERT_NE(t->getChildAt(t->numChildren() - 1), t->fade_pop);
+    auto music = main->soundMaster->sm->getBGM(SoundMaster::kMusicId);
+    ASSERT_EQ(music->playFlg, 1);
+    const double full = music->channel()->volume();
+
+    t->next_btn();
+    EXPECT_FALSE(anim1->isPlaying());
+    EXPECT_FALSE(anim2->isPlaying());
+    EXPECT_EQ(t->getChildAt(t->numChildren() - 1), t->fade_pop);
+    EXPECT_EQ(t->fade_pop->_is_mode(), 1);
+    // The music fades out over 1000 ms: ten steps of 100 ms of play.
+    EXPECT_EQ(music->fadeFlg, 1);
+    EXPECT_EQ(music->fadeLen, 10);
+    run(4);
+    EXPECT_LT(music->channel()->volume(), full);
+    EXPECT_GT(music->channel()->volume(), full * 0.5);
+}
+
+TEST_F(TitleSceneTest, AChangeAwayStopsTheMusicAtOnce) {
+    ASSERT_TRUE(untilAnimFrame(70));
+    auto music = main->soundMaster->sm->getBGM(SoundMaster::kMusicId);
+    ASSERT_EQ(music->playFlg, 1);
+    controller().toScene(SceneClass::of<SelectScene>());
+    EXPECT_EQ(music->playFlg, 0);
+    EXPECT_EQ(main->soundMaster->sm->nowBGM, "");
 }
 
 TEST_F(TitleSceneTest, BackKeyOpensTheConfirmationAndClosesItOnceItRests) {
@@ -185,35 +247,50 @@ TEST_F(TitleSceneTest, BackKeyOpensTheConfirmationAndClosesItOnceItRests) {
     backKey();  // still opening: nothing
     EXPECT_EQ(pop->_is_stat(), 1);
     run(30);
-    ASSERT_EQ(pop->currentFrame(), TitleBackPop::kRestingFrame);
+    ASSERT_EQ(pop->currentFrame(), kResting);
     played.clear();
     backKey();
     EXPECT_EQ(pop->_is_stat(), 0);
-    EXPECT_EQ(pop->close_flg, TitleBackPop::CLOSE_NO);
+    EXPECT_EQ(pop->close_flg, kNo);
     EXPECT_EQ(playedIds(), std::vector<std::string>{"SE_TOZIRU"});
     run(10);
-    EXPECT_EQ(pop->currentFrame(), TitleBackPop::kLastFrame);
+    EXPECT_EQ(pop->currentFrame(), kLast);
     EXPECT_FALSE(pop->visible);
     EXPECT_FALSE(rt->application().exitRequested());
 
     backKey();  // the same confirmation opens again
     EXPECT_EQ(title()->title_back_pop, pop);
     EXPECT_EQ(pop->_is_stat(), 1);
-    EXPECT_EQ(pop->close_flg, TitleBackPop::CLOSE_NONE);
+    EXPECT_EQ(pop->close_flg, kNoAnswer);
     EXPECT_TRUE(pop->visible);
+}
+
+TEST_F(TitleSceneTest, BackKeyDuringTheFadeOutOpensTheConfirmationUntilTheSceneChanges) {
+    ASSERT_TRUE(untilAnimFrame(78));
+    auto t = title();
+    t->next_btn();
+    ASSERT_EQ(t->ido_flg, 2);
+    backKey();
+    auto pop = t->title_back_pop;
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->_is_stat(), 1);
+    EXPECT_EQ(t->getChildAt(t->numChildren() - 1), pop) << "above the fade";
+    ASSERT_TRUE(untilStarted(SceneClass::of<SelectScene>()));
+    EXPECT_FALSE(main->contains(pop.get())) << "the scene change takes it away";
+    EXPECT_FALSE(rt->application().exitRequested());
 }
 
 TEST_F(TitleSceneTest, YesQuitsWithExitCodeZeroAndWritesNothing) {
     backKey();
     auto pop = title()->title_back_pop;
     run(30);
-    ASSERT_EQ(pop->currentFrame(), TitleBackPop::kRestingFrame);
+    ASSERT_EQ(pop->currentFrame(), kResting);
     const auto before = storedFiles();
     played.clear();
     tap(198, 682);  // yes
     EXPECT_TRUE(rt->application().exitRequested());
     EXPECT_EQ(rt->application().exitCode(), 0);
-    EXPECT_EQ(pop->close_flg, TitleBackPop::CLOSE_QUIT);
+    EXPECT_EQ(pop->close_flg, kQuit);
     EXPECT_EQ(playedIds(), std::vector<std::string>{"SE_BUTTON"});
     EXPECT_EQ(storedFiles(), before);
 }
@@ -239,8 +316,7 @@ TEST_F(TitleSceneTest, ConfirmationAnswersOnlyOnItsRestingFrame) {
                 pop->_yes_btn();
             else
                 pop->_no_btn();
-            const int want = !c.answers ? TitleBackPop::CLOSE_NONE
-                                        : (yes ? TitleBackPop::CLOSE_YES : TitleBackPop::CLOSE_NO);
+            const int want = !c.answers ? kNoAnswer : (yes ? kYes : kNo);
             EXPECT_EQ(pop->close_flg, want);
             EXPECT_EQ(pop->_is_stat(), c.answers ? 0 : 1);
             frame();
@@ -248,7 +324,7 @@ TEST_F(TitleSceneTest, ConfirmationAnswersOnlyOnItsRestingFrame) {
             EXPECT_EQ(playedIds(), c.answers ? sound : std::vector<std::string>{});
             if (yes && c.answers) {
                 run(5);
-                EXPECT_EQ(pop->currentFrame(), TitleBackPop::kRestingFrame);  // stays for its owner
+                EXPECT_EQ(pop->currentFrame(), kResting);  // stays for its owner
             }
             EXPECT_FALSE(rt->application().exitRequested());
             pop->_remove();

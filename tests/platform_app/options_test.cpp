@@ -34,7 +34,7 @@ TEST(Options, ParsesEveryOptionInBothForms) {
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->scriptPath, "s.txt");
     EXPECT_EQ(o->storageDir, "/tmp/st");
-    EXPECT_EQ(o->resolvedStorageDir(), "/tmp/st");
+    EXPECT_EQ(o->resolvedStorageDir("tinkerhaus"), "/tmp/st");
     EXPECT_EQ(o->profile, "ios");
     EXPECT_EQ(o->seed, 42u);
     EXPECT_TRUE(o->verbose);
@@ -58,8 +58,9 @@ TEST(Options, HelpWinsOverEverythingElse) {
     auto o = Options::parse(Args{"--headless", "--help"}, error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->help);
-    EXPECT_NE(Options::usage().find("--profile"), std::string::npos);
-    EXPECT_EQ(Options::usage().find("--window-screenshot"), std::string::npos) << "test hooks stay hidden";
+    EXPECT_NE(Options::usage("tinkerhaus").find("--profile"), std::string::npos);
+    EXPECT_EQ(Options::usage("tinkerhaus").find("--window-screenshot"), std::string::npos)
+        << "test hooks stay hidden";
 }
 
 TEST(Options, RefusesMalformedCommandLinesWithAClearMessage) {
@@ -105,10 +106,11 @@ TEST(Options, StorageFolderFollowsXdgThenHome) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     std::string savedXdg = oldXdg ? oldXdg : "";
     setenv("XDG_DATA_HOME", "/data/x", 1);
-    EXPECT_EQ(o->resolvedStorageDir(), "/data/x/tinkerhaus");
+    EXPECT_EQ(o->resolvedStorageDir("tinkerhaus"), "/data/x/tinkerhaus");
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/home/u", 1);
-    EXPECT_EQ(o->resolvedStorageDir(), std::string(std::getenv("HOME")) + "/.local/share/tinkerhaus");
+    EXPECT_EQ(o->resolvedStorageDir("tinkerhaus"),
+              std::string(std::getenv("HOME")) + "/.local/share/tinkerhaus");
     if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
 }
 

@@ -9,6 +9,7 @@
 #include "TempAssets.h"
 #include "platform/core/Log.h"
 #include "platform/library/Library.h"
+#include "platform/library/StageBuilder.h"
 
 using namespace platform;
 
@@ -135,6 +136,31 @@ TEST(CatalogueChecker, ReportsEachKindOfFault) {
     EXPECT_EQ(report.pendingNames, 5);
     EXPECT_EQ(report.pending.size(), 3u);
     EXPECT_EQ(report.readyToRequire, (std::vector<std::string>{"Panel"}));
+}
+
+// The quick check of a start looks names up without building them; a stage's names need only its
+// drawing, reported once.
+TEST(CatalogueChecker, PresenceCheckLooksNamesUp) {
+    tests::TempAssets assets;
+    assets.write("symbols/t.sym", kSymbols);
+    Library lib(assets.dir());
+    std::string error;
+    auto catalogue = Catalogue::parse(R"({
+ "stages": {"parts": {"1_1": 2, "1_2": 3}, "drawn": ["1_1", "1_2"]},
+ "entries": [
+  {"name": "Good", "kind": "clip", "status": "required", "frames": 99},
+  {"name": "Absent", "kind": "clip", "status": "required"},
+  {"name": "Panel", "kind": "bitmap", "status": "required"},
+  {"name": "StillToDraw", "kind": "clip", "status": "pending"},
+  {"pattern": "parts_<w>_<s>_<p>", "kind": "bitmap", "per": "part", "status": "stage"}
+ ]
+})",
+                                      error);
+    ASSERT_TRUE(catalogue) << error;
+    const auto failures = catalogue->checkPresence(lib);
+    EXPECT_EQ(failures, (std::vector<std::string>{"Absent: missing", "Panel: is not a bitmap",
+                                                  lib.stages().drawingPath(1, 1) + ": missing",
+                                                  lib.stages().drawingPath(1, 2) + ": missing"}));
 }
 
 TEST(CatalogueChecker, RejectsMalformedCatalogues) {

@@ -406,11 +406,11 @@ TEST(RealFileSystem, CreatesTheFolderOnFirstWrite) {
 }
 
 TEST(RealFileSystem, DefaultStorageFolder) {
-    EXPECT_EQ(defaultStorageFolder("/data", "/home/u"), "/data/tinkerhaus");
-    EXPECT_EQ(defaultStorageFolder("relative", "/home/u"), "/home/u/.local/share/tinkerhaus");
-    EXPECT_EQ(defaultStorageFolder(nullptr, "/home/u"), "/home/u/.local/share/tinkerhaus");
-    EXPECT_EQ(defaultStorageFolder("", ""), "tinkerhaus-data");
-    EXPECT_EQ(defaultStorageFolder(nullptr, nullptr), "tinkerhaus-data");
+    EXPECT_EQ(defaultStorageFolder("tinkerhaus", "/data", "/home/u"), "/data/tinkerhaus");
+    EXPECT_EQ(defaultStorageFolder("tinkerhaus", "relative", "/home/u"), "/home/u/.local/share/tinkerhaus");
+    EXPECT_EQ(defaultStorageFolder("tinkerhaus", nullptr, "/home/u"), "/home/u/.local/share/tinkerhaus");
+    EXPECT_EQ(defaultStorageFolder("tinkerhaus", "", ""), "tinkerhaus-data");
+    EXPECT_EQ(defaultStorageFolder("tinkerhaus", nullptr, nullptr), "tinkerhaus-data");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/app/Runtime.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Sprite.h"
+#include "play/DepthManager.h"
 #include "play/DummySprite.h"
 #include "play/MyScroll.h"
 #include "tests/play_scroll/TrayFixture.h"
@@ -189,6 +190,70 @@ TEST_F(Column, ExtraHandleDragsTheContentsUntilRemoved) {
     EXPECT_FALSE(clicks->hitCheck(container));
     EXPECT_FALSE(container->hitArea);  // its own hit area went with it
     EXPECT_TRUE(scroll->handlers.empty());
+}
+
+// The vertical meter: a track from y 100 to 540 and a 40 px high marker, both in a holder 50 px
+// down the stage, so the marker's centre runs from 120 (fraction 1, the top of the contents) to 520.
+class ColumnMeter : public Column {
+  protected:
+    ColumnMeter() {
+        holder->y = 50;
+        rt.stage().addChild(holder);
+        track->x = 600;
+        track->y = 100;
+        marker->x = 605;
+        marker->y = 300;
+        holder->addChild(track);
+        holder->addChild(marker);
+    }
+    std::shared_ptr<platform::MovieClip> holder = std::make_shared<platform::MovieClip>();
+    std::shared_ptr<platform::MovieClip> track = rect(0, 0, 10, 440, "track");
+    std::shared_ptr<platform::MovieClip> marker = rect(-10, -20, 20, 40, "marker");
+};
+
+TEST_F(ColumnMeter, MarkerShowsTheFractionFromTheTopOfTheTrack) {
+    fill();
+    scroll->_start();
+    scroll->toUseDepthMeter(marker, track);
+    auto& meter = *scroll->depthManager;
+    EXPECT_FALSE(marker->mouseEnabled);
+    // Nothing shown yet: a first fraction of 0 leaves the marker where it stands.
+    meter.synchroDepth(0);
+    EXPECT_DOUBLE_EQ(marker->y, 300);
+    struct Case {
+        double fraction;
+        double y;
+    };
+    for (const Case& c : {Case{1, 120}, Case{0.75, 220}, Case{0.5, 320}, Case{0, 520}}) {
+        scroll->OrderDepth(c.fraction);
+        scroll->play_loop();
+        EXPECT_DOUBLE_EQ(marker->y, c.y) << c.fraction;
+    }
+    meter.synchroDepth(1.5);
+    EXPECT_DOUBLE_EQ(marker->y, 120);
+    meter.synchroDepth(-0.5);
+    EXPECT_DOUBLE_EQ(marker->y, 520);
+}
+
+// A drag on the track puts the marker under the finger, in the track's parent space, and scrolls
+// the column (limits 130 to 300) to the marker's fraction.
+TEST_F(ColumnMeter, DraggingTheTrackScrollsToTheMarker) {
+    fill();
+    scroll->_start();
+    scroll->toUseDepthMeter(marker, track);
+    struct Case {
+        double stageY;
+        double markerY;
+        double containerY;
+    };
+    rt.input().pointerDown(605, 160);
+    for (const Case& c :
+         {Case{370, 320, 215}, Case{270, 220, 257.5}, Case{155, 120, 300}, Case{585, 520, 130}}) {
+        rt.input().pointerMove(605, c.stageY);
+        EXPECT_DOUBLE_EQ(marker->y, c.markerY) << c.stageY;
+        EXPECT_NEAR(container->y, c.containerY, 1e-9) << c.stageY;
+    }
+    rt.input().pointerUp(605, 585);
 }
 
 TEST(DummySprite, StandsInAsHitAreaAndClearsOnlyItself) {

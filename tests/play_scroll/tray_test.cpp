@@ -34,6 +34,11 @@ TEST_F(Tray, BuildGivesTheLimitsOfTheStripAgainstTheView) {
     // The horizontal scroller leaves the scene's own hit area in place.
     EXPECT_EQ(container->hitArea, area);
     EXPECT_DOUBLE_EQ(sign->x, 120);
+    // The container holds the strip and its hit area, one child more than the entries: the list
+    // stays as entered.
+    scroll->OrderDepth(0.5);
+    scroll->play_loop();
+    EXPECT_EQ(scroll->containsObject, (std::vector<std::shared_ptr<platform::DisplayObject>>{strip}));
 }
 
 TEST_F(Tray, DragFollowsTheFingerOnlyPastTenPixels) {
@@ -91,8 +96,42 @@ TEST_F(Tray, ReleaseCoastsWithTheLastDeltaTimesPointNineTwoPerStep) {
     }
     EXPECT_EQ(steps, 60);  // 30 × 0.92^61 is the first step under 0.2 px
     EXPECT_EQ(scroll->loop_ovement_y(), 0);
+    // The last drag delta (30 px) stays until the next press.
+    EXPECT_DOUBLE_EQ(scroll->movementY, 30);
+    EXPECT_TRUE(scroll->isMoving());
+    EXPECT_TRUE(scroll->isMove());
+    down(300);
     EXPECT_FALSE(scroll->isMoving());
     EXPECT_FALSE(scroll->isMove());
+}
+
+TEST_F(Tray, APressWhilePressedIsIgnored) {
+    build();
+    down(300);
+    platform::Event second(platform::events::MOUSE_DOWN, true);
+    second.stageX = 280;
+    scroll->_tapDown(&second);
+    EXPECT_DOUBLE_EQ(scroll->def_click_Y, 300);
+    // 11 px from the first press point (9 px from the second): the drag starts.
+    move(289);
+    EXPECT_EQ(scroll->mouseDownFlg, 3);
+    EXPECT_DOUBLE_EQ(trayX(), 309);
+}
+
+TEST_F(Tray, MovingMeansALastDeltaAboveFivePixels) {
+    struct Case {
+        double to;  // after a drag to 289 from a press at 300
+        bool moving;
+    };
+    for (const Case& c : {Case{284, false}, Case{283, true}, Case{294, false}, Case{295, true}}) {
+        SCOPED_TRACE(c.to);
+        TrayFixture f;
+        f.build();
+        f.down(300);
+        f.move(289);
+        f.move(c.to);
+        EXPECT_EQ(f.scroll->isMoving(), c.moving);
+    }
 }
 
 TEST_F(Tray, PressStopsCoastingAtOnceEvenWhileStopped) {
@@ -155,15 +194,35 @@ TEST_F(Tray, ReturnIntoTheLimitFromOneEighthOfTheGap) {
     }
 }
 
+// After a last drag delta under 1 px, each frame moves 0.115 (one eighth times 0.92) of the gap.
 TEST_F(Tray, SmallLastDeltaReturnsAFixedShareOfTheGapEachFrame) {
-    build();
-    down(100);
-    move(111);
-    move(111.5);
-    up(111.5);
-    const double gap = trayX() - kMaxX;
-    scroll->play_loop();
-    EXPECT_NEAR(gap - (trayX() - kMaxX), gap / 8 * 0.92, 1e-9);
+    struct Case {
+        std::string name;
+        double fraction;            // where the drag starts
+        std::vector<double> moves;  // pointer x after the press at 100
+        double limit;
+        double gap;  // past the limit at release, signed
+    };
+    const std::vector<Case> cases = {
+        {"past the upper limit", 1, {111, 111.5}, kMaxX, 11.5},
+        {"past the lower limit", 0, {89, 88.5}, kMinX, -11.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrayFixture f;
+        f.build();
+        f.scroll->OrderDepth(c.fraction);
+        f.down(100);
+        for (double m : c.moves) f.move(m);
+        f.up(c.moves.back());
+        ASSERT_NEAR(f.trayX() - c.limit, c.gap, 1e-9);
+        double gap = c.gap;
+        for (int frame = 1; frame <= 3; ++frame) {
+            f.scroll->play_loop();
+            gap *= 1 - 0.115;
+            EXPECT_NEAR(f.trayX() - c.limit, gap, 1e-9) << "frame " << frame;
+        }
+    }
 }
 
 TEST_F(Tray, ThrowIntoTheLowerLimitOvershootsOneFrameThenReturns) {
@@ -328,6 +387,7 @@ TEST_F(Tray, CullingHidesClipsMoreThanTheirWidthOutsideTheView) {
     EXPECT_FALSE(late->visible);
     EXPECT_NE(std::find(f.scroll->containsObject.begin(), f.scroll->containsObject.end(), late),
               f.scroll->containsObject.end());
+    EXPECT_EQ(f.scroll->containsObject.front(), f.area) << "rebuilt from every child";
     // A hidden clip that comes back into view is shown again.
     f.container->x = 320 - 421;
     f.scroll->_visibleCheck();
@@ -355,6 +415,96 @@ TEST_F(Tray, MeterMarkerFollowsTheFraction) {
     scroll->_stop();
     scroll->depthManagerH->synchroDepth(0.5);
     EXPECT_DOUBLE_EQ(sign->x, 520);
+}
+
+// The meter's marker rests where it stands until a fraction other than the last one shown (0 at
+// first) comes.
+TEST_F(Tray, AFirstFractionOfZeroLeavesTheMarkerWhereItStands) {
+    build();
+    sign->x = 300;
+    DepthManagerHorizontal meter(scroll.get(), sign, bar, clicks);
+    meter.synchroDepth(0);
+    EXPECT_DOUBLE_EQ(sign->x, 300);
+    meter.synchroDepth(0.25);
+    EXPECT_DOUBLE_EQ(sign->x, 420);
+    meter.synchroDepth(0);
+    EXPECT_DOUBLE_EQ(sign->x, 520);
+}
+
+// A drag on the track puts the marker under the finger, in the marker's own parent space, and
+// scrolls the strip to the marker's fraction.
+TEST_F(Tray, DraggingTheTrackScrollsToTheMarker) {
+    build();
+    // The meter in a holder shifted 50 px to the right.
+    auto holder = std::make_shared<platform::MovieClip>();
+    holder->x = 50;
+    scene->addChild(holder);
+    holder->addChild(bar);
+    holder->addChild(sign);
+    bar->mouseEnabled = true;
+    scroll->toUseDepthMeter(sign, bar, left, right);
+    struct Case {
+        double stageX;
+        double marker;    // in the holder
+        double fraction;  // of the strip
+    };
+    // The track spans 150 to 590 on the stage; the marker's centre stays within 120 to 520.
+    const std::vector<Case> cases = {
+        {370, 320, 0.5},
+        {270, 220, 0.75},
+        {155, 120, 1},
+        {585, 520, 0},
+    };
+    down(160, 1105);
+    for (const auto& c : cases) {
+        move(c.stageX, 1105);
+        EXPECT_DOUBLE_EQ(sign->x, c.marker) << c.stageX;
+        EXPECT_NEAR(trayX(), kMinX + kTravel * c.fraction, 1e-9) << c.stageX;
+    }
+    up(585, 1105);
+    // A stopped scroller takes no drag.
+    scroll->_stop();
+    down(160, 1105);
+    move(370, 1105);
+    EXPECT_DOUBLE_EQ(sign->x, 520);
+}
+
+// set_rule fixes the lower limit for a rule's strip and leaves the measured travel; a rule
+// above 0 shows only the listed clip at that index, and that one only inside the view.
+TEST_F(Tray, RuleFixesTheLowerLimitAndShowsOnlyItsIndex) {
+    struct Case {
+        int rule;
+        double minX;
+        std::vector<bool> visible;  // strip (index 0), then items 1 to 3
+    };
+    const std::vector<Case> cases = {
+        {0, -231.35, {true, true, true, false}},
+        {1, -2266.9, {false, true, false, false}},
+        {2, -231.35, {false, false, true, false}},
+        {3, -231.35, {false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TrayFixture f;
+        f.build();
+        std::vector<std::shared_ptr<platform::DisplayObject>> items{f.strip};
+        for (double stageX : {100.0, 500.0, 2000.0}) {  // the last one lies outside the view
+            auto o = rect(-50, -10, 100, 20, "item");
+            ASSERT_TRUE(f.scroll->_entry_free(o, 20, stageX - 320, 5));
+            items.push_back(o);
+        }
+        f.container->x = 320;
+        f.scroll->set_rule(c.rule);
+        EXPECT_EQ(f.scroll->rule_no, c.rule);
+        EXPECT_DOUBLE_EQ(f.scroll->MIN_X, c.minX);
+        // The last item reaches 1730 px right of the container's origin: travel 1730 - 320.
+        EXPECT_DOUBLE_EQ(f.scroll->DISTANCE, 1410) << "the measured travel";
+        f.scroll->TargetMementoY = 0;
+        f.scroll->_visibleCheck();
+        std::vector<bool> seen;
+        for (const auto& o : items) seen.push_back(o->visible);
+        EXPECT_EQ(seen, c.visible);
+    }
 }
 
 TEST_F(Tray, ArrowsStepByOneTwentiethAndStopAtTheEnds) {

@@ -1,7 +1,8 @@
 #pragma once
 // Fixture of the save-store tests: an in-memory storage folder behind a fault injector, a runtime
 // with a virtual clock whose application sends the lifecycle events, and a document object on its
-// stage. start() stands for a start of the application on whatever is stored.
+// stage. start() stands for a start of the application on whatever is stored. A derived fixture may
+// put another folder behind the injector (useFolder) before its first start().
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,10 +39,22 @@ inline platform::FileSystem::Bytes encode(const Value& v) {
     return platform::ValueCodec::encode(v).value();
 }
 
+// The key under which each copy stores the checksum of the rest of its record.
+inline constexpr const char* kChecksum = "savelastChecksum";
+inline Value withoutChecksum(Value v) {
+    v.remove(kChecksum);
+    return v;
+}
+
 class SaveFixture : public ::testing::Test {
   protected:
-    std::shared_ptr<platform::MemoryFileSystem> disk = platform::MemoryFileSystem::create();
+    std::shared_ptr<platform::FileSystem> disk = platform::MemoryFileSystem::create();
     std::shared_ptr<platform::FaultyFileSystem> files = platform::FaultyFileSystem::create(disk);
+
+    void useFolder(std::shared_ptr<platform::FileSystem> folder) {
+        disk = std::move(folder);
+        files = platform::FaultyFileSystem::create(disk);
+    }
     std::unique_ptr<platform::Runtime> runtime =
         std::make_unique<platform::Runtime>(std::make_unique<platform::VirtualClock>());
     std::shared_ptr<platform::Sprite> document;
@@ -86,16 +99,24 @@ class SaveFixture : public ::testing::Test {
         ASSERT_EQ(object->flush(), platform::FlushStatus::Flushed);
     }
     platform::FileSystem::Bytes bytes(const std::string& name) { return disk->readFile(name).valueOr({}); }
-    std::optional<Value> prim() {
+    // The stored copies as written, checksum included.
+    std::optional<Value> rawPrim() {
         if (!disk->exists(kPrim)) return std::nullopt;
         auto v = platform::ValueCodec::decodeWhole(bytes(kPrim));
         if (!v) return std::nullopt;
         return v.value();
     }
-    Value seco() {
+    Value rawSeco() {
         platform::SharedObjectStore store(disk);
         return store.getLocal("kavel_seco")->data();
     }
+    // The records the copies hold, without their checksums.
+    std::optional<Value> prim() {
+        auto v = rawPrim();
+        if (!v) return std::nullopt;
+        return withoutChecksum(*v);
+    }
+    Value seco() { return withoutChecksum(rawSeco()); }
     // Counter of a stored copy; -1 when it holds none.
     int primCounter() {
         auto p = prim();

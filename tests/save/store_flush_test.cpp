@@ -100,47 +100,58 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         FlushCase{"ExitingAfterDeactivate", {S::SuspendQuietly, S::Exiting, S::Flush}, true, 10, 11, 11, 0},
         FlushCase{"ExitingWhileActive", {S::Exiting, S::Flush}, true, 11, 10, 11, 0},
-        FlushCase{"FailedFileWrite", {S::FailNextFileWrite, S::Flush}, false, 10, 10, 11, 1},
-        // The next flush retries, on the file copy whatever the moment.
-        FlushCase{"RetriedAfterFailedFileWrite",
+        // A copy that cannot be written hands this flush and the later ones to the other copy.
+        FlushCase{"FailedFileWrite", {S::FailNextFileWrite, S::Flush}, true, 10, 11, 11, 2},
+        FlushCase{"LaterFlushesFollowTheWrittenCopy",
                   {S::FailNextFileWrite, S::Flush, S::SuspendQuietly, S::Flush},
+                  true,
+                  10,
+                  12,
+                  12,
+                  2},
+        FlushCase{"FailedSharedWrite",
+                  {S::FailNextSharedWrite, S::SuspendQuietly, S::Exiting, S::Flush, S::Activate, S::Flush},
                   true,
                   12,
                   10,
                   12,
                   1},
-        FlushCase{"RetriedAfterFailedSharedWrite",
-                  {S::FailNextSharedWrite, S::SuspendQuietly, S::Exiting, S::Flush, S::Activate, S::Flush},
+        // Neither copy: false, and the next flush tries again.
+        FlushCase{"BothFail", {S::FailNextFileWrite, S::FailNextSharedWrite, S::Flush}, false, 10, 10, 11, 1},
+        FlushCase{"RetriedAfterBothFailed",
+                  {S::FailNextFileWrite, S::FailNextSharedWrite, S::Flush, S::Flush},
                   true,
+                  12,
                   10,
                   12,
-                  12,
-                  2}),
+                  1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failed close of the new file copy is one failed write: the previous copy stays whole, the
-// failure is logged and the next flush writes again.
-TEST_F(SaveFixture, FailedCloseOfAWriteIsRetriedByTheNextFlush) {
+// failure is logged and the record goes to the shared-object copy, which the next start takes.
+TEST_F(SaveFixture, FailedCloseOfAWriteGoesToTheOtherCopy) {
     putMarker();
     putPrim(record(4, "prim").set("kagi_su", Value::array({0, 1, 1, 1})));
     auto store = start();
     const auto before = bytes(kPrim);
     store->data.set("kagi_su", Value::array({0, 5, 1, 1}));
     files->failOnce(FaultyFileSystem::Op::Close, kPrim);
-    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(store->flush());
     EXPECT_EQ(bytes(kPrim), before);
     EXPECT_TRUE(logged("kavel_prim: write failed"));
     EXPECT_FALSE(MyFileObject::lessMemoryFlag());
-    EXPECT_TRUE(store->flush());
-    EXPECT_EQ((*prim())["kagi_su"][1].toInt(), 5);
+    EXPECT_EQ(seco()["kagi_su"][1].toInt(), 5);
     EXPECT_EQ(start()->data["kagi_su"][1].toInt(), 5);
 }
 
+// A write that fails at any step leaves the previous copy whole (here the shared-object copy
+// cannot take the record either).
 TEST_F(SaveFixture, InterruptedWriteLeavesThePreviousCopyWhole) {
     putMarker();
     putPrim(record(4, "prim"));
     auto store = start();
     const auto before = bytes(kPrim);
+    files->failAlways(FaultyFileSystem::Op::Open, kSecoFile + std::string(platform::FileSystem::kTempSuffix));
     for (auto op : {FaultyFileSystem::Op::Write, FaultyFileSystem::Op::Sync, FaultyFileSystem::Op::Rename}) {
         files->failOnce(op, kPrim);
         EXPECT_FALSE(store->flush());
@@ -151,7 +162,8 @@ TEST_F(SaveFixture, InterruptedWriteLeavesThePreviousCopyWhole) {
     EXPECT_EQ(bytes(kPrim), before);
 }
 
-TEST_F(SaveFixture, PendingSharedObjectWriteIsAFailure) {
+// A shared-object flush that storage leaves pending stores nothing: the file copy takes the record.
+TEST_F(SaveFixture, PendingSharedObjectWriteGoesToTheFileCopy) {
     putMarker();
     putPrim(record(10, "prim"));
     putSeco(record(10, "seco"));
@@ -159,11 +171,11 @@ TEST_F(SaveFixture, PendingSharedObjectWriteIsAFailure) {
     MyFileObject::sharedObjects()->setFlushPending(true);
     app().deactivate();
     app().exiting();
-    EXPECT_FALSE(store->flush());
-    EXPECT_EQ(store->ignoreFlag(), 2);
-    MyFileObject::sharedObjects()->setFlushPending(false);
     EXPECT_TRUE(store->flush());
-    EXPECT_EQ(secoCounter(), 12);
+    EXPECT_EQ(store->ignoreFlag(), 1);
+    EXPECT_EQ(primCounter(), 11);
+    EXPECT_EQ(secoCounter(), 10);
+    EXPECT_EQ(start()->loadedIterator(), 11);
 }
 
 TEST_F(SaveFixture, ListenerPrioritiesBracketTheGamesHandlers) {
@@ -347,6 +359,43 @@ TEST_F(SaveFixture, WriteCountLogReadsCreateNum) {
     MyFileObject::getLocal("kavel")->data.set("create_num", 42);
     ASSERT_TRUE(MyFileObject::getLocal("kavel")->flush());
     EXPECT_EQ(start()->MASSDATA_WRITE_COUNT_LOG, "ダミーデータ書き込み回数：42回");
+}
+
+// --- the write counter past 32 bits -----------------------------------------------------------------
+
+// A copy at 2147483647 goes on counting: each flush stays the newer copy at the next load, while
+// playing (the file copy) and while suspending (the shared-object copy).
+TEST_F(SaveFixture, CounterGoesOnPastTheLargest32BitValue) {
+    putMarker();
+    putPrim(record(2147483647, "prim"));
+    putSeco(record(2147483640, "seco"));
+    auto store = start();
+    ASSERT_EQ(store->loadedIterator(), 2147483647);
+    store->data.set("kagi_su", Value::array({0, 2, 1, 1}));
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ((*prim())["savelastIterator"].asNumber(), 2147483648.0);
+
+    auto again = start();
+    EXPECT_EQ(again->loadedIterator(), 2147483648LL);
+    EXPECT_EQ(again->data["kagi_su"][1].toInt(), 2);
+    flushInsideDeactivate(again, 1);
+    again->data.set("kagi_su", Value::array({0, 3, 1, 1}));
+    app().deactivate();
+    EXPECT_EQ(seco()["savelastIterator"].asNumber(), 2147483649.0);
+
+    auto third = start();
+    EXPECT_EQ(third->loadedIterator(), 2147483649LL);
+    EXPECT_EQ(third->data["kagi_su"][1].toInt(), 3);
+}
+
+// The counter stops at the largest count a stored number holds exactly, without wrapping.
+TEST_F(SaveFixture, CounterStopsAtItsLimit) {
+    putMarker();
+    putPrim(Value::object({{"savelastIterator", 9007199254740992.0}}));
+    auto store = start();
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(store->loadedIterator(), 9007199254740992LL);
+    EXPECT_EQ((*prim())["savelastIterator"].asNumber(), 9007199254740992.0);
 }
 
 }  // namespace

@@ -377,12 +377,14 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeCase{"OnlyUnreadable", false, true, false, true, 0, 100, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The merge files stay until their content is stored: a failed write loses nothing.
+// The merge files stay until their content is stored: a flush that neither copy takes loses nothing.
 TEST_F(SaveFixture, MergeFilesStayUntilTheMergedRecordIsStored) {
     putMarker();
     putPrim(record(6, "prim"));
+    putSeco(record(6, "seco"));
     put("kavel_reserve1", encode(Value::object({{"tag", "reserve1"}})));
     files->failOnce(FaultyFileSystem::Op::Write, kPrim);
+    files->failOnce(FaultyFileSystem::Op::Write, kSecoFile);
     auto store = start();
     EXPECT_EQ(store->data["tag"].asText(), "reserve1");
     EXPECT_TRUE(disk->exists("kavel_reserve1"));

@@ -16,7 +16,7 @@ namespace platform {
 
 class Runtime;
 
-// Runs a scripted session on a runtime made with a VirtualClock (tinkerhaus --headless --script).
+// Runs a scripted session on a runtime made with a VirtualClock (the executable's --headless --script).
 //
 // A script is one command per line; blank lines and lines starting with '#' are ignored, and a
 // '#' after whitespace starts a comment. The whole script is checked before anything runs: an

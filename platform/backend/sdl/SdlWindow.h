@@ -42,7 +42,7 @@ class SdlWindow {
         // as shown in the window are written as PNG first.
         int maxFrames = 0;
         std::string screenshotPath;
-        std::string title = "Tinkerhaus";
+        std::string title;  // the window caption
         std::uint32_t background = 0x000000;
     };
 

@@ -1,0 +1,40 @@
+#include "play/AnimStar.h"
+
+#include "app/BitmapDataMaster.h"
+#include "app/Main.h"
+#include "platform/library/Library.h"
+
+void AnimStar::bind(platform::Library& library) {
+    if (library.has(kClassName) && !library.isBound(kClassName))
+        library.bindClass(kClassName, [] { return std::make_shared<AnimStar>(); });
+}
+
+std::shared_ptr<AnimStar> AnimStar::create() {
+    std::shared_ptr<AnimStar> star;
+    Main* m = Main::getInstance();
+    if (m && m->library && m->library->has(kClassName)) {
+        bind(*m->library);
+        star = m->library->createAs<AnimStar>(kClassName);
+    }
+    if (!star) {
+        star = std::make_shared<AnimStar>();
+        star->finishInstantiation();
+    }
+    return star;
+}
+
+void AnimStar::_change_key(int kind) {
+    removeChildren();
+    auto data = main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(kind) : nullptr;
+    keyBmp = std::make_shared<platform::Bitmap>(data, true);
+    if (data) {
+        keyBmp->x = -data->width() / 2.0;
+        keyBmp->y = -data->height() / 2.0;
+    }
+    addChild(keyBmp);
+}
+
+void AnimStar::_remove() {
+    BaseStar::_remove();
+    if (keyBmp) keyBmp->removeFromParent();
+}

@@ -1,0 +1,93 @@
+#include "play/HintMC.h"
+
+#include "app/BitmapDataMaster.h"
+#include "app/Main.h"
+#include "app/Tables.h"
+#include "platform/core/Log.h"
+#include "platform/library/Library.h"
+#include "platform/storage/Value.h"
+
+namespace {
+struct Args {
+    int world = 1, stage = 1;
+};
+Args pending;
+}  // namespace
+
+std::shared_ptr<HintMC> HintMC::create(int world, int stage) {
+    std::shared_ptr<HintMC> mc;
+    Main* m = Main::getInstance();
+    if (m && m->library && m->library->has(kClassName)) {
+        if (!m->library->isBound(kClassName))
+            m->library->bindClass(kClassName,
+                                  [] { return std::make_shared<HintMC>(pending.world, pending.stage); });
+        pending = {world, stage};
+        mc = m->library->createAs<HintMC>(kClassName);
+        pending = {};
+    }
+    if (!mc) {
+        mc = std::make_shared<HintMC>(world, stage);
+        mc->finishInstantiation();
+    }
+    return mc;
+}
+
+HintMC::HintMC(int world, int stage) : select_world(world), select_stage(stage), main_(Main::getInstance()) {
+    if (main_) main_fps = main_->fps;
+    partsBmp = std::make_shared<platform::Bitmap>(
+        main_ && main_->bitmapDataMaster ? main_->bitmapDataMaster->getParts(world, stage, 1) : nullptr,
+        true);
+    centre();
+    addChild(partsBmp);
+    visible = false;
+}
+
+void HintMC::centre() {
+    const auto& data = partsBmp->bitmapData;
+    partsBmp->x = data ? -data->width() / 2.0 : 0;
+    partsBmp->y = data ? -data->height() / 2.0 : 0;
+}
+
+void HintMC::_open(int slot) {
+    if (slot < 1) {
+        // No slot to mark: the owner found none that can be filled now.
+        platform::log("HintMC: no hinted slot; not opened");
+        return;
+    }
+    stat = 1;
+    visible = true;
+    alpha = kOpenAlpha;
+    kirikae_cnt = 0;
+    select_parts = slot;
+    int r = 0;
+    if (main_ && main_->_tables)
+        r = platform::Value::doubleToInt(
+            platform::Value::parseNumber(main_->_tables->getRuleData(select_world, select_stage, slot, 18)));
+    partsBmp->bitmapData =
+        main_ && main_->bitmapDataMaster
+            ? main_->bitmapDataMaster->getGrayParts(select_world, select_stage, r > 0 ? r : slot)
+            : nullptr;
+    centre();
+}
+
+void HintMC::_loop() {
+    if (stat != 1) return;
+    if (++kirikae_cnt >= main_fps) {
+        kirikae_cnt = 0;
+        visible = !visible;
+    }
+}
+
+void HintMC::_close(int slot) {
+    if (stat != 1 || select_parts != slot) return;
+    stat = 0;
+    visible = false;
+    alpha = 1;
+    x = 3000;
+    y = 3000;
+}
+
+void HintMC::_remove() {
+    main_ = nullptr;
+    partsBmp->removeFromParent();
+}

@@ -1,0 +1,80 @@
+#include "play/ResetPop.h"
+
+#include "app/BitmapDataMaster.h"
+#include "app/LanguageManager.h"
+#include "app/Main.h"
+#include "platform/library/Library.h"
+
+namespace {
+// The arguments handed to the class factory of the library symbol (which takes none).
+struct Args {
+    int world = 1, stage = 1;
+};
+Args pending;
+}  // namespace
+
+std::shared_ptr<ResetPop> ResetPop::create(int world, int stage) {
+    std::shared_ptr<ResetPop> pop;
+    Main* m = Main::getInstance();
+    if (m && m->library && m->library->has(kClassName)) {
+        if (!m->library->isBound(kClassName))
+            m->library->bindClass(kClassName,
+                                  [] { return std::make_shared<ResetPop>(pending.world, pending.stage); });
+        pending = {world, stage};
+        pop = m->library->createAs<ResetPop>(kClassName);
+        pending = {};
+    }
+    if (!pop) {
+        pop = std::make_shared<ResetPop>(world, stage);
+        pop->finishInstantiation();
+    }
+    return pop;
+}
+
+ResetPop::ResetPop(int world, int stage) : world_(world), stage_(stage) {
+    setDialogFrames({0, kButtonsFrame, kRestingFrame, kLastFrame}, "");
+    addButton("s5", [this](platform::Event& e) { _reset_btn(&e); });
+    addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
+    _haikei = childClip("_haikei");
+    visible = false;  // closed until opened
+
+    if (auto dialog = childClip("_dialog")) {
+        dialog->gotoAndStop((main && main->languageManager) ? main->languageManager->langType : "en");
+        if (auto holder = dialog->getChildByNameAs<platform::DisplayObjectContainer>("hako_mc")) {
+            holder->removeChildren();
+            auto data =
+                main && main->bitmapDataMaster ? main->bitmapDataMaster->getHako(world, stage, 2) : nullptr;
+            boxBmp_ = std::make_shared<platform::Bitmap>(data, true);
+            if (data) {
+                // Stands on the holder's origin, centred.
+                boxBmp_->x = -data->width() / 2.0;
+                boxBmp_->y = -double(data->height());
+            }
+            holder->addChild(boxBmp_);
+        }
+    }
+}
+
+void ResetPop::_open() {
+    openDialog();
+    if (auto dialog = childClip("_dialog"))
+        if (auto icon = dialog->getChildByNameAs<platform::MovieClip>("icon_mc")) icon->gotoAndPlay(1);
+}
+
+void ResetPop::_reset_btn(platform::Event*) {
+    if (answerYes(close_flg, CLOSE_YES, false)) stopIcon();
+}
+
+void ResetPop::_close_btn(platform::Event*) {
+    if (answerClose(&close_flg, CLOSE_NONE)) stopIcon();
+}
+
+void ResetPop::stopIcon() {
+    if (auto dialog = childClip("_dialog"))
+        if (auto icon = dialog->getChildByNameAs<platform::MovieClip>("icon_mc")) icon->stop();
+}
+
+void ResetPop::_remove() {
+    BasePop::_remove();
+    if (boxBmp_) boxBmp_->removeFromParent();
+}
