@@ -249,7 +249,8 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
                     area = {x0, y0, std::ceil(area.right()) - x0, std::ceil(area.bottom()) - y0};
                 }
                 area = {area.x - b.pad, area.y - b.pad, area.width + 2.0 * b.pad, area.height + 2.0 * b.pad};
-                if (!area.isEmpty()) bd = doc->rasterize(id, area, b.scale);
+                // Made when first shown: start-up pays only for what its first frames show.
+                if (!area.isEmpty()) bd = SvgDocument::rasterizeLater(doc, id, area, b.scale);
             }
             if (!bd) log("library: cannot draw bitmap '" + name + "' from " + b.svg);
         } else if (auto art = stageOf(name, parsed)) {
