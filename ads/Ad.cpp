@@ -22,7 +22,6 @@ Ad::Ad(Main* main_, std::shared_ptr<platform::Stage> stage, AdManager* adManager
       stage_(stage) {
     if (reloadSeconds < 30) throw std::invalid_argument("AD ERROR:リロード秒数は30秒以上にしてください");
     reload_sec = reloadSeconds / 10;
-    viewKey_ = platform::EventDispatcher::uniqueKey();
     _createWebView();
     dispatcher_ = std::make_unique<platform::EventDispatcher>();
 }
@@ -31,7 +30,6 @@ Ad::Ad(Main* main_, AdManager* adManager_, std::string url, int reloadSeconds, i
     : Ad(main_, main_ ? main_->stage() : nullptr, adManager_, std::move(url), reloadSeconds, width, height) {}
 
 Ad::~Ad() {
-    alive_.reset();
     detachView();
 }
 
@@ -157,16 +155,14 @@ void Ad::_createWebView() {
     webView = platform::ext::WebView::create();
     webView->setStage(stage_.lock());
     webView->setViewPort(parked);
-    std::weak_ptr<int> alive = alive_;
-    auto bind = [this, alive](void (Ad::*handler)(platform::Event&)) {
-        return [this, alive, handler](platform::Event& e) {
-            if (alive.lock()) (this->*handler)(e);
-        };
+    // Held by this slot: the handlers go with it.
+    auto bind = [this](void (Ad::*handler)(platform::Event&)) {
+        return [this, handler](platform::Event& e) { (this->*handler)(e); };
     };
-    webView->addEventListener(platform::ext::WebView::ERROR, bind(&Ad::onError), viewKey_);
-    webView->addEventListener(platform::events::COMPLETE, bind(&Ad::onComplete), viewKey_);
-    webView->addEventListener(platform::ext::WebView::LOCATION_CHANGING, bind(&Ad::onLocationChanging),
-                              viewKey_);
+    viewSubs_.push_back(webView->subscribe(platform::ext::WebView::ERROR, bind(&Ad::onError)));
+    viewSubs_.push_back(webView->subscribe(platform::events::COMPLETE, bind(&Ad::onComplete)));
+    viewSubs_.push_back(
+        webView->subscribe(platform::ext::WebView::LOCATION_CHANGING, bind(&Ad::onLocationChanging)));
     if (StartFlg == 1) {
         _reload();
         dispatchType(DISPLAY_OK);
@@ -207,9 +203,7 @@ void Ad::onLocationChanging(platform::Event& e) {
 
 void Ad::detachView() {
     if (!webView) return;
-    webView->removeEventListener(platform::ext::WebView::ERROR, viewKey_);
-    webView->removeEventListener(platform::events::COMPLETE, viewKey_);
-    webView->removeEventListener(platform::ext::WebView::LOCATION_CHANGING, viewKey_);
+    viewSubs_.clear();
     webView->stop();
     webView->setStage(nullptr);
     webView->dispose();

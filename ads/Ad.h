@@ -5,6 +5,7 @@
 // inner dispatcher.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display/EventDispatcher.h"
 
@@ -104,7 +105,6 @@ class Ad {
 
     std::weak_ptr<platform::Stage> stage_;
     std::unique_ptr<platform::EventDispatcher> dispatcher_;
-    platform::ListenerKey viewKey_;
-    // Web-view handlers check this token: they never reach a slot that is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The web view's handlers, detached with the view or this slot.
+    std::vector<platform::Subscription> viewSubs_;
 };

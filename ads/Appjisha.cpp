@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/MyClickManager.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 
@@ -34,6 +35,9 @@ std::shared_ptr<Appjisha> Appjisha::create(Main* parent, std::shared_ptr<platfor
                                            std::shared_ptr<platform::BitmapData> title) {
     auto wall = std::make_shared<Appjisha>(parent, std::move(stage), host, appId, vNo, kind,
                                            std::move(background), std::move(closeButton), std::move(title));
+    if (parent && parent->myClickManager)
+        parent->myClickManager->addEventListenerDown(wall->close_btn,
+                                                     platform::bindWeak(wall, &Appjisha::_close_btn));
     if (parent) {
         parent->addChild(wall);
         // The page area's place and size, its y on the parent's.
@@ -96,16 +100,10 @@ Appjisha::Appjisha(Main* parent, std::shared_ptr<platform::Stage> stage, const s
             "&airVer=" + std::to_string(airVer);
     adZengamen = std::make_unique<AdAppJisha>(this, parent, stage, host, appId, vNo, displayWidth,
                                               displaynHeight, adUrl);
-    if (oya && oya->myClickManager) {
-        std::weak_ptr<int> alive = alive_;
-        oya->myClickManager->addEventListenerDown(close_btn, [this, alive](platform::Event& e) {
-            if (alive.lock()) _close_btn(e);
-        });
-    }
     park();
 }
 
-// Main may be mid-destruction here: the close handler is only disarmed.
+// Main may be mid-destruction here: the close handler is weak-bound and needs nothing.
 Appjisha::~Appjisha() = default;
 
 void Appjisha::park() {

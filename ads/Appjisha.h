@@ -19,7 +19,7 @@ class Appjisha : public platform::MovieClip {
   public:
     static constexpr const char* kClassName = "Appjisha";
 
-    // Makes the wall and adds it (parked) to parent.
+    // Makes the wall, binds its close button and adds it (parked) to parent.
     static std::shared_ptr<Appjisha> create(Main* parent, std::shared_ptr<platform::Stage> stage,
                                             const std::string& host, int appId, const std::string& vNo,
                                             int kind, std::shared_ptr<platform::BitmapData> background,
@@ -52,5 +52,4 @@ class Appjisha : public platform::MovieClip {
 
   private:
     void park();
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

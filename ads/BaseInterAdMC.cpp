@@ -6,6 +6,7 @@
 #include "app/MyClickManager.h"
 #include "app/SoundMaster.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 
 BaseInterAdMC::BaseInterAdMC(Main* main_, AdManager* adManager_, std::string url_)
@@ -14,9 +15,7 @@ BaseInterAdMC::BaseInterAdMC(Main* main_, AdManager* adManager_, std::string url
     visible = false;
 }
 
-BaseInterAdMC::~BaseInterAdMC() {
-    if (!frameKey_.empty()) removeEventListener(platform::events::ENTER_FRAME, frameKey_);
-}
+BaseInterAdMC::~BaseInterAdMC() = default;
 
 void BaseInterAdMC::_ini(std::shared_ptr<platform::DisplayObject> adArea,
                          std::shared_ptr<platform::DisplayObject> closeButton) {
@@ -30,12 +29,10 @@ void BaseInterAdMC::_ini(std::shared_ptr<platform::DisplayObject> adArea,
     if (ad_dummyddd) ad->_set_position(*ad_dummyddd);
     auto self = sharedAs<BaseInterAdMC>();
     if (main && self) main->addChild(self);
-    if (frameKey_.empty()) {
-        std::weak_ptr<BaseInterAdMC> weak = self;
-        frameKey_ = addEventListener(platform::events::ENTER_FRAME, [weak](platform::Event&) {
-            if (auto me = weak.lock()) me->onFrame();
-        });
-    }
+    if (self && !frame_.active())
+        frame_ =
+            subscribe(platform::events::ENTER_FRAME,
+                      platform::bindWeak(self, [](BaseInterAdMC& me, platform::Event&) { me.onFrame(); }));
 }
 
 void BaseInterAdMC::setSceneChangeOn(bool on) {
@@ -92,10 +89,9 @@ void BaseInterAdMC::installIdleReset() {
     if (!main || !main->myClickManager) return;
     auto root = main->sharedAs<Main>();
     if (!root) return;
-    std::weak_ptr<BaseInterAdMC> weak = sharedAs<BaseInterAdMC>();
-    auto reset = [weak](platform::Event&) {
-        if (auto me = weak.lock()) me->adManager->houchiFPSCntNow = 0;
-    };
+    auto reset = platform::bindWeak(sharedAs<BaseInterAdMC>(), [](BaseInterAdMC& me, platform::Event&) {
+        me.adManager->houchiFPSCntNow = 0;
+    });
     main->myClickManager->removeEventListener(root);
     main->myClickManager->addEventListenerMove(root, reset);
     main->myClickManager->addEventListenerDown(root, reset);
@@ -144,10 +140,8 @@ bool BaseInterAdMC::show(bool idle) {
     if (ad) ad->_start(ad_dummyddd.get());
     if (main) main->addChild(sharedAs<BaseInterAdMC>());
     if (main && main->myClickManager && close_btn_dd) {
-        std::weak_ptr<BaseInterAdMC> weak = sharedAs<BaseInterAdMC>();
-        main->myClickManager->addEventListener(close_btn_dd, [weak](platform::Event& e) {
-            if (auto me = weak.lock()) me->_tap(e);
-        });
+        main->myClickManager->addEventListener(
+            close_btn_dd, platform::bindWeak(sharedAs<BaseInterAdMC>(), &BaseInterAdMC::_tap));
     }
     dispFlg = 1;
     if (idle) {

@@ -65,5 +65,5 @@ class BaseInterAdMC : public platform::MovieClip {
     bool show(bool idle);
     void installIdleReset();
     void removeIdleReset();
-    platform::ListenerKey frameKey_;
+    platform::Subscription frame_;
 };

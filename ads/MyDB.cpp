@@ -7,12 +7,6 @@
 #include "platform/net/HttpRequest.h"
 #include "save/MyFileObject.h"
 
-namespace {
-
-enum Slot : std::uintptr_t { kComplete = 1, kIoError, kSecurityError, kTimeout };
-
-}  // namespace
-
 MyDB::MyDB() : myLoader(platform::HttpRequest::create()) {}
 
 MyDB::~MyDB() {
@@ -40,28 +34,21 @@ void MyDB::_install(const std::string& host, const std::string& code, std::share
 }
 
 void MyDB::listen() {
-    myLoader->addEventListener(platform::events::COMPLETE, [this](platform::Event&) { onComplete(); },
-                               {this, kComplete});
-    myLoader->addEventListener(platform::events::IO_ERROR,
-                               [this](platform::Event& e) { onFailure("I/O error: " + e.text); },
-                               {this, kIoError});
-    myLoader->addEventListener(platform::events::SECURITY_ERROR,
-                               [this](platform::Event& e) { onFailure("security error: " + e.text); },
-                               {this, kSecurityError});
-    timer->addEventListener(platform::events::TIMER,
-                            [this](platform::Event&) { onFailure("no answer in 3 s"); }, {this, kTimeout});
+    notice_.clear();
+    notice_.push_back(
+        myLoader->subscribe(platform::events::COMPLETE, [this](platform::Event&) { onComplete(); }));
+    notice_.push_back(myLoader->subscribe(platform::events::IO_ERROR,
+                                          [this](platform::Event& e) { onFailure("I/O error: " + e.text); }));
+    notice_.push_back(myLoader->subscribe(platform::events::SECURITY_ERROR, [this](platform::Event& e) {
+        onFailure("security error: " + e.text);
+    }));
+    notice_.push_back(timer->subscribe(platform::events::TIMER,
+                                       [this](platform::Event&) { onFailure("no answer in 3 s"); }));
 }
 
 void MyDB::stopListening() {
-    if (myLoader) {
-        myLoader->removeEventListener(platform::events::COMPLETE, {this, kComplete});
-        myLoader->removeEventListener(platform::events::IO_ERROR, {this, kIoError});
-        myLoader->removeEventListener(platform::events::SECURITY_ERROR, {this, kSecurityError});
-    }
-    if (timer) {
-        timer->removeEventListener(platform::events::TIMER, {this, kTimeout});
-        timer->stop();
-    }
+    notice_.clear();
+    if (timer) timer->stop();
 }
 
 void MyDB::onComplete() {

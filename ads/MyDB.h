@@ -8,6 +8,9 @@
 // so no reply or tick calls back into a dead object.
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/core/Subscription.h"
 
 class MyFileObject;
 namespace platform {
@@ -43,4 +46,7 @@ class MyDB {
     void stopListening();
     void onComplete();
     void onFailure(const std::string& why);
+
+    // The notice's handlers on the loader and the time-out.
+    std::vector<platform::Subscription> notice_;
 };

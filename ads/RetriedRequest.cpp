@@ -6,12 +6,6 @@
 #include "platform/display/EventType.h"
 #include "platform/net/HttpRequest.h"
 
-namespace {
-
-enum Slot : std::uintptr_t { kComplete = 1, kIoError, kSecurityError, kTimeout, kRetry };
-
-}  // namespace
-
 RetriedRequest::RetriedRequest(std::string what, int timeoutMs, int retryMs)
     : timeout_timer(std::make_shared<platform::Timer>(timeoutMs, 1)),
       send_timer(std::make_shared<platform::Timer>(retryMs, 0)),
@@ -20,6 +14,7 @@ RetriedRequest::RetriedRequest(std::string what, int timeoutMs, int retryMs)
 
 RetriedRequest::~RetriedRequest() {
     stopListening();
+    retry_.reset();
     if (loader) loader->close();
     if (timeout_timer) timeout_timer->stop();
     if (send_timer) send_timer->stop();
@@ -31,7 +26,7 @@ void RetriedRequest::check_start() {
     // Each attempt gets its full time-out, whatever an earlier attempt left of the timer.
     timeout_timer->reset();
     timeout_timer->start();
-    send_timer->removeEventListener(platform::events::TIMER, {this, kRetry});
+    retry_.reset();
     loader->load(address);
 }
 
@@ -42,33 +37,29 @@ void RetriedRequest::_fukki() {
 }
 
 void RetriedRequest::listen() {
-    loader->addEventListener(platform::events::COMPLETE, [this](platform::Event&) { onComplete(); },
-                             {this, kComplete});
-    loader->addEventListener(platform::events::IO_ERROR,
-                             [this](platform::Event& e) { onFailure("I/O error: " + e.text); },
-                             {this, kIoError});
-    loader->addEventListener(platform::events::SECURITY_ERROR,
-                             [this](platform::Event& e) { onFailure("security error: " + e.text); },
-                             {this, kSecurityError});
-    timeout_timer->addEventListener(platform::events::TIMER,
-                                    [this](platform::Event&) { onFailure("time-out"); }, {this, kTimeout});
+    // An attempt while one is under way keeps the handlers it has.
+    if (!attempt_.empty()) return;
+    attempt_.push_back(
+        loader->subscribe(platform::events::COMPLETE, [this](platform::Event&) { onComplete(); }));
+    attempt_.push_back(loader->subscribe(platform::events::IO_ERROR,
+                                         [this](platform::Event& e) { onFailure("I/O error: " + e.text); }));
+    attempt_.push_back(loader->subscribe(platform::events::SECURITY_ERROR, [this](platform::Event& e) {
+        onFailure("security error: " + e.text);
+    }));
+    attempt_.push_back(timeout_timer->subscribe(platform::events::TIMER,
+                                                [this](platform::Event&) { onFailure("time-out"); }));
 }
 
 void RetriedRequest::stopListening() {
-    if (loader) {
-        loader->removeEventListener(platform::events::COMPLETE, {this, kComplete});
-        loader->removeEventListener(platform::events::IO_ERROR, {this, kIoError});
-        loader->removeEventListener(platform::events::SECURITY_ERROR, {this, kSecurityError});
-    }
-    if (timeout_timer) timeout_timer->removeEventListener(platform::events::TIMER, {this, kTimeout});
-    if (send_timer) send_timer->removeEventListener(platform::events::TIMER, {this, kRetry});
+    attempt_.clear();
+    retry_.reset();
 }
 
 void RetriedRequest::armRetry() {
     // The retry timer runs without end once started; a running timer keeps its phase, so retries
     // fall on its ticks.
-    send_timer->addEventListener(platform::events::TIMER, [this](platform::Event&) { check_start(); },
-                                 {this, kRetry});
+    if (!retry_.active())
+        retry_ = send_timer->subscribe(platform::events::TIMER, [this](platform::Event&) { check_start(); });
     send_timer->start();
 }
 

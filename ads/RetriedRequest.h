@@ -5,11 +5,14 @@
 // when it is a 2xx reply whose body is UTF-8 text; the body is trimmed (spaces, CRs, LFs), an empty
 // one ends the request quietly, and any other goes to takeReply(), which may refuse it (a failure).
 //
-// The loader and both timers belong to the request; its handlers are attached with fixed keys and
+// The loader and both timers belong to the request; its handlers are held by subscriptions and
 // everything is closed and stopped when it goes, so nothing calls back into a dead object.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/core/Subscription.h"
 
 namespace platform {
 class HttpRequest;
@@ -52,4 +55,7 @@ class RetriedRequest {
     void onFailure(const std::string& why);
 
     std::string what_;
+    // The attempt's handlers on the loader and the time-out; the retry's on the send timer.
+    std::vector<platform::Subscription> attempt_;
+    platform::Subscription retry_;
 };

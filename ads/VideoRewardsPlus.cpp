@@ -7,7 +7,9 @@
 #include "app/Main.h"
 #include "app/SoundMaster.h"
 #include "bridges/VorlinAdvert.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
 #include "platform/ext/ExtensionIds.h"
 #include "platform/storage/Value.h"
@@ -117,28 +119,16 @@ void VideoRewardsPlus::setUpltvListener() {
     // bridge keeps one listener per status code: setting again replaces. They hold the front weakly.
     auto bridge = VorlinAdvert::getInstance();
     if (!bridge) return;
-    std::weak_ptr<VideoRewardsPlus> weak = weak_from_this();
-    bridge->setVideoCloseListener([weak](const std::string& status) {
-        if (auto self = weak.lock()) self->VideoCloseCallback(status);
-    });
-    bridge->setVideoShowListener([weak] {
-        if (auto self = weak.lock()) self->VideoShowCallback();
-    });
-    bridge->setVideoShowFailListener([weak] {
-        if (auto self = weak.lock()) self->VideoAdPlayedFailed();
-    });
+    auto self = shared_from_this();
+    bridge->setVideoCloseListener(platform::bindWeak(self, &VideoRewardsPlus::VideoCloseCallback));
+    bridge->setVideoShowListener(platform::bindWeak(self, &VideoRewardsPlus::VideoShowCallback));
+    bridge->setVideoShowFailListener(platform::bindWeak(self, &VideoRewardsPlus::VideoAdPlayedFailed));
 }
 
 void VideoRewardsPlus::runSafely(const char* what, const std::function<void()>& f) {
     // A failing callback must not keep the rest of the close (the other callback, the music) from
     // running.
-    try {
-        f();
-    } catch (const std::exception& e) {
-        platform::log(std::string("VideoRewardsPlus: the ") + what + " callback failed: " + e.what());
-    } catch (...) {
-        platform::log(std::string("VideoRewardsPlus: the ") + what + " callback failed");
-    }
+    platform::guarded([what] { return std::string("VideoRewardsPlus: the ") + what + " callback"; }, f);
 }
 
 void VideoRewardsPlus::VideoCloseCallback(const std::string& reward_status) {
@@ -165,12 +155,10 @@ void VideoRewardsPlus::VideoCloseCallback(const std::string& reward_status) {
 }
 
 void VideoRewardsPlus::VideoShowCallback() {
-    try {
+    platform::guarded("VideoRewardsPlus: the design event", [] {
         auto context = platform::ext::ExtensionContext::createExtensionContext(platform::ext::GAME_ANALYTICS);
         if (context) context->call(platform::ext::analytics::ADD_DESIGN_EVENT, {"show video"});
-    } catch (const std::exception& e) {
-        platform::log(std::string("VideoRewardsPlus: the design event failed: ") + e.what());
-    }
+    });
 }
 
 void VideoRewardsPlus::VideoAdPlayedFailed() {

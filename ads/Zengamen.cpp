@@ -5,7 +5,9 @@
 #include "app/MyClickManager.h"
 #include "platform/app/Runtime.h"
 #include "platform/app/Timer.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 #include "platform/display/Sprite.h"
 
@@ -65,12 +67,6 @@ Zengamen::Zengamen(Main* parent, std::shared_ptr<platform::Stage> stage, std::st
     addChild(dummy);
 
     wakuFrame = (kind == 0 || kind == 1) ? 1 : 2;
-    if (oya && oya->myClickManager) {
-        std::weak_ptr<int> alive = alive_;
-        oya->myClickManager->addEventListenerDown(close_btn, [this, alive](platform::Event& e) {
-            if (alive.lock()) _close_btn(e);
-        });
-    }
     ad_waku->visible = false;
     park();
     adZengamen =
@@ -78,11 +74,20 @@ Zengamen::Zengamen(Main* parent, std::shared_ptr<platform::Stage> stage, std::st
     loading->stop();
 }
 
+// Main may be mid-destruction here: the close handler is weak-bound and the click manager holds the
+// button weakly and drops the entry itself.
 Zengamen::~Zengamen() {
-    // Main may be mid-destruction here: the close handler is only disarmed (the click manager holds
-    // the button weakly and drops the entry itself).
-    alive_.reset();
     dropTimer();
+}
+
+void Zengamen::bindCloseButton() {
+    // Once, when first started: the button is off the display list until then, and a closed ad
+    // (_remove) does not take it back.
+    if (closeBound_) return;
+    closeBound_ = true;
+    if (oya && oya->myClickManager)
+        oya->myClickManager->addEventListenerDown(
+            close_btn, platform::bindWeak(sharedAs<Zengamen>(), &Zengamen::_close_btn));
 }
 
 void Zengamen::park() {
@@ -97,6 +102,7 @@ void Zengamen::dropTimer() {
 }
 
 void Zengamen::_start() {
+    bindCloseButton();
     adZengamen->_set(80, 431);
     visible = true;
     ad_waku->visible = false;
@@ -110,10 +116,8 @@ void Zengamen::_start() {
     if (stat == 9 || stat == 2) return;  // the page view answered at once
     dropTimer();
     timer = std::make_shared<platform::Timer>(3000, 1);
-    std::weak_ptr<int> alive = alive_;
-    timer->addEventListener(platform::events::TIMER, [this, alive](platform::Event&) {
-        if (alive.lock()) onTimeout();
-    });
+    timer->addEventListener(platform::events::TIMER,
+                            platform::bindWeak(sharedAs<Zengamen>(), &Zengamen::onTimeout));
     timer->start();
     timerFlg = true;
 }
@@ -137,13 +141,10 @@ void Zengamen::_error() {
     if (oya) oya->call_zengamen_ng();
 }
 
-void Zengamen::onTimeout() {
+void Zengamen::onTimeout(platform::Event&) {
     if (stat == 2 || stat == 9) return;
     dropTimer();
-    try {
-        call_zengamen_stop(0);
-    } catch (const std::exception& e) {
-        platform::log(std::string("Zengamen: close failed: ") + e.what());
+    if (!platform::guarded("Zengamen: close", [this] { call_zengamen_stop(0); })) {
         stat = 9;
         _remove();
     }

@@ -59,6 +59,7 @@ class Zengamen : public platform::MovieClip {
   private:
     void park();
     void dropTimer();
-    void onTimeout();
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    void onTimeout(platform::Event& event);
+    void bindCloseButton();
+    bool closeBound_ = false;
 };

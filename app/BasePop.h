@@ -60,6 +60,13 @@ class BasePop : public platform::MovieClip {
     // A click handler on the touch area `_btn` of child `button` (on the child itself when it has
     // none). The handler runs only while this pop-up exists.
     void addButton(const std::string& button, std::function<void(platform::Event&)> handler);
+    // The same for a member of the pop-up taking the optional event (called from constructors, before
+    // a shared reference exists: the pop-up's life token stands in for a weak reference).
+    template <class Pop>
+    void addButton(const std::string& button, void (Pop::*action)(platform::Event*)) {
+        Pop* pop = static_cast<Pop*>(this);
+        addButton(button, [pop, action](platform::Event& e) { (pop->*action)(&e); });
+    }
     // The common part of _open: the sound (unless `silent`), stat 1, shown at x = 0, the opening
     // animation played from frame 2 together with the backdrop `_haikei`.
     void openDialog(bool silent = false);

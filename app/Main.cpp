@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "ads/Ad.h"
@@ -35,6 +36,7 @@
 #include "menus/ViewScene.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 #include "platform/input/Keyboard.h"
 #include "platform/library/Library.h"
@@ -105,8 +107,7 @@ std::shared_ptr<Main> Main::create(Setup setup) {
     return main;
 }
 
-Main::Main(Token)
-    : activateKey_{this, 1}, deactivateKey_{this, 2}, exitingKey_{this, 3}, keyDownKey_{this, 4} {
+Main::Main(Token) {
     // The document's background colour, under everything (seen where no scene covers the screen,
     // as between the splash and the first scene).
     graphics.beginFill(kBackground);
@@ -172,17 +173,10 @@ void Main::startUp(Setup setup) {
     // 10.
     auto inter = adManager->interAdMC;
     if (so->data["useMovieInter"].toInt() == 1) {
-        std::weak_ptr<Main> weak = sharedAs<Main>();
-        adManager->useInterMovie(
-            [weak] {
-                if (auto self = weak.lock()) self->call_check_movieInter();
-            },
-            [weak](bool isMovie) {
-                if (auto self = weak.lock()) self->call_start_movieInter(isMovie);
-            },
-            [weak] {
-                if (auto self = weak.lock()) self->call_end_movieInter();
-            });
+        auto self = sharedAs<Main>();
+        adManager->useInterMovie(platform::bindWeak(self, &Main::call_check_movieInter),
+                                 platform::bindWeak(self, &Main::call_start_movieInter),
+                                 platform::bindWeak(self, &Main::call_end_movieInter));
         inter->setSceneChangeDispCnt(99999999);
     } else {
         inter->setSceneChangeDispCnt(4);
@@ -195,15 +189,8 @@ void Main::startUp(Setup setup) {
     inter->setChudanFukkiOn(false);
     // 12. The footer slot.
     ad_fotter = adManager->addFotter();
-    {
-        std::weak_ptr<Main> weak = sharedAs<Main>();
-        ad_fotter->addEventListener(Ad::DISPLAY_OK, [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_ad_disp_ok(e);
-        });
-        ad_fotter->addEventListener(Ad::DISPLAY_NG, [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_ad_disp_ng(e);
-        });
-    }
+    ad_fotter->addEventListener(Ad::DISPLAY_OK, platform::bindWeak(sharedAs<Main>(), &Main::_ad_disp_ok));
+    ad_fotter->addEventListener(Ad::DISPLAY_NG, platform::bindWeak(sharedAs<Main>(), &Main::_ad_disp_ng));
     // 13 to 15.
     save_first_launch();
     UmengInit();
@@ -267,47 +254,59 @@ void Main::startUp(Setup setup) {
     // 30, 31.
     adManager->check2UploadLoginTwoDays();
     VorlinEvent("Basic", "pre_start", "pre_start");
+    services_ = std::make_unique<Services>(checkServices());
+}
+
+Main::Services Main::checkServices() {
+    auto need = [](auto& service, const char* name) -> decltype(*service) {
+        if (!service) throw std::logic_error(std::string("Main: the start-up left ") + name + " unset");
+        return *service;
+    };
+    return Services{need(library, "library"),
+                    need(so, "so"),
+                    need(languageManager, "languageManager"),
+                    need(adManager, "adManager"),
+                    need(ad_fotter, "ad_fotter"),
+                    need(sceneController, "sceneController"),
+                    need(myTW, "myTW"),
+                    need(myClickManager, "myClickManager"),
+                    need(pro, "pro"),
+                    need(soundMaster, "soundMaster"),
+                    need(bitmapDataMaster, "bitmapDataMaster"),
+                    need(_tables, "_tables"),
+                    need(textManager, "textManager"),
+                    need(videoRewards, "videoRewards"),
+                    need(myDB, "myDB"),
+                    need(myMovie, "myMovie")};
+}
+
+Main::Services& Main::services() {
+    if (!services_)
+        throw std::logic_error("Main: the services are asked for before the start-up has finished");
+    return *services_;
+}
+
+Main::Services& Main::hub() {
+    if (!g_instance) throw std::logic_error("Main: the services are asked for without a document object");
+    return g_instance->services();
 }
 
 void Main::listen() {
-    if (listening_) return;
-    listening_ = true;
-    std::weak_ptr<Main> weak = sharedAs<Main>();
+    if (!lifecycle_.empty()) return;
+    auto self = sharedAs<Main>();
     auto& app = runtime().application();
-    app.addEventListener(
-        platform::events::ACTIVATE,
-        [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_onActivate(e);
-        },
-        activateKey_);
-    app.addEventListener(
-        platform::events::DEACTIVATE,
-        [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_onDeactivateHandler(e);
-        },
-        deactivateKey_);
-    app.addEventListener(
-        platform::events::EXITING,
-        [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_exitHandler(e);
-        },
-        exitingKey_);
-    runtime().stage().addEventListener(
-        platform::events::KEY_DOWN,
-        [weak](platform::Event& e) {
-            if (auto self = weak.lock()) self->_keyDown(e);
-        },
-        keyDownKey_);
+    lifecycle_.push_back(
+        app.subscribe(platform::events::ACTIVATE, platform::bindWeak(self, &Main::_onActivate)));
+    lifecycle_.push_back(
+        app.subscribe(platform::events::DEACTIVATE, platform::bindWeak(self, &Main::_onDeactivateHandler)));
+    lifecycle_.push_back(
+        app.subscribe(platform::events::EXITING, platform::bindWeak(self, &Main::_exitHandler)));
+    lifecycle_.push_back(
+        runtime().stage().subscribe(platform::events::KEY_DOWN, platform::bindWeak(self, &Main::_keyDown)));
 }
 
 void Main::unlisten() {
-    if (!listening_ || !platform::Runtime::current()) return;
-    listening_ = false;
-    auto& app = runtime().application();
-    app.removeEventListener(platform::events::ACTIVATE, activateKey_);
-    app.removeEventListener(platform::events::DEACTIVATE, deactivateKey_);
-    app.removeEventListener(platform::events::EXITING, exitingKey_);
-    runtime().stage().removeEventListener(platform::events::KEY_DOWN, keyDownKey_);
+    lifecycle_.clear();
 }
 
 void Main::setSoundNg(int v) {
@@ -362,24 +361,22 @@ void Main::_keyDown(platform::Event& keyEvent) {
     // No key falls through to the system (the back key never closes the game by itself).
     keyEvent.preventDefault();
     if (keyEvent.keyCode != platform::Keyboard::BACK) return;
-    if (adManager) {
-        if (adManager->_is_disp_jishaZengamen()) {
-            adManager->_stop_jishaZengamen();
-            return;
-        }
-        if (adManager->_is_disp_interAdMC()) {
-            adManager->_stop_interAdMC();
-            return;
-        }
-        if (adManager->_is_disp_jishaWall()) {
-            adManager->_stop_jishaWall();
-            return;
-        }
+    Services& hub = services();
+    if (hub.adManager._is_disp_jishaZengamen()) {
+        hub.adManager._stop_jishaZengamen();
+        return;
+    }
+    if (hub.adManager._is_disp_interAdMC()) {
+        hub.adManager._stop_interAdMC();
+        return;
+    }
+    if (hub.adManager._is_disp_jishaWall()) {
+        hub.adManager._stop_jishaWall();
+        return;
     }
     // No started scene (the splash, or a change under way): nothing.
-    if (!sceneController) return;
-    SceneClass started = sceneController->getStartClass();
-    auto scene = sceneController->getStartScene();
+    SceneClass started = hub.sceneController.getStartClass();
+    auto scene = hub.sceneController.getStartScene();
     if (!started || !scene) return;
     for (const auto& route : backKeyRoutes)
         if (route.sceneClass == started && route.keyDown) {
@@ -449,19 +446,19 @@ void Main::call_check_movieInter() {
     int cleared = 0;
     for (int w = 1; w <= 12; ++w)
         for (int s = 1; s <= 5; ++s)
-            if (so &&
-                so->data["clear_data"][static_cast<std::size_t>(w)][static_cast<std::size_t>(s)].toInt() == 3)
+            if (services()
+                    .so.data["clear_data"][static_cast<std::size_t>(w)][static_cast<std::size_t>(s)]
+                    .toInt() == 3)
                 ++cleared;
     if (cleared < 3) return;
     ++interMovieCheckCnt;
-    if (runtime().getTimer() - interMovieTime > 60 * 3 * 1000 && sceneController)
-        sceneController->showInterAD();
+    if (runtime().getTimer() - interMovieTime > 60 * 3 * 1000) services().sceneController.showInterAD();
 }
 
 void Main::call_start_movieInter(bool) {
     interMovieTime = runtime().getTimer();
     interMovieCheckCnt = 0;
-    if (adManager && adManager->interAdMC) adManager->interAdMC->clear();
+    if (auto& inter = services().adManager.interAdMC) inter->clear();
 }
 
 void Main::call_end_movieInter() {
@@ -469,16 +466,16 @@ void Main::call_end_movieInter() {
 }
 
 void Main::call_zengamen_stop(int) {
-    if (adManager) adManager->_adActiveAll();
+    services().adManager._adActiveAll();
 }
 void Main::call_zengamen_ng() {
-    if (adManager) adManager->_adActiveAll();
+    services().adManager._adActiveAll();
 }
 void Main::call_appJisha_stop(int) {
-    if (adManager) adManager->_adActiveAll();
+    services().adManager._adActiveAll();
 }
 void Main::call_clickreword_stop() {
-    if (adManager) adManager->_adActiveAll();
+    services().adManager._adActiveAll();
 }
 void Main::call_clickreword_click() {
     platform::log("Main: call_clickreword_click");

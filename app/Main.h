@@ -13,6 +13,7 @@
 
 #include "app/GameConfig.h"
 #include "app/SceneClass.h"
+#include "platform/core/Subscription.h"
 #include "platform/display/Event.h"
 #include "platform/display/MovieClip.h"
 
@@ -70,6 +71,33 @@ class Main : public platform::MovieClip {
     explicit Main(Token);
     ~Main() override;
     std::string className() const override { return kClassName; }
+
+    // The services by reference, for code that runs once the start-up has finished (scenes,
+    // pop-ups, the lifecycle handlers): the start-up checks once, at its end, that every one exists,
+    // so nothing after it tests them one by one.
+    struct Services {
+        platform::Library& library;
+        MyFileObject& so;
+        LanguageManager& languageManager;
+        AdManager& adManager;
+        Ad& ad_fotter;
+        SceneController& sceneController;
+        MyTweet& myTW;
+        MyClickManager& myClickManager;
+        Pro& pro;
+        SoundMaster& soundMaster;
+        BitmapDataMaster& bitmapDataMaster;
+        Tables& tables;
+        TextManager& textManager;
+        VideoRewardsPlus& videoRewards;
+        MyDB& myDB;
+        MyMovie& myMovie;
+    };
+    // Throws std::logic_error while the start-up has not finished.
+    Services& services();
+    // The services of the one instance; throws std::logic_error when there is none or its start-up
+    // has not finished.
+    static Services& hub();
 
     // Configuration, constant for the run.
     std::string domain;
@@ -178,11 +206,15 @@ class Main : public platform::MovieClip {
 
   private:
     void startUp(Setup setup);
+    // The start-up's check that every service exists.
+    Services checkServices();
     void listen();
     void unlisten();
 
+    // Set by the start-up's last step, once every service exists.
+    std::unique_ptr<Services> services_;
     int _soundNg = 0;
     int _pushNg = 0;
-    platform::ListenerKey activateKey_, deactivateKey_, exitingKey_, keyDownKey_;
-    bool listening_ = false;
+    // The lifecycle and key listeners, detached with this object.
+    std::vector<platform::Subscription> lifecycle_;
 };

@@ -5,6 +5,8 @@
 // too long, and the exit.
 #include <memory>
 
+#include "platform/core/Subscription.h"
+
 class Main;
 namespace platform {
 class Timer;
@@ -39,7 +41,9 @@ class MainShori {
 
   private:
     static void awayCheck(Main& main);
-    static void removeAwayCheck(Main& main);
+    static void removeAwayCheck();
+    // The away check's listeners on the timer and on Main's frame event.
+    static platform::Subscription awayOnTimer_, awayOnFrame_;
     static bool isIOS();
     static bool isAndroid();
 };

@@ -1,5 +1,6 @@
 #include "app/MyClick.h"
 
+#include "platform/core/WeakBind.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/EventType.h"
 #include "platform/display/MovieClip.h"
@@ -27,24 +28,19 @@ const char* eventOf(int responder) {
 MyClick::MyClick(const std::shared_ptr<platform::DisplayObject>& object, bool meidoChangeNg)
     : obj(object), meido_change_ng(meidoChangeNg) {}
 
-MyClick::~MyClick() {
-    // Responders left on a living object would keep this entry's keys taken.
-    if (auto o = obj.lock())
-        for (int r = MouseDown; r <= RollOver; ++r)
-            o->removeEventListener(eventOf(r), platform::ListenerKey{this, std::uintptr_t(r)});
-}
+// The responders' subscriptions go with the entry.
+MyClick::~MyClick() = default;
 
 void MyClick::attach(Responder which) {
     auto o = obj.lock();
     if (!o) return;
-    std::weak_ptr<MyClick> weak = weak_from_this();
-    // The same key on the same event is attached once, keeping its first place in the order.
-    o->addEventListener(
-        eventOf(which),
-        [weak, which](platform::Event& e) {
-            if (auto self = weak.lock()) self->respond(which, e);
-        },
-        platform::ListenerKey{this, std::uintptr_t(which)});
+    // Each responder is attached once, keeping its first place in the order.
+    platform::Subscription& sub = responders_[which];
+    if (sub.active()) return;
+    sub = o->subscribe(eventOf(which),
+                       platform::bindWeak(shared_from_this(), [which](MyClick& self, platform::Event& e) {
+                           self.respond(which, e);
+                       }));
 }
 
 void MyClick::attachPressResponders() {
@@ -148,9 +144,7 @@ void MyClick::myRemoveEventListener() {
     downFrameNextFlg = 0;
     setFunc1 = setFunc2 = setFunc3 = setFunc4 = setFunc5 = nullptr;
     func1Flg = func2Flg = func3Flg = func4Flg = func5Flg = false;
-    if (auto o = obj.lock())
-        for (int r = MouseDown; r <= RollOver; ++r)
-            o->removeEventListener(eventOf(r), platform::ListenerKey{this, std::uintptr_t(r)});
+    for (auto& sub : responders_) sub.reset();
 }
 
 bool MyClick::_downCancel() {

@@ -3,11 +3,14 @@
 // its press brightness. The entry listens to the object's pointer events through six responders,
 // each attached at most once per event, and decides from its press state which handler to call.
 //
-// The entry holds its object weakly, so it never keeps it alive, and a responder that runs after
-// the entry was detached or dropped finds no handler and does nothing.
+// The entry holds its object weakly, so it never keeps it alive; its responders are held by
+// subscriptions and weak-bound, so one that runs after the entry was detached or dropped does
+// nothing.
+#include <array>
 #include <functional>
 #include <memory>
 
+#include "platform/core/Subscription.h"
 #include "platform/display/Event.h"
 
 namespace platform {
@@ -76,4 +79,7 @@ class MyClick : public std::enable_shared_from_this<MyClick> {
     // The pressed-frame kind shows frame 2 while pressed and frame 1 otherwise.
     void showPressedFrame(bool pressed);
     static void call(const Handler& handler, platform::Event& e);
+
+    // One subscription per responder on the object's events (index by Responder).
+    std::array<platform::Subscription, RollOver + 1> responders_;
 };

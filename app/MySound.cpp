@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 #include "platform/library/Library.h"
 #include "platform/media/Sound.h"
@@ -86,11 +87,11 @@ void MySound::_play(int fadeInMs) {
     channelVolume = volume;
     if (sound) channel_ = sound->play(from, 0, volume);
     if (channel_) {
-        std::weak_ptr<MySound> weak = weak_from_this();
         const std::uint64_t id = channel_->id();
-        channel_->addEventListener(platform::events::SOUND_COMPLETE, [weak, id](platform::Event&) {
-            if (auto self = weak.lock()) self->onComplete(id);
-        });
+        channel_->addEventListener(
+            platform::events::SOUND_COMPLETE,
+            platform::bindWeak(shared_from_this(),
+                               [id](MySound& self, platform::Event&) { self.onComplete(id); }));
         playFlg = 1;
     } else {
         // No asset or no free channel: nothing sounds, so the sound does not count as playing.

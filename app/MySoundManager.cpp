@@ -7,13 +7,11 @@
 
 MySoundManager::MySoundManager(std::shared_ptr<platform::Library> library, std::function<bool()> suspended)
     : library_(std::move(library)), suspended_(std::move(suspended)) {
-    // Runs for the manager's whole life, on or off the display list; the listener goes with the
-    // manager (the dispatcher removes it when destroyed).
-    addEventListener(platform::events::ENTER_FRAME, [this](platform::Event&) { onFrame(); });
+    // Runs for the manager's whole life, on or off the display list; the subscription goes with the
+    // manager.
+    frame_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { onFrame(); });
 }
 
-// The dispatcher's own destructor takes the per-frame handler off (and copes with the frame
-// loop's bookkeeping being gone already at exit).
 MySoundManager::~MySoundManager() = default;
 
 void MySoundManager::add(std::map<std::string, std::shared_ptr<MySound>>& map, const std::string& id,

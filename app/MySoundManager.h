@@ -91,4 +91,5 @@ class MySoundManager : public platform::EventDispatcher, public std::enable_shar
 
     std::shared_ptr<platform::Library> library_;
     std::function<bool()> suspended_;
+    platform::Subscription frame_;
 };

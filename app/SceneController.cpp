@@ -14,6 +14,7 @@
 #include "platform/app/Runtime.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/EventType.h"
@@ -40,7 +41,7 @@ IFScene* asIFScene(const std::shared_ptr<platform::MovieClip>& scene) {
 }
 
 SceneController::SceneController(Main* main_, std::shared_ptr<AdManager> adManager_)
-    : main(main_), adManager(std::move(adManager_)), gateKey_{this, 1} {
+    : main(main_), adManager(std::move(adManager_)) {
     if (main && main->library) loading = main->library->createAs<Loading>("Loading");
     if (!loading) {
         platform::log("SceneController: the curtain Loading is missing from the library");
@@ -106,11 +107,10 @@ bool SceneController::showInterAD_NOW() {
     auto startCallback = [this](bool isMovie) {
         if (adManager->callMovieInterFunctionStart) adManager->callMovieInterFunctionStart(isMovie);
     };
-    if (adManager->useInterMovieFlg == 1 && main && main->videoRewards) {
-        std::weak_ptr<SceneController> weak = sharedAs<SceneController>();
-        bool started = main->videoRewards->playAd_Inter("ad_inter", [weak](bool ok) {
-            if (auto self = weak.lock()) self->_interMovieEndFunction(ok);
-        });
+    if (adManager->useInterMovieFlg == 1) {
+        bool started = main->services().videoRewards.playAd_Inter(
+            "ad_inter",
+            platform::bindWeak(sharedAs<SceneController>(), &SceneController::_interMovieEndFunction));
         if (started) {
             resetAdCounts();
             startCallback(true);
@@ -269,11 +269,12 @@ void SceneController::sceneChange() {
     fpsCnt = 0;
     use_fps_ok_per = onetime_fps_ok_per > 0 ? onetime_fps_ok_per : def_fps_ok_per;
     use_fps_ok_sec = onetime_fps_ok_sec > 0 ? onetime_fps_ok_sec : def_fps_ok_sec;
-    addEventListener(
-        platform::events::ENTER_FRAME, [this](platform::Event& e) { fpsCheck(e); }, gateKey_);
-    if (main) main->addChild(loading);
+    if (!gate_.active())
+        gate_ = subscribe(platform::events::ENTER_FRAME,
+                          platform::bindWeak(sharedAs<SceneController>(), &SceneController::fpsCheck));
+    main->addChild(loading);
     loading->gotoAndPlay(2);
-    if (main && main->soundMaster && main->soundMaster->sm) main->soundMaster->sm->no_play_del_all();
+    if (auto& sm = main->services().soundMaster.sm) sm->no_play_del_all();
 }
 
 void SceneController::fpsCheck(platform::Event&) {
@@ -297,13 +298,13 @@ void SceneController::fpsCheck(platform::Event&) {
             loading->gotoAndStop(Loading::kHoldFrame);
             return;
         }
-        if (main->videoRewards && main->videoRewards->isVideoPlaying()) {
+        if (main->services().videoRewards.isVideoPlaying()) {
             loading->gotoAndStop(Loading::kHoldFrame);
             return;
         }
         if (cm_disp_check()) return;
         loading->play();
-        removeEventListener(platform::events::ENTER_FRAME, gateKey_);
+        gate_.reset();
         if (auto in = loading->_in()) in->gotoAndStop(1);
         is_start = true;
         if (auto* s = asIFScene(targetScene)) {
@@ -322,7 +323,7 @@ void SceneController::fpsCheck(platform::Event&) {
 
 void SceneController::deleteIFScene(const std::shared_ptr<platform::MovieClip>& scene) {
     if (!scene) return;
-    if (main && main->myClickManager) main->myClickManager->removeEventListenerAll(scene);
+    main->services().myClickManager.removeEventListenerAll(scene);
     if (autoDelFlg) {
         scene->stop();
         deleteDisplayObject(scene, 0);
@@ -382,7 +383,7 @@ void SceneController::buildTargetScene() {
     if (!isRegistered(targetClass)) throw SceneControllerError(notRegisteredMessage(targetClass.name()));
     if (firstLoadFlg == 0) {
         firstLoadFlg = 1;
-        if (adManager && main->myTW) adManager->ad_id = main->myTW->get_ad_id();
+        if (adManager) adManager->ad_id = main->services().myTW.get_ad_id();
         main->_start();
     }
     targetScene = targetClass.make();

@@ -124,7 +124,8 @@ class SceneController : public platform::MovieClip {
     void requireRegistered(const SceneClass& sceneClass) const;
     void raiseDebugMonitor();
 
-    platform::ListenerKey gateKey_;
+    // The frame-rate gate's per-frame check while a change is under way.
+    platform::Subscription gate_;
     std::shared_ptr<platform::TextField> debugMonitor_;
     bool debugAdded_ = false;
 };

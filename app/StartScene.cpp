@@ -3,23 +3,16 @@
 #include "app/Main.h"
 #include "app/SoundMaster.h"
 #include "platform/core/Log.h"
-#include "platform/display/EventType.h"
 
-StartScene::StartScene() : loopKey_{this, 1} {
-    Main* main = Main::getInstance();
-    if (main) {
-        if (main->soundMaster) main->soundMaster->stopBGM();
-        fps = main->fps;
-    }
+StartScene::StartScene() {
+    Main::hub().soundMaster.stopBGM();
+    fps = Main::getInstance()->fps;
 }
 
-StartScene::~StartScene() {
-    removeEventListener(platform::events::ENTER_FRAME, loopKey_);
-}
+StartScene::~StartScene() = default;
 
 void StartScene::_start() {
-    addEventListener(
-        platform::events::ENTER_FRAME, [this](platform::Event& e) { play_loop(e); }, loopKey_);
+    loop_.start(*this);
 }
 
 void StartScene::play_loop(platform::Event&) {
@@ -27,7 +20,7 @@ void StartScene::play_loop(platform::Event&) {
 }
 
 void StartScene::_remove() {
-    removeEventListener(platform::events::ENTER_FRAME, loopKey_);
+    loop_.stop();
 }
 
 void StartScene::_delete() {

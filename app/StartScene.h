@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/IFScene.h"
+#include "app/SceneLoop.h"
 #include "platform/display/MovieClip.h"
 
 class StartScene : public platform::MovieClip, public IFScene {
@@ -26,5 +27,5 @@ class StartScene : public platform::MovieClip, public IFScene {
     int frameCnt = 0;
 
   private:
-    platform::ListenerKey loopKey_;
+    SceneLoop loop_;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/storage/Utf8.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool isTrimmed(char c) {
 struct TextLoader::Request {
     TextLoader* owner = nullptr;  // non-owning; the loader outlives its request
     std::string path;
+    void deliver() { owner->complete(path); }
 };
 
 TextLoader::TextLoader(std::string name) : fileName(std::move(name)) {
@@ -45,10 +47,7 @@ TextLoader::TextLoader(std::string name) : fileName(std::move(name)) {
     request->owner = this;
     request->path = applicationFolder() + "/textfile/" + fileName;
     urlLoader = request;
-    std::weak_ptr<Request> weak = request;
-    auto deliver = [weak] {
-        if (auto r = weak.lock()) r->owner->complete(r->path);
-    };
+    auto deliver = platform::bindWeak(request, &Request::deliver);
     if (auto* runtime = platform::Runtime::current()) {
         runtime->post(std::move(deliver));
     } else {

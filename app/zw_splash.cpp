@@ -5,6 +5,7 @@
 #include "menus/TitleScene.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 
 zw_splash::zw_splash() {
     main = Main::getInstance();
@@ -19,16 +20,14 @@ zw_splash::zw_splash() {
 void zw_splash::_start() {
     auto* rt = platform::Runtime::current();
     if (!rt) return;
-    std::weak_ptr<zw_splash> weak = sharedAs<zw_splash>();
     // The delayed call holds the splash weakly: a splash dropped meanwhile asks for nothing.
-    rt->setTimeout(
-        [weak] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->_remove();
-            if (self->sceneController) self->sceneController->toScene(SceneClass::of<TitleScene>());
-        },
-        kShowMs);
+    rt->setTimeout(platform::bindWeak(sharedAs<zw_splash>(),
+                                      [](zw_splash& self) {
+                                          self._remove();
+                                          if (self.sceneController)
+                                              self.sceneController->toScene(SceneClass::of<TitleScene>());
+                                      }),
+                   kShowMs);
 }
 
 void zw_splash::_remove() {

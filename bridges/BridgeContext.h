@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 #include "platform/ext/ExtensionContext.h"
 
@@ -16,8 +17,7 @@ void openBridgeContext(const std::shared_ptr<Bridge>& bridge, const std::string&
         platform::log(logName + " createExtensionContext error");
         return;
     }
-    std::weak_ptr<Bridge> weak = bridge;
-    bridge->extContext->addEventListener(platform::events::STATUS, [weak](platform::Event& e) {
-        if (auto self = weak.lock()) self->dispatchStatus(e.level);
-    });
+    bridge->extContext->addEventListener(
+        platform::events::STATUS,
+        platform::bindWeak(bridge, [](Bridge& self, platform::Event& e) { self.dispatchStatus(e.level); }));
 }

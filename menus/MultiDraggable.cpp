@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uintptr_t kBegin = 1, kMove = 2, kEnd = 3;
 // Pinch steps whose distance change is this or less are dropped.
 constexpr double kDeadZone = 2;
 
@@ -20,12 +19,7 @@ MultiDraggable::MultiDraggable(std::shared_ptr<platform::Stage> stage) {
         if (auto* rt = platform::Runtime::current()) stage = rt->stagePtr();
     if (!stage) return;
     stage_ = stage;
-    std::weak_ptr<int> life = life_;
-    stage->addEventListener(platform::events::TOUCH_BEGIN,
-                            [this, life](platform::Event& e) {
-                                if (life.lock()) start(e);
-                            },
-                            {this, kBegin});
+    begin_ = stage->subscribe(platform::events::TOUCH_BEGIN, [this](platform::Event& e) { start(e); });
 }
 
 MultiDraggable::~MultiDraggable() {
@@ -33,35 +27,23 @@ MultiDraggable::~MultiDraggable() {
 }
 
 void MultiDraggable::detachStage() {
-    if (auto stage = stage_.lock()) {
-        stage->removeEventListener(platform::events::TOUCH_BEGIN, {this, kBegin});
-        stage->removeEventListener(platform::events::TOUCH_MOVE, {this, kMove});
-        stage->removeEventListener(platform::events::TOUCH_END, {this, kEnd});
-    }
+    begin_.reset();
+    stopListeningMoves();
     stage_.reset();
 }
 
 void MultiDraggable::listenMoves() {
     auto stage = stage_.lock();
     if (!stage) return;
-    std::weak_ptr<int> life = life_;
-    stage->addEventListener(platform::events::TOUCH_MOVE,
-                            [this, life](platform::Event& e) {
-                                if (life.lock()) update(e);
-                            },
-                            {this, kMove});
-    stage->addEventListener(platform::events::TOUCH_END,
-                            [this, life](platform::Event& e) {
-                                if (life.lock()) end(e);
-                            },
-                            {this, kEnd});
+    if (!move_.active())
+        move_ = stage->subscribe(platform::events::TOUCH_MOVE, [this](platform::Event& e) { update(e); });
+    if (!end_.active())
+        end_ = stage->subscribe(platform::events::TOUCH_END, [this](platform::Event& e) { end(e); });
 }
 
 void MultiDraggable::stopListeningMoves() {
-    if (auto stage = stage_.lock()) {
-        stage->removeEventListener(platform::events::TOUCH_MOVE, {this, kMove});
-        stage->removeEventListener(platform::events::TOUCH_END, {this, kEnd});
-    }
+    move_.reset();
+    end_.reset();
 }
 
 void MultiDraggable::play_loop() {}

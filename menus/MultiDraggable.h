@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "menus/MatrixHelper.h"
+#include "platform/core/Subscription.h"
 #include "platform/display/Event.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Point.h"
@@ -95,6 +96,6 @@ class MultiDraggable : public platform::Sprite {
     std::optional<platform::Point> heldPoint(std::size_t index) const;
 
     std::weak_ptr<platform::Stage> stage_;
-    // Listeners check it before touching the widget.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    // The stage's touch handlers, detached with the widget.
+    platform::Subscription begin_, move_, end_;
 };

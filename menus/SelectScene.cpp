@@ -1,39 +1,994 @@
-// Minimal version: completed by its own issue.
 #include "menus/SelectScene.h"
 
-#include "platform/core/Log.h"
-#include "platform/display/EventType.h"
-#include "platform/display/Shape.h"
+#include <string>
 
-SelectScene::SelectScene() : loopKey_{this, 1} {
-    // A plain page covering the display of every screen ratio.
-    auto page = std::make_shared<platform::Shape>();
-    page->graphics.beginFill(0xFFF4E0);
-    page->graphics.drawRect(-400, -400, 1440, 1920);
-    page->graphics.endFill();
-    addChild(page);
+#include "ads/Ad.h"
+#include "ads/AdManager.h"
+#include "ads/VideoRewardsPlus.h"
+#include "app/BitmapDataMaster.h"
+#include "app/FadePop.h"
+#include "app/LanguageType.h"
+#include "app/Main.h"
+#include "app/MyClickManager.h"
+#include "app/MyUtil.h"
+#include "app/SceneClass.h"
+#include "app/SceneController.h"
+#include "app/SoundMaster.h"
+#include "app/StaticStringKey.h"
+#include "app/Sutility.h"
+#include "app/Tables.h"
+#include "menus/HaitiAnime.h"
+#include "menus/HakoMC.h"
+#include "menus/KaihoPop.h"
+#include "menus/NotEnoughKeyPop.h"
+#include "menus/ReviewPop.h"
+#include "menus/SelectStar.h"
+#include "menus/StagePop.h"
+#include "menus/TitleBackPop.h"
+#include "menus/TitleScene.h"
+#include "menus/ViewScene.h"
+#include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Matrix.h"
+#include "platform/display/Rectangle.h"
+#include "platform/display/TextField.h"
+#include "platform/library/Library.h"
+#include "platform/storage/Value.h"
+#include "play/GameScene.h"
+#include "save/MyFileObject.h"
+
+namespace {
+
+constexpr int kDifficultyColumn = 3, kPartsColumn = 6, kUnlockKindColumn = 7;
+constexpr int kReviewClears = 3, kAboutUsClears = 10, kEndCrossClears = 60;
+constexpr int kEdgeLimit = 132, kEdgeMove = 100;
+constexpr int kBackPopKind = 2;  // yes returns to the title
+constexpr double kSlideStep = 10, kFadeStep = 0.1;
+
+template <class T>
+void bindOnce(platform::Library& library, const std::string& symbol) {
+    if (!library.isBound(symbol)) library.bindClass(symbol, [] { return std::make_shared<T>(); });
+}
+
+void untouchable(platform::DisplayObject* o) {
+    if (!o) return;
+    o->mouseEnabled = false;
+    if (auto* c = dynamic_cast<platform::DisplayObjectContainer*>(o)) c->mouseChildren = false;
+}
+
+std::string stageKey(int world, int stage) {
+    return std::to_string((world - 1) * 5 + stage);
+}
+
+}  // namespace
+
+const std::array<std::string, 6> SelectScene::urls = {
+    "https://play.example/store/apps/details?id=com.vorlin.app1",
+    "https://play.example/store/apps/details?id=com.vorlin.app2",
+    "https://play.example/store/apps/details?id=com.vorlin.app3",
+    "https://play.example/store/apps/details?id=com.vorlin.app4",
+    "https://play.example/store/apps/details?id=com.vorlin.app5",
+    "https://play.example/store/apps/details?id=com.vorlin.app6",
+};
+
+void SelectScene::bindClasses(platform::Library& library) {
+    bindOnce<HakoMC>(library, HakoMC::kClassName);
+    bindOnce<SelectStar>(library, SelectStar::kClassName);
+    bindOnce<HaitiAnime>(library, HaitiAnime::kClassName);
+    bindOnce<KaihoPop>(library, KaihoPop::kClassName);
+    bindOnce<NotEnoughKeyPop>(library, NotEnoughKeyPop::kClassName);
+    bindOnce<StagePop>(library, StagePop::kClassName);
+    bindOnce<ReviewPop>(library, ReviewPop::kClassName);
+}
+
+SelectScene::ClassesBound SelectScene::bindMainClasses() {
+    // Runs before the clip's base builds its timeline children, so the boxes and stars are built
+    // as their classes.
+    Main* m = Main::getInstance();
+    if (m && m->library) bindClasses(*m->library);
+    return {};
+}
+
+int SelectScene::pannelOf(int n) {
+    if (n < 21) return 1;
+    if (n > 40) return 3;
+    return 2;
+}
+
+SelectScene::SelectScene() : SelectScene(bindMainClasses()) {}
+
+SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
+    headerMC = getChildByNameAs<platform::MovieClip>("headerMC");
+    view_btn = getChildByNameAs<platform::MovieClip>("view_btn");
+    moveBtn_1 = getChildByNameAs<platform::MovieClip>("moveBtn_1");
+    moveBtn_2 = getChildByNameAs<platform::MovieClip>("moveBtn_2");
+    index_mc = getChildByNameAs<platform::MovieClip>("index_mc");
+    itiran_no = getChildByNameAs<platform::MovieClip>("itiran_no");
+    tipspopwindow = getChildByNameAs<platform::MovieClip>("tipspopwindow");
+    aboutusobj = getChildByNameAs<platform::MovieClip>("aboutusobj");
+    endcrossobj = getChildByNameAs<platform::MovieClip>("endcrossobj");
+    for (int p = 1; p <= MAX_PANNEL; ++p)
+        itiran[p] = getChildByNameAs<platform::MovieClip>("itiran_" + std::to_string(p));
+
+    // 1.
+    if (main) {
+        fps = main->fps;
+        fps_h = main->fps_h;
+        fps_h_h = main->fps_h_h;
+        fps_h_h_h = main->fps_h_h_h;
+        fps_2 = main->fps_2;
+        fps_3 = main->fps_3;
+        fps_4 = main->fps_4;
+        hosei = (main->displaynHeight - 1120) / 2;
+    }
+    // 2.
+    const platform::Value* record = main && main->so ? &main->so->data : nullptr;
+    auto readInt = [record](const platform::Value& v) { return record ? v.toInt() : 0; };
+    static const platform::Value none;
+    const platform::Value& data = record ? *record : none;
+    clear_world = readInt(data["clear_world"]);
+    clear_stage = readInt(data["clear_stage"]);
+    soundFlg = readInt(data["soundNg"]);
+    for (int k = 1; k <= kKinds; ++k) kagi_su[k] = readInt(data["kagi_su"][k]);
+    for (int w = 1; w <= MAX_STAGE; ++w)
+        for (int s = 1; s <= 5; ++s) {
+            clear_data[w][s] = readInt(data["clear_data"][w][s]);
+            if (clear_data[w][s] == kStateCleared) ++clear_su;
+        }
+    // 3.
+    review_flg = readInt(data["reviewFlg"]) == 0 && clear_su >= kReviewClears ? 1 : 0;
+    endCross_flg = readInt(data["endCrossFlg"]) == 0 && clear_su >= kEndCrossClears ? 1 : 0;
+    aboutus_flg = readInt(data["aboutusFlg"]) == 0 && clear_su >= kAboutUsClears ? 1 : 0;
+    // 4.
+    if (view_btn) {
+        view_btn->gotoAndStop(StagePop::langType());
+        if (auto t = view_btn->getChildByNameAs<platform::TextField>("kansei_do"))
+            t->setText(MyUtil::Han2Zen(std::to_string(clear_su)) + "/６０");
+    }
+    // 5.
+    for (int k = 1; k <= kKinds; ++k) setKeyText(k);
+    // 6.
+    if (auto sound = headerMC ? headerMC->getChildByNameAs<platform::MovieClip>("soundBtn") : nullptr)
+        sound->gotoAndStop(soundFlg == 0 ? kSoundOnFrame : kSoundOffFrame);
+    // 7.
+    for (auto* panel : {tipspopwindow.get(), aboutusobj.get(), endcrossobj.get()})
+        if (panel) panel->visible = false;
+    // 8.
+    if (!Main::initOnceFlg && main && main->adManager) {
+        main->adManager->initOnlineParam();
+        main->adManager->initPlayableAdsOnlineParams();
+        main->adManager->initIntersitial();
+        main->adManager->initNative();
+        Main::initOnceFlg = true;
+    }
+}
+
+std::shared_ptr<platform::TextField> SelectScene::headerText(const std::string& name) const {
+    return headerMC ? headerMC->getChildByNameAs<platform::TextField>(name) : nullptr;
+}
+
+void SelectScene::setKeyText(int kind) {
+    if (auto t = headerText("kagi_txt_" + std::to_string(kind)))
+        t->setText("×" + std::to_string(kagi_su[kind]));
+}
+
+void SelectScene::writeIndex() {
+    if (!index_mc) return;
+    if (auto t = index_mc->getChildByNameAs<platform::TextField>("index_txt"))
+        t->setText(std::to_string(target_pannel) + "/" + std::to_string(MAX_PANNEL));
+}
+
+int SelectScene::stageTableInt(int world, int stage, int column) const {
+    return main && main->_tables ? platform::Value(main->_tables->getStageData(world, stage, column)).toInt()
+                                 : 0;
+}
+
+std::shared_ptr<SelectStar> SelectScene::star(int position, int j) const {
+    if (!itiran_no) return nullptr;
+    return itiran_no->getChildByNameAs<SelectStar>("no_" + std::to_string(position) + "_" +
+                                                   std::to_string(j));
+}
+
+void SelectScene::fillStars(int position, int n) {
+    if (n < 1 || n > kStages) return;
+    const auto [w, s] = no_modosi[n];
+    const int d = stageTableInt(w, s, kDifficultyColumn);
+    for (int j = 1; j <= d && j <= 3; ++j) {
+        if (auto st = star(position, j))
+            st->_change_star(SelectStar::FILLED);
+        else
+            platform::log("SelectScene: no star no_" + std::to_string(position) + "_" + std::to_string(j));
+    }
+}
+
+void SelectScene::emptyStars(int position) {
+    for (int j = 1; j <= 3; ++j)
+        if (auto st = star(position, j)) st->_change_star(SelectStar::EMPTY);
+}
+
+void SelectScene::zizen_henko() {
+    const int first = (target_pannel - 1) * kStagesPerPanel;
+    for (int k = 1; k <= kStagesPerPanel; ++k) fillStars(k, first + k);
+}
+
+void SelectScene::zizen_ido(int n) {
+    if (auto shown = itiran[target_pannel]) {
+        shown->visible = false;
+        shown->x = kParkedX;
+        shown->y = kPanelY;
+    }
+    target_pannel = pannelOf(n);
+    if (auto panel = itiran[target_pannel]) {
+        panel->visible = true;
+        panel->x = kPanelX;
+        panel->y = kPanelY;
+    }
+    zizen_henko();
+    writeIndex();
 }
 
 void SelectScene::_start() {
-    addEventListener(
-        platform::events::ENTER_FRAME, [this](platform::Event& e) { play_loop(e); }, loopKey_);
+    if (!main) return;
+    auto self = sharedAs<SelectScene>();
+    // 1, 2, 3.
+    main->VorlinEvent("Behavior", "level_list", "impression");
+    if (main->adManager) main->adManager->initBanner();
+    loop_.start(*this);
+    // 4.
+    const int up = hosei >= kEdgeLimit ? kEdgeMove : hosei;
+    if (headerMC) headerMC->y -= up;
+    if (view_btn) view_btn->y -= up;
+    // 5.
+    if (auto* clicks = main->myClickManager.get()) {
+        if (moveBtn_1) {
+            clicks->addEventListener(moveBtn_1, platform::bindWeakEvent(self, &SelectScene::_move_btn));
+            clicks->setKey(moveBtn_1, MOVE_PREV);
+        }
+        if (moveBtn_2) {
+            clicks->addEventListener(moveBtn_2, platform::bindWeakEvent(self, &SelectScene::_move_btn));
+            clicks->setKey(moveBtn_2, MOVE_NEXT);
+        }
+        if (headerMC) {
+            if (auto sound = headerMC->getChildByName("soundBtn"))
+                clicks->addEventListener(sound, platform::bindWeakEvent(self, &SelectScene::_sound_btn));
+            if (auto osusume = headerMC->getChildByName("osusumeBtn")) osusume->visible = false;
+        }
+        if (view_btn)
+            clicks->addEventListener(view_btn, platform::bindWeakEvent(self, &SelectScene::_view_btn));
+        if (tipspopwindow)
+            if (auto yes = tipspopwindow->getChildByName("yes_btn"))
+                clicks->addEventListener(yes, platform::bindWeakEvent(self, &SelectScene::_tips_yes));
+        if (aboutusobj) {
+            if (auto yes = aboutusobj->getChildByName("btn_yes"))
+                clicks->addEventListener(yes, platform::bindWeakEvent(self, &SelectScene::_aboutus_yes));
+            if (auto bg = aboutusobj->getChildByName("alphabg"))
+                clicks->addEventListener(bg, platform::bindWeakEvent(self, &SelectScene::_aboutus_bg));
+        }
+        if (endcrossobj) {
+            if (auto back = endcrossobj->getChildByName("backbutton"))
+                clicks->addEventListener(back, platform::bindWeakEvent(self, &SelectScene::_endcross_back));
+            for (int i = 1; i <= int(urls.size()); ++i)
+                if (auto b = endcrossobj->getChildByName("btn" + std::to_string(i))) {
+                    clicks->addEventListener(b, platform::bindWeakEvent(self, &SelectScene::_endcross_app));
+                    clicks->setKey(b, i);
+                }
+        }
+    }
+    // 6.
+    for (int p = 1; p <= MAX_PANNEL; ++p) {
+        auto panel = itiran[p];
+        if (!panel) {
+            platform::log("SelectScene: no panel itiran_" + std::to_string(p));
+            continue;
+        }
+        panel->visible = false;
+        for (int w = 1; w <= MAX_STAGE; ++w) {
+            if (!panel->getChildByName("btn_" + std::to_string(w) + "_1")) continue;
+            for (int s = 1; s <= 5; ++s) {
+                auto box =
+                    panel->getChildByNameAs<HakoMC>("btn_" + std::to_string(w) + "_" + std::to_string(s));
+                if (!box) continue;
+                const int n = (w - 1) * 5 + s;
+                button_mc[n] = box;
+                no_modosi[n] = {w, s};
+                if (box->hako_mc && main->myClickManager) {
+                    main->myClickManager->addEventListener(
+                        box->hako_mc, platform::bindWeakEvent(self, &SelectScene::_select_btn));
+                    main->myClickManager->setKey(box->hako_mc, n);
+                }
+                box->_init(w, s, clear_data[w][s]);
+            }
+        }
+    }
+    // 7.
+    writeIndex();
+    // 8.
+    if (clear_world > 0 && clear_stage > 0) {
+        haiti_anim = HaitiAnime::create();
+        haiti_anim->scaleX = haiti_anim->scaleY = kHaitiScale;
+        haiti_anim->x = kHaitiX;
+        haiti_anim->y = kHaitiY;
+        addChild(haiti_anim);
+        haiti_anim->_move_naiso(clear_world, clear_stage);
+        zizen_ido((clear_world - 1) * 5 + clear_stage);
+    } else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0) {
+        zizen_ido((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
+    } else {
+        target_pannel = 1;
+        if (itiran[1]) itiran[1]->visible = true;
+        zizen_henko();
+        writeIndex();
+    }
+    // 9.
+    fade_pop = FadePop::create();
+    fade_pop->x = -100;
+    fade_pop->y = -100;
+    addChild(fade_pop);
+    fade_pop->_init(0);
+    drawFadeSource();
+    fade_pop->_open();
+    showScreen(false);
+    // 10.
+    untouchable(itiran_no.get());
+    untouchable(index_mc.get());
+    // 11, 12, 13.
+    if (main->soundMaster) main->soundMaster->playFadeBGM(SoundMaster::kMusicId, 1000);
+    if (main->ad_fotter) main->ad_fotter->_start();
+    Sutility::getLoginBounus(main);
+    // 14.
+    rewardSuccFlg = false;
+    for (auto* panel : {tipspopwindow.get(), aboutusobj.get(), endcrossobj.get()})
+        if (panel) panel->visible = false;
+    // 15.
+    initVorlinCross();
 }
 
-void SelectScene::play_loop(platform::Event&) {}
+void SelectScene::showScreen(bool shown) {
+    for (auto* o : {headerMC.get(), view_btn.get(), moveBtn_1.get(), moveBtn_2.get(), index_mc.get()})
+        if (o) o->visible = shown;
+    if (shown) {
+        if (auto panel = itiran[target_pannel]) panel->visible = true;
+    } else {
+        for (int p = 1; p <= MAX_PANNEL; ++p)
+            if (itiran[p]) itiran[p]->visible = false;
+    }
+}
+
+void SelectScene::drawFadeSource(bool second) {
+    if (!main || !main->bitmapDataMaster) return;
+    auto& target = second ? main->bitmapDataMaster->fade_sorce2 : main->bitmapDataMaster->fade_sorce;
+    if (!target) return;
+    const platform::Rectangle clip{0, 0, 880, 1320};
+    target->draw(*this, platform::Matrix::translation(100, 100), &clip, true);
+}
+
+void SelectScene::coverFade(int overlay) {
+    if (!fade_pop) return;
+    fade_pop->_init(1);
+    if (overlay == 0) {
+        drawFadeSource();
+    } else if (stage_pop) {
+        // The tiles fall from the screen without the pop-up's backdrop; the backdrop's picture is
+        // laid over them and fades out.
+        auto backdrop = stage_pop->getChildByName("_haikei");
+        if (backdrop) backdrop->visible = false;
+        drawFadeSource();
+        if (backdrop) backdrop->visible = true;
+        drawFadeSource(true);
+    }
+    fade_pop->_open(overlay);
+    setChildIndex(fade_pop, numChildren() - 1);
+    showScreen(false);
+}
+
+void SelectScene::play_loop(platform::Event&) {
+    // 1.
+    if (stepFade()) return;
+    // 2.
+    if (kaiho_anim_stat > 0) {
+        stepUnlockAnimation();
+        return;
+    }
+    // 3.
+    if (clear_world > 0 && clear_stage > 0) {
+        if (++haiti_delay >= fps_h) {
+            if (main && main->soundMaster) main->soundMaster->stopFadeBGM(500);
+            if (haiti_anim) haiti_anim->_start();
+            clear_world = 0;
+            clear_stage = 0;
+        }
+        return;
+    }
+    // 4.
+    if (title_back_pop && title_back_pop->close_flg == TitleBackPop::CLOSE_YES) {
+        title_back_pop->close_flg = TitleBackPop::CLOSE_NONE;
+        _chudan();
+        if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+        ido_flg = IDO_TITLE;
+        coverFade();
+    }
+    // 5.
+    if (notenoughkey_pop && notenoughkey_pop->play_flg == 1) playKeyVideo();
+    // 6.
+    if (haiti_anim && haiti_anim->stat > 0 && haiti_anim->currentFrame() == haiti_anim->totalFrames()) {
+        haiti_anim->_owari();
+        if (main && main->soundMaster) main->soundMaster->playFadeBGM(SoundMaster::kMusicId, 1000);
+        offers();
+    }
+    // 7.
+    if (kaiho_pop && kaiho_pop->close_flg > 0 && unlockByKey()) return;
+    // 8.
+    if (stage_pop && stage_pop->close_flg > 0) playStage();
+    // 9.
+    if (rewardSuccFlg && unlockByVideo()) return;
+    // 10.
+    if (move_stat > MOVE_NONE) stepPanelSwitch();
+}
+
+bool SelectScene::stepFade() {
+    if (!fade_pop || fade_pop->_is_stat() != 1) return false;
+    fade_pop->_loop();
+    if (ido_flg > IDO_NONE && fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 1) {
+        fade_pop->_end();
+        if (main && main->sceneController) {
+            if (ido_flg == IDO_PLAY)
+                main->sceneController->toScene(SceneClass::of<GameScene>(), false);
+            else if (ido_flg == IDO_VIEW)
+                main->sceneController->toScene(SceneClass::of<ViewScene>(), true);
+            else
+                main->sceneController->toScene(SceneClass::of<TitleScene>(), true);
+        }
+    } else if (fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 0) {
+        showScreen(true);
+        if (!haiti_anim) offers();
+    }
+    return true;
+}
+
+void SelectScene::offers() {
+    // 1.
+    if (review_flg == 1) {
+        review_flg = 0;
+        if (!review_pop) {
+            review_pop = ReviewPop::create();
+            review_pop->x = 0;
+            review_pop->y = 0;
+            addChild(review_pop);
+        }
+    }
+    // 2.
+    if (endCross_flg == 1) {
+        endCross_flg = 0;
+    } else if (aboutus_flg == 1) {
+        aboutus_flg = 0;
+        if (aboutusobj) aboutusobj->visible = true;
+    }
+}
+
+// --- Unlocking -------------------------------------------------------------------------------
+
+bool SelectScene::addUnlockClips(int n, int kind, int keyFrame, int boxFrame) {
+    auto box = button_mc[n];
+    auto panel = itiran[target_pannel];
+    Main* m = main;
+    auto keyClip = m && m->library ? m->library->createClip("kaihoAnim_" + std::to_string(kind)) : nullptr;
+    auto boxClip = m && m->library ? m->library->createClip("kaihoAnim_0") : nullptr;
+    if (!box || !panel || !keyClip || !boxClip) {
+        platform::log("SelectScene: the unlock of stage " + std::to_string(n) +
+                      " has no box or no unlock clip; it goes on without its animation");
+        return false;
+    }
+    keyClip->x = box->x + kKeyClipDX;
+    keyClip->y = box->y + kKeyClipDY;
+    keyClip->gotoAndStop(keyFrame);
+    boxClip->x = box->x + kBoxClipDX;
+    boxClip->y = box->y + kBoxClipDY;
+    boxClip->gotoAndStop(boxFrame > 0 ? boxFrame : boxClip->totalFrames());
+    untouchable(keyClip.get());
+    untouchable(boxClip.get());
+    panel->addChild(keyClip);
+    panel->addChild(boxClip);
+    kaiho_anim_mc[1] = keyClip;
+    kaiho_anim_mc[0] = boxClip;
+    return true;
+}
+
+bool SelectScene::unlockByKey() {
+    // 1.
+    kaiho_pop->close_flg = KaihoPop::CLOSE_NONE;
+    kaiho_world = kaiho_pop->my_world;
+    kaiho_stage = kaiho_pop->my_stage;
+    if (main) {
+        main->VorlinEvent("Stage", stageKey(kaiho_world, kaiho_stage), "select");
+        main->NEXT_WORLD = kaiho_world;
+        main->NEXT_STAGE = kaiho_stage;
+    }
+    // 2.
+    const int kind = kaiho_pop->siyo_key;
+    if (kind < 1 || kind > kKinds || kagi_su[kind] - 1 < 0) return false;
+    if (kaiho_world < 1 || kaiho_world > MAX_STAGE || kaiho_stage < 1 || kaiho_stage > 5) return false;
+    const int n = (kaiho_world - 1) * 5 + kaiho_stage;
+    clear_data[kaiho_world][kaiho_stage] = 0;
+    if (auto box = button_mc[n]; box && box->kagi_mc) box->kagi_mc->visible = false;
+    kagi_su[kind] -= 1;
+    setKeyText(kind);
+    _chudan();
+    if (addUnlockClips(n, kind, 1, kBoxStartFrame)) {
+        kaiho_anim_stat = 1;
+    } else {
+        if (auto box = button_mc[n]) box->_init(kaiho_world, kaiho_stage, 0);
+        startUnlockFade();
+    }
+    return true;
+}
+
+void SelectScene::stepUnlockAnimation() {
+    auto keyClip = kaiho_anim_mc[1];
+    auto boxClip = kaiho_anim_mc[0];
+    if (kaiho_anim_stat == 1) {
+        if (!kaiho_pop || kaiho_pop->currentFrame() == kaiho_pop->totalFrames()) {
+            kaiho_anim_stat = 2;
+            if (keyClip) keyClip->gotoAndPlay(1);
+            if (main && main->soundMaster) main->soundMaster->playSE("SE_KAGI");
+        }
+        return;
+    }
+    if (kaiho_anim_stat != 2) return;
+    if (keyClip && keyClip->currentFrame() == kKeyTurnFrame && boxClip && !boxClip->isPlaying()) {
+        boxClip->gotoAndPlay(kBoxStartFrame);
+        const int n = (kaiho_world - 1) * 5 + kaiho_stage;
+        if (n >= 1 && n <= kStages && button_mc[n]) button_mc[n]->_init(kaiho_world, kaiho_stage, 0);
+    }
+    if (!boxClip || boxClip->currentFrame() == boxClip->totalFrames()) startUnlockFade();
+}
+
+void SelectScene::startUnlockFade() {
+    kaiho_anim_stat = 0;
+    coverFade();
+    if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    ido_flg = IDO_PLAY;
+}
+
+void SelectScene::playKeyVideo() {
+    // 1.
+    notenoughkey_pop->play_flg = 0;
+    rewardSuccFlg = false;
+    if (!main) return;
+    // 2, 3.
+    if (notenoughkey_pop->yesClickFlag == NotEnoughKeyPop::OFFER_PLAYABLE) {
+        main->VorlinEvent("Stage", stageKey(target_world, target_stage), "select");
+    } else if (notenoughkey_pop->yesClickFlag == NotEnoughKeyPop::OFFER_VIDEO) {
+        main->VorlinEvent("Stage", stageKey(target_world, target_stage), "select");
+        if (main->adManager) main->adManager->getkeyRewardFlag = 1;
+        video_world = target_world;
+        video_stage = target_stage;
+        if (main->videoRewards) {
+            auto self = sharedAs<SelectScene>();
+            main->videoRewards->playAd("key_video", platform::bindWeak(self, &SelectScene::_rewardEnd),
+                                       platform::bindWeak(self, &SelectScene::_rewardFailEnd),
+                                       platform::bindWeak(self, &SelectScene::_rewardAdPlayFail),
+                                       std::weak_ptr<const void>(self));
+        }
+    }
+}
+
+bool SelectScene::unlockByVideo() {
+    // 1.
+    rewardSuccFlg = false;
+    const int world = video_world, stage = video_stage;
+    if (world < 1 || world > MAX_STAGE || stage < 1 || stage > 5 ||
+        clear_data[world][stage] != kStateLocked) {
+        platform::log(
+            "SelectScene: a key video was rewarded for a stage that is not locked; nothing unlocked");
+        return false;
+    }
+    if (main) {
+        main->NEXT_WORLD = world;
+        main->NEXT_STAGE = stage;
+    }
+    kaiho_world = world;
+    kaiho_stage = stage;
+    // 2, 3.
+    const int kind = stageTableInt(world, stage, kUnlockKindColumn);
+    const int n = (world - 1) * 5 + stage;
+    clear_data[world][stage] = 0;
+    if (auto box = button_mc[n]; box && box->kagi_mc) box->kagi_mc->visible = false;
+    _chudan();
+    // 4, 5.
+    const bool clips = addUnlockClips(n, kind, kKeyEndFrame, 0);
+    if (auto box = button_mc[n]) box->_init(world, stage, 0);
+    if (clips)
+        kaiho_anim_stat = 2;
+    else
+        startUnlockFade();
+    return true;
+}
+
+void SelectScene::playStage() {
+    const int world = stage_pop->my_world, stage = stage_pop->my_stage;
+    target_world = world;
+    target_stage = stage;
+    // 1.
+    if (main) {
+        main->VorlinEvent("Stage", stageKey(world, stage), "select");
+        main->NEXT_WORLD = world;
+        main->NEXT_STAGE = stage;
+    }
+    // 2.
+    if (world >= 1 && world <= MAX_STAGE && stage >= 1 && stage <= 5 &&
+        clear_data[world][stage] == kStateCleared && main && main->so) {
+        const int parts = stageTableInt(world, stage, kPartsColumn);
+        auto& chudan = main->so->data.at("chudan_data").at(world).at(stage);
+        auto& back = main->so->data.at("back_data").at(world).at(stage);
+        for (int k = 0; k <= parts; ++k) {
+            chudan.set(k, 0);
+            back.set(k, 0);
+        }
+    }
+    // 3.
+    stage_pop->close_flg = StagePop::CLOSE_NONE;
+    _chudan();
+    // 4.
+    coverFade(1);
+    if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    ido_flg = IDO_PLAY;
+}
+
+// --- Panel switch ----------------------------------------------------------------------------
+
+void SelectScene::_move_btn(platform::Event* event) {
+    moveTo(keyOf(event));
+}
+
+void SelectScene::moveTo(int button) {
+    if (_return_check() || (button != MOVE_PREV && button != MOVE_NEXT)) return;
+    // 1.
+    if (main && main->soundMaster) main->soundMaster->playSE("SE_SWICH");
+    before_pannel = target_pannel;
+    // 2.
+    if (button == MOVE_NEXT)
+        target_pannel = target_pannel % MAX_PANNEL + 1;
+    else
+        target_pannel = target_pannel == 1 ? MAX_PANNEL : target_pannel - 1;
+    // 3.
+    move_stat = button;
+    if (auto panel = itiran[target_pannel]) {
+        panel->visible = false;
+        panel->x = kPanelX;
+        panel->y = kPanelY;
+    }
+    writeIndex();
+    move_min_no = (target_pannel - 1) * kStagesPerPanel + 1;
+    move_max_no = move_min_no + kStagesPerPanel - 1;
+    // 4.
+    for (int k = 1; k <= kStagesPerPanel; ++k) {
+        if (auto box = button_mc[move_min_no + k - 1])
+            box->_reset();
+        else
+            platform::log("SelectScene: no box for stage " + std::to_string(move_min_no + k - 1));
+        move_dalay[k] = MOVE_DALAY[k];
+        emptyStars(k);
+    }
+    // 5.
+    if (auto pressed = button == MOVE_PREV ? moveBtn_1 : moveBtn_2) pressed->gotoAndPlay(2);
+}
+
+void SelectScene::stepPanelSwitch() {
+    if (move_stat == MOVE_PREV || move_stat == MOVE_NEXT) {
+        auto old = itiran[before_pannel];
+        if (!old) {
+            move_stat = MOVE_BOUNCE;
+            if (auto panel = itiran[target_pannel]) panel->visible = true;
+            return;
+        }
+        old->x += move_stat == MOVE_PREV ? kSlideStep : -kSlideStep;
+        old->alpha -= kFadeStep;
+        if (old->alpha < 0) {
+            old->x = kParkedX;
+            old->visible = false;
+            old->alpha = 1;
+            if (auto panel = itiran[target_pannel]) panel->visible = true;
+            move_stat = MOVE_BOUNCE;
+        }
+        return;
+    }
+    if (move_stat != MOVE_BOUNCE) return;
+    bool landed = false;
+    bool allDone = true;
+    for (int n = move_min_no; n <= move_max_no; ++n) {
+        const int k = n - move_min_no + 1;
+        auto box = button_mc[n];
+        if (!box) continue;
+        if (box->_is_stat() == HakoMC::STAT_REST) {
+            if (--move_dalay[k] <= 0) {
+                fillStars(k, n);
+                box->_start();
+                if (!landed) {
+                    if (main && main->soundMaster)
+                        main->soundMaster->playSE("SE_OKU" + std::to_string(se_no));
+                    se_no = se_no % 5 + 1;
+                    landed = true;
+                }
+            }
+        }
+        box->_loop();
+        if (box->_is_stat() != HakoMC::STAT_DONE) allDone = false;
+    }
+    if (allDone) move_stat = MOVE_NONE;
+}
+
+// --- Touches ---------------------------------------------------------------------------------
+
+bool SelectScene::_return_check() const {
+    if (ido_flg > IDO_NONE || kaiho_anim_stat > 0 || move_stat > MOVE_NONE) return true;
+    if (fade_pop && fade_pop->_is_stat() == 1) return true;
+    AdManager* ads = main && main->adManager ? main->adManager.get() : nullptr;
+    return ads && (ads->_is_disp_interAdMC() || ads->_is_disp_jishaWall() || ads->_is_disp_jishaZengamen());
+}
+
+int SelectScene::keyOf(const platform::Event* event) const {
+    if (!event || !main || !main->myClickManager) return 0;
+    // The number is tagged on the object that has the handler; the object hit may lie inside it.
+    for (auto* o : {event->currentTarget.get(), event->target.get()}) {
+        for (platform::DisplayObject* at = o; at; at = at->parentRaw()) {
+            auto entry = main->myClickManager->entryOf(at->shared_from_this());
+            if (entry && entry->key != 0) return entry->key;
+        }
+    }
+    return 0;
+}
+
+void SelectScene::_select_btn(platform::Event* event) {
+    selectStage(keyOf(event));
+}
+
+void SelectScene::selectStage(int n) {
+    if (_return_check() || n < 1 || n > kStages || !main) return;
+    const auto [world, stage] = no_modosi[n];
+    if (world < 1) return;
+    // 1.
+    main->VorlinEvent("Stage", std::to_string(n), "click");
+    const int state = clear_data[world][stage];
+    // 2.
+    if (state == kStateLocked) {
+        const int kind = stageTableInt(world, stage, kUnlockKindColumn);
+        const int count = kind >= 1 && kind <= kKinds ? kagi_su[kind] : 0;
+        if (count <= 0) {
+            target_world = world;
+            target_stage = stage;
+            if (!notenoughkey_pop) {
+                notenoughkey_pop = NotEnoughKeyPop::create();
+                addChild(notenoughkey_pop);
+            }
+            notenoughkey_pop->_open(world, stage, kind, count);
+            setChildIndex(notenoughkey_pop, numChildren() - 1);
+        } else {
+            if (!kaiho_pop) {
+                kaiho_pop = KaihoPop::create();
+                addChild(kaiho_pop);
+            }
+            kaiho_pop->_open(world, stage, kind, count);
+            setChildIndex(kaiho_pop, numChildren() - 1);
+        }
+        return;
+    }
+    // 3.
+    target_world = world;
+    target_stage = stage;
+    if (!stage_pop) {
+        stage_pop = StagePop::create();
+        addChild(stage_pop);
+    }
+    stage_pop->_open(world, stage, state);
+    setChildIndex(stage_pop, numChildren() - 1);
+}
+
+void SelectScene::_sound_btn(platform::Event*) {
+    if (_return_check() || !headerMC || !main) return;
+    auto sound = headerMC->getChildByNameAs<platform::MovieClip>("soundBtn");
+    if (!sound || (sound->currentFrame() != kSoundOffFrame && sound->currentFrame() != kSoundOnFrame)) return;
+    auto* sm = main->soundMaster.get();
+    if (sm) sm->playSE("SE_SWICH");
+    if (soundFlg == 1) {
+        soundFlg = 0;
+        if (sm) {
+            sm->volOnBGM();
+            sm->volOnSE();
+        }
+        sound->gotoAndPlay(kSoundOffFrame);
+    } else {
+        soundFlg = 1;
+        if (sm) {
+            sm->volOffBGM();
+            sm->volOffSE();
+        }
+        sound->gotoAndPlay(kSoundTurningOffFrame);
+    }
+    main->setSoundNg(soundFlg);
+}
+
+void SelectScene::_view_btn(platform::Event*) {
+    if (_return_check() || !main) return;
+    main->VorlinEvent("Behavior", "progress", "click");
+    if (main->soundMaster) main->soundMaster->playSE("SE_BUTTON");
+    main->NEXT_WORLD = 0;
+    main->NEXT_STAGE = 0;
+    _chudan();
+    if (main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    ido_flg = IDO_VIEW;
+    coverFade();
+}
+
+void SelectScene::_tips_yes(platform::Event*) {
+    if (tipspopwindow) tipspopwindow->visible = false;
+}
+
+void SelectScene::_aboutus_yes(platform::Event*) {
+    if (aboutusobj) aboutusobj->visible = false;
+    if (main && main->so) main->so->data.set("aboutusFlg", 1);
+}
+
+void SelectScene::_aboutus_bg(platform::Event*) {
+    MyUtil::webOpen(StaticStringKey::PUBLISHER_SITE);
+}
+
+void SelectScene::_endcross_back(platform::Event*) {
+    if (endcrossobj) endcrossobj->visible = false;
+    if (main && main->so) main->so->data.set("endCrossFlg", 1);
+}
+
+void SelectScene::_endcross_app(platform::Event* event) {
+    const int i = keyOf(event);
+    if (i >= 1 && i <= int(urls.size())) MyUtil::webOpen(urls[i - 1]);
+}
+
+void SelectScene::_keyDown() {
+    // 1.
+    if ((fade_pop && fade_pop->_is_stat() == 1) || ido_flg > IDO_NONE || kaiho_anim_stat > 0) return;
+    // 2.
+    if (stage_pop && stage_pop->_is_stat() == 1) {
+        stage_pop->_close_btn();
+    } else if (kaiho_pop && kaiho_pop->_is_stat() == 1) {
+        kaiho_pop->_close_btn();
+    } else if (review_pop && review_pop->_is_stat() == 1) {
+        review_pop->_close_btn();
+    } else if (title_back_pop && title_back_pop->_is_stat() == 1) {
+        title_back_pop->_no_btn();
+    } else if (notenoughkey_pop && notenoughkey_pop->_is_stat() == 1) {
+        notenoughkey_pop->_close_btn();
+    } else {
+        // 3.
+        if (!title_back_pop) {
+            title_back_pop = TitleBackPop::create(kBackPopKind);
+            title_back_pop->x = 0;
+            title_back_pop->y = 0;
+            addChild(title_back_pop);
+        }
+        title_back_pop->_open();
+        setChildIndex(title_back_pop, numChildren() - 1);
+    }
+}
+
+// --- The key video's answers -----------------------------------------------------------------
+
+void SelectScene::showTips(const std::string& zh, const std::string& en) {
+    if (!tipspopwindow) return;
+    if (auto t = tipspopwindow->getChildByNameAs<platform::TextField>("tips_label")) {
+        t->setText(zh);
+        if (StagePop::langType() == LanguageType::ENGLISH) t->setText(en);
+    }
+    tipspopwindow->visible = true;
+}
+
+void SelectScene::_rewardEnd(bool earned) {
+    rewardSuccFlg = earned;
+}
+
+void SelectScene::_rewardFailEnd() {
+    rewardSuccFlg = false;
+    showTips(REWARD_FAIL_ZH, REWARD_FAIL_EN);
+}
+
+void SelectScene::_rewardAdPlayFail() {
+    rewardSuccFlg = false;
+    showTips(PLAY_FAIL_ZH, PLAY_FAIL_EN);
+}
+
+void SelectScene::_playableRewardSucc() {
+    rewardSuccFlg = true;
+}
+
+void SelectScene::_playableRewardFailed() {
+    rewardSuccFlg = false;
+    showTips(PLAYABLE_FAIL_ZH, PLAYABLE_FAIL_EN);
+}
+
+void SelectScene::_playableShowFailed() {
+    rewardSuccFlg = false;
+    showTips(PLAYABLE_FAIL_ZH, PLAYABLE_FAIL_EN);
+}
+
+// --- Cross promotion, lifecycle --------------------------------------------------------------
+
+void SelectScene::initVorlinCross() {
+    if (!main) return;
+    const std::string gmg = main->GetOnlineParam("gmg_switch", "false");
+    if (gmg == "false") return;
+    const std::string cross = main->GetOnlineParam("cross_param", "");
+    if (Main::show_cross && !cross.empty()) {
+        main->UmengEvent("gmg_show", "succ");
+        Main::show_cross = false;
+    }
+}
+
+void SelectScene::_chudan() {
+    if (!main || !main->so) return;
+    auto& data = main->so->data;
+    data.set("clear_world", clear_world);
+    data.set("clear_stage", clear_stage);
+    auto& keys = data.at("kagi_su");
+    for (int k = 1; k <= kKinds; ++k) keys.set(k, kagi_su[k]);
+    auto& states = data.at("clear_data");
+    for (int w = 1; w <= MAX_STAGE; ++w) {
+        auto& room = states.at(w);
+        for (int s = 1; s <= 5; ++s) room.set(s, clear_data[w][s]);
+    }
+    main->so->flush();
+}
 
 void SelectScene::_remove() {
-    removeEventListener(platform::events::ENTER_FRAME, loopKey_);
+    loop_.stop();
+    if (main && main->myClickManager) {
+        if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
+    }
+    if (main && main->adManager) main->adManager->_adStopAll();
+    if (main && main->soundMaster) main->soundMaster->stopBGM();
 }
 
 void SelectScene::_delete() {
+    _remove();
+    for (auto& box : button_mc) {
+        if (box) box->_remove();
+        box.reset();
+    }
+    no_modosi = {};
+    for (auto& clip : kaiho_anim_mc) {
+        if (clip) clip->removeFromParent();
+        clip.reset();
+    }
+    for (auto& panel : itiran) {
+        if (panel) removeChild(panel);
+        panel.reset();
+    }
+    for (int k = 1; k <= kStagesPerPanel; ++k)
+        for (int j = 1; j <= 3; ++j)
+            if (auto st = star(k, j)) st->_remove();
+    auto drop = [this](auto& pop) {
+        if (!pop) return;
+        pop->_remove();
+        removeChild(pop);
+        pop.reset();
+    };
+    drop(stage_pop);
+    drop(kaiho_pop);
+    drop(notenoughkey_pop);
+    drop(review_pop);
+    drop(title_back_pop);
+    drop(fade_pop);
+    drop(haiti_anim);
     removeChildren();
+    // The runtime frees memory as it goes: nothing to collect.
 }
-void SelectScene::_taiki() {}
+
+void SelectScene::_taiki() {
+    loop_.stop();
+    if (main && main->adManager) main->adManager->_adStopAll();
+    if (main && main->soundMaster) main->soundMaster->stopBGM();
+}
+
 void SelectScene::_fukki() {
-    _start();
+    loop_.start(*this);
 }
-void SelectScene::_chudan() {}
+
 void SelectScene::_active() {}
-void SelectScene::_keyDown() {
-    platform::log("SelectScene: back key");
-}

@@ -1,14 +1,75 @@
-// Minimal version: completed by its own issue.
 #pragma once
-// The stage-selection screen.
+// The stage-selection screen. Sixty stage boxes on three panels of twenty (four rooms a panel, one
+// shelf of five boxes a room) with their difficulty stars, the keys held of each kind, the sound
+// switch, the house-view button with the clear count, and the page buttons and counter. A tap on a
+// box opens the stage pop-up (an unlocked stage), the unlock pop-up (a locked one whose kind has a
+// key) or the no-key pop-up (which may offer a rewarded video for the key). After a first clear it
+// opens on the new object's panel and drops the object into the house plan; then, and otherwise
+// after its fade-in, it offers the rating pop-up and the about-us panel when they are due. It
+// hands the chosen stage to the play scene in NEXT_WORLD / NEXT_STAGE of Main, and writes the
+// stage states and key counts to the save record on every exit and on suspension.
+//
+// Every pop-up of the screen takes the touches of the boxes beneath it until it has hidden itself.
+#include <array>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/IFScene.h"
+#include "app/SceneLoop.h"
 #include "platform/display/MovieClip.h"
 
+class FadePop;
+class HaitiAnime;
+class HakoMC;
+class KaihoPop;
+class Main;
+class NotEnoughKeyPop;
+class ReviewPop;
+class SelectStar;
+class StagePop;
+class TitleBackPop;
+namespace platform {
+class Library;
+class TextField;
+}  // namespace platform
+
 class SelectScene : public platform::MovieClip, public IFScene {
+    struct ClassesBound {};
+
   public:
     static constexpr const char* kClassName = "SelectScene";
+    static constexpr int MAX_PANNEL = 3;
+    static constexpr int MAX_STAGE = 12;
+    static constexpr int kStagesPerPanel = 20, kStages = 60, kKinds = 3;
+    // Frames before each box position (1-20) bounces in when its panel comes: 2 x (row + stage - 1).
+    static constexpr std::array<int, kStagesPerPanel + 1> MOVE_DALAY = {
+        0, 2, 4, 6, 8, 10, 4, 6, 8, 10, 12, 6, 8, 10, 12, 14, 8, 10, 12, 14, 16};
+    static constexpr double kPanelX = 320, kPanelY = 526, kParkedX = 3000;
+    static constexpr double kHaitiX = 320, kHaitiY = 560, kHaitiScale = 2;
+    // Offsets of the unlock clips from their box.
+    static constexpr double kKeyClipDX = 31, kKeyClipDY = -46, kBoxClipDX = -17, kBoxClipDY = -73;
+    static constexpr int kKeyTurnFrame = 45, kKeyEndFrame = 59, kBoxStartFrame = 2;
+    static constexpr int IDO_NONE = 0, IDO_PLAY = 1, IDO_VIEW = 2, IDO_TITLE = 3;
+    static constexpr int MOVE_NONE = 0, MOVE_PREV = 1, MOVE_NEXT = 2, MOVE_BOUNCE = 3;
+    static constexpr int kSoundOnFrame = 12, kSoundOffFrame = 1, kSoundTurningOffFrame = 13;
+    static constexpr int kStateLocked = 100, kStateCleared = 3;
+
+    // The texts of the message window and the offers, Chinese and English.
+    static inline const std::string REWARD_FAIL_ZH = "未完整播放视频，不能解锁";
+    static inline const std::string REWARD_FAIL_EN = "The video is not completed, unable to unlock now";
+    static inline const std::string PLAY_FAIL_ZH = "视频播放失败了，稍后再试";
+    static inline const std::string PLAY_FAIL_EN = "Loading failed, please try again later";
+    static inline const std::string PLAYABLE_FAIL_ZH = "试玩失败了，稍后再试";
+    static inline const std::string PLAYABLE_FAIL_EN = "Playable ads failed, please try again later";
+    // Store pages of the publisher's other apps (the end-of-game panel, which never shows).
+    static const std::array<std::string, 6> urls;
+
+    // Binds the classes of the screen's artwork (boxes, stars, placement clip, pop-ups) to their
+    // library symbols; later calls change nothing.
+    static void bindClasses(platform::Library& library);
+    // The panel (1-3) that holds stage number N.
+    static int pannelOf(int n);
 
     SelectScene();
     std::string className() const override { return kClassName; }
@@ -21,9 +82,107 @@ class SelectScene : public platform::MovieClip, public IFScene {
     void _fukki() override;
     void _chudan() override;
     void _active() override;
-    // The back key.
     void _keyDown();
 
+    // Touches.
+    void _move_btn(platform::Event* event);
+    void _sound_btn(platform::Event* event = nullptr);
+    void _view_btn(platform::Event* event = nullptr);
+    void _select_btn(platform::Event* event);
+    void _tips_yes(platform::Event* event = nullptr);
+    void _aboutus_yes(platform::Event* event = nullptr);
+    void _aboutus_bg(platform::Event* event = nullptr);
+    void _endcross_back(platform::Event* event = nullptr);
+    void _endcross_app(platform::Event* event);
+    // The panel switch itself (1 previous, 2 next).
+    void moveTo(int button);
+    // A box tap for stage number N.
+    void selectStage(int n);
+
+    // The key video's callbacks (handed to the rewarded-video front bound to this scene weakly).
+    void _rewardEnd(bool earned);
+    void _rewardFailEnd();
+    void _rewardAdPlayFail();
+    // Playable-ad callbacks; nothing hands them on.
+    void _playableRewardSucc();
+    void _playableRewardFailed();
+    void _playableShowFailed();
+
+    // Shows the panel of stage number N at once.
+    void zizen_ido(int n);
+    // Fills the difficulty stars of the panel shown.
+    void zizen_henko();
+    // True when a touch must be refused now.
+    bool _return_check() const;
+
+    Main* main = nullptr;
+    int fps = 0, fps_h = 0, fps_h_h = 0, fps_h_h_h = 0, fps_2 = 0, fps_3 = 0, fps_4 = 0;
+    int hosei = 0;
+    std::array<std::array<int, 6>, MAX_STAGE + 1> clear_data{};
+    std::array<int, kKinds + 1> kagi_su{};
+    int clear_world = 0, clear_stage = 0;
+    int clear_su = 0;
+    int review_flg = 0, aboutus_flg = 0, endCross_flg = 0;
+    int soundFlg = 0;
+    int target_pannel = 1;
+    int before_pannel = 1;
+    int move_stat = MOVE_NONE;
+    int move_min_no = 0, move_max_no = 0;
+    std::array<int, kStagesPerPanel + 1> move_dalay{};
+    int se_no = 1;
+    int ido_flg = IDO_NONE;
+    int target_world = 0, target_stage = 0;
+    int kaiho_anim_stat = 0, kaiho_world = 0, kaiho_stage = 0;
+    // [0] the box clip, [1] the key clip.
+    std::array<std::shared_ptr<platform::MovieClip>, 2> kaiho_anim_mc;
+    bool rewardSuccFlg = false;
+    // The stage whose key video is playing (the one a reward unlocks).
+    int video_world = 0, video_stage = 0;
+    int haiti_delay = 0;
+    std::array<std::shared_ptr<HakoMC>, kStages + 1> button_mc;
+    std::array<std::pair<int, int>, kStages + 1> no_modosi{};
+
+    std::shared_ptr<platform::MovieClip> headerMC, view_btn, moveBtn_1, moveBtn_2, index_mc, itiran_no,
+        tipspopwindow, aboutusobj, endcrossobj;
+    std::array<std::shared_ptr<platform::MovieClip>, MAX_PANNEL + 1> itiran;
+    std::shared_ptr<FadePop> fade_pop;
+    std::shared_ptr<StagePop> stage_pop;
+    std::shared_ptr<KaihoPop> kaiho_pop;
+    std::shared_ptr<NotEnoughKeyPop> notenoughkey_pop;
+    std::shared_ptr<ReviewPop> review_pop;
+    std::shared_ptr<TitleBackPop> title_back_pop;
+    std::shared_ptr<HaitiAnime> haiti_anim;
+
   private:
-    platform::ListenerKey loopKey_;
+    explicit SelectScene(ClassesBound);
+    static ClassesBound bindMainClasses();
+
+    std::shared_ptr<SelectStar> star(int position, int j) const;
+    std::shared_ptr<platform::TextField> headerText(const std::string& name) const;
+    void setKeyText(int kind);
+    void writeIndex();
+    void fillStars(int position, int n);
+    void emptyStars(int position);
+    void showScreen(bool shown);
+    void coverFade(int overlay = 0);
+    void drawFadeSource(bool second = false);
+    void offers();
+    void initVorlinCross();
+    void showTips(const std::string& zh, const std::string& en);
+    int keyOf(const platform::Event* event) const;
+    int stageTableInt(int world, int stage, int column) const;
+    // Loop steps that may end the frame return true when they did.
+    bool stepFade();
+    void stepUnlockAnimation();
+    void stepPanelSwitch();
+    bool unlockByKey();
+    void playKeyVideo();
+    bool unlockByVideo();
+    void playStage();
+    // The unlock clips at their box on the panel shown, resting on the given frames (the box clip
+    // on its last frame for 0); false (and a log line) when either is missing.
+    bool addUnlockClips(int n, int kind, int keyFrame, int boxFrame);
+    void startUnlockFade();
+
+    SceneLoop loop_;
 };

@@ -29,8 +29,8 @@ std::shared_ptr<TitleBackPop> TitleBackPop::create(int kind) {
 
 TitleBackPop::TitleBackPop(int kind) : kind_(kind) {
     setDialogFrames({kPanelFrame, kButtonsFrame, kRestingFrame, kLastFrame});
-    addButton("s5", [this](platform::Event& e) { _yes_btn(&e); });
-    addButton("s6", [this](platform::Event& e) { _no_btn(&e); });
+    addButton("s5", &TitleBackPop::_yes_btn);
+    addButton("s6", &TitleBackPop::_no_btn);
     if (auto s3 = childClip("s3")) {
         std::string lang = (main && main->languageManager) ? main->languageManager->langType : "en";
         s3->gotoAndStop(lang);

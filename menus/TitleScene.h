@@ -7,10 +7,11 @@
 #include <string>
 
 #include "app/IFScene.h"
+#include "app/Main.h"
+#include "app/SceneLoop.h"
 #include "platform/display/MovieClip.h"
 
 class FadePop;
-class Main;
 class TitleBackPop;
 
 class TitleScene : public platform::MovieClip, public IFScene {
@@ -59,8 +60,9 @@ class TitleScene : public platform::MovieClip, public IFScene {
     std::shared_ptr<platform::MovieClip> animClip(const std::string& name) const;
     std::shared_ptr<platform::DisplayObject> animChild(const std::string& name) const;
     void drawFadeSource();
-    void stopLoop();
     static int now();
 
-    platform::ListenerKey loopKey_;
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
+    SceneLoop loop_;
 };

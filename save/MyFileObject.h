@@ -226,7 +226,10 @@ class MyFileObject : public platform::MovieClip {
     int DENY_FLG = 0;
     int activationFlg = 0;
     int exitFlg = 0;
+    // The copy every flush writes once fixed (0 none, 1 the file copy, 2 the shared-object copy):
+    // fixed by a flush that wrote nothing, and moved to the other copy when a write falls back to it.
     int IGNORE_FLG = 0;
+    // The copy of the last write that the lifecycle moment chose (0 before any).
     int LAST_WRITE_NO = 0;
     int CLOSED_FLG = 0;
     // The copies read at load carried a matching checksum.

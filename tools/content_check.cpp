@@ -1365,13 +1365,13 @@ void checkHouse(const fs::path& root, const std::map<StageKey, StageRow>& stages
             const HousePlace& a = places[i];
             const HousePlace& b = places[j];
             const std::pair<const char*, bool> hits[] = {
-                {"object overlaps its object", overlaps(a.object, b.object)},
-                {"object overlaps its box", overlaps(a.object, b.box)},
-                {"box overlaps its object", overlaps(a.box, b.object)},
-                {"box overlaps its box", overlaps(a.box, b.box)},
+                {"its object overlaps the object", overlaps(a.object, b.object)},
+                {"its object overlaps the box", overlaps(a.object, b.box)},
+                {"its box overlaps the object", overlaps(a.box, b.object)},
+                {"its box overlaps the box", overlaps(a.box, b.box)},
             };
             for (const auto& [what, hit] : hits) {
-                if (hit) report(a.at, "H", std::string("the ") + what + " of " + b.at);
+                if (hit) report(a.at, "H", std::string(what) + " of " + b.at);
             }
         }
     }

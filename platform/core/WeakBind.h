@@ -20,6 +20,22 @@ auto bindWeak(const std::shared_ptr<U>& object, R (T::*method)(Args...)) {
     };
 }
 
+// Binds a callable that takes the object first: fn(object, args...) runs while the object lives,
+// for a call that needs more than a member function (a bound argument, a condition):
+//
+//     channel->addEventListener(SOUND_COMPLETE, platform::bindWeak(self, [id](MySound& s, Event&) {
+//         s.onComplete(id);
+//     }));
+template <class U, class F>
+requires(!std::is_member_function_pointer_v<F>) auto bindWeak(const std::shared_ptr<U>& object, F fn) {
+    std::weak_ptr<U> weak = object;
+    return [weak, fn = std::move(fn)](auto&&... args) {
+        using R = std::invoke_result_t<const F&, U&, decltype(args)...>;
+        if (auto self = weak.lock()) return fn(*self, std::forward<decltype(args)>(args)...);
+        if constexpr (!std::is_void_v<R>) return R{};
+    };
+}
+
 // A handler taking an event reference, calling a member that takes an optional event pointer (the
 // pattern of buttons whose action is also called from code without an event).
 template <class T, class U, class Ev>

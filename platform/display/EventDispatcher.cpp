@@ -58,7 +58,8 @@ Subscription EventDispatcher::subscribe(const std::string& type, Listener fn, in
 
 void EventDispatcher::removeEventListener(const std::string& type, ListenerKey key) {
     if (isEnterFrame(type)) {
-        EnterFrameHub::instance().remove(this, key);
+        // At exit the hub may be gone before the last subscriptions are released.
+        if (EnterFrameHub::alive()) EnterFrameHub::instance().remove(this, key);
         return;
     }
     // The entry (and the function it holds) is released only after this object is no longer

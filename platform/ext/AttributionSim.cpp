@@ -114,9 +114,7 @@ Value AttributionSim::call(const std::string& name, const std::vector<Value>& ar
         }
         started_ = true;
         event("attribution: started");
-        if (callback_)
-            after(delaySeconds_ * 1000,
-                  [this] { sendStatus(attribution::ATTRIBUTION_STATUS, attributionRecord()); });
+        if (callback_) after(delaySeconds_ * 1000, &AttributionSim::sendAttribution);
     } else if (name == attribution::SEND_FIRST_PACKAGES) {
         if (!started_ && !failed_) fault("first packages before the start");
         if (firstPackages_) fault("first packages asked twice");
@@ -136,6 +134,10 @@ Value AttributionSim::call(const std::string& name, const std::vector<Value>& ar
         }
     }
     return Value();
+}
+
+void AttributionSim::sendAttribution() {
+    sendStatus(attribution::ATTRIBUTION_STATUS, attributionRecord());
 }
 
 }  // namespace platform::ext

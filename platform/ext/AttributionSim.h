@@ -34,6 +34,7 @@ class AttributionSim : public SimulatedExtension {
 
   private:
     std::string tokenName(const std::string& token) const;
+    void sendAttribution();
 
     std::map<std::string, std::string> tokens_;
     bool startFails_ = false;

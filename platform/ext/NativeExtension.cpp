@@ -4,6 +4,7 @@
 
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
 #include "platform/ext/SdkRecord.h"
 
@@ -20,10 +21,9 @@ void NativeExtension::sendStatus(const std::string& code, const std::string& lev
         log("sdk " + id_ + ": no runtime; status dropped");
         return;
     }
-    std::weak_ptr<NativeExtension> weak = weak_from_this();
-    rt->post([weak, code, level] {
-        if (auto self = weak.lock()) self->deliver(code, level);
-    });
+    auto self = weak_from_this().lock();
+    if (!self) return;
+    rt->post(bindWeak(self, [code, level](NativeExtension& native) { native.deliver(code, level); }));
 }
 
 void NativeExtension::deliver(const std::string& code, const std::string& level) {

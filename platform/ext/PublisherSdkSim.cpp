@@ -174,8 +174,7 @@ Value PublisherSdkSim::call(const std::string& name, const std::vector<Value>& a
         }
         initialised_ = true;
         if (onlineRecord_) {
-            std::string record = *onlineRecord_;
-            after(onlineDelayMs_, [this, record] { send(ONLINE_PARAMS, {{"app_extra", record}}); });
+            after(onlineDelayMs_, &PublisherSdkSim::sendOnlineRecord, *onlineRecord_);
         }
         return Value();
     }
@@ -272,7 +271,7 @@ void PublisherSdkSim::load(Kind kind) {
         u.reloadPending = true;
     else
         u.state = UnitState::Loading;
-    after(delays_[index(kind)], [this, kind, token] { loadDone(kind, token); });
+    after(delays_[index(kind)], &PublisherSdkSim::loadDone, kind, token);
 }
 
 void PublisherSdkSim::loadDone(Kind kind, std::uint64_t token) {
@@ -364,16 +363,19 @@ void PublisherSdkSim::showInterstitial() {
     u.showing = true;
     std::uint64_t show = ++showCounter_;
     interShow_ = show;
-    if (deviceLike_) later([this] { deactivateApp(); });
+    if (deviceLike_) later(&PublisherSdkSim::deactivateApp);
     send(INTER_SHOW);
     std::string unit = placement(Kind::Interstitial).empty() ? "interstitial" : placement(Kind::Interstitial);
-    later([this, show, unit] {
-        if (interShow_ == show && units_[index(Kind::Interstitial)].showing) overlay_->showInterstitial(unit);
-    });
-    if (auto_)
-        after(2000, [this, show] {
-            if (interShow_ == show) closeInterstitial();
-        });
+    later(&PublisherSdkSim::drawInterstitial, show, unit);
+    if (auto_) after(2000, &PublisherSdkSim::closeInterstitialOf, show);
+}
+
+void PublisherSdkSim::drawInterstitial(std::uint64_t show, std::string unit) {
+    if (interShow_ == show && units_[index(Kind::Interstitial)].showing) overlay_->showInterstitial(unit);
+}
+
+void PublisherSdkSim::closeInterstitialOf(std::uint64_t show) {
+    if (interShow_ == show) closeInterstitial();
 }
 
 void PublisherSdkSim::closeInterstitial() {
@@ -382,7 +384,7 @@ void PublisherSdkSim::closeInterstitial() {
     u.showing = false;
     interShow_ = 0;
     overlay_->hide(SimOverlay::Piece::Interstitial);
-    if (deviceLike_) later([this] { activateApp(); });
+    if (deviceLike_) later(&PublisherSdkSim::activateApp);
     send(INTER_CLOSE);
 }
 
@@ -415,21 +417,28 @@ void PublisherSdkSim::showVideo(const std::string& position) {
     std::uint64_t show = ++showCounter_;
     videoShow_ = show;
     scriptedReward_.reset();
-    if (deviceLike_) later([this] { deactivateApp(); });
+    if (deviceLike_) later(&PublisherSdkSim::deactivateApp);
     send(VIDEO_SHOW);
-    std::string unit = videoUnit_;
-    later([this, show, unit, position] {
-        if (videoShow_ != show) return;
-        overlay_->showVideo(unit, position);
-        videoPoller_ = std::make_unique<RuntimePoller>([this] { pollVideo(); });
-        videoPoller_->ensure();
-    });
-    after(videoLengthMs_, [this, show] { videoEnds(show); });
-    if (videoOutcome_.mode == VideoOutcome::Mode::Skip) {
-        after(std::min(1000.0, videoLengthMs_ / 2), [this, show] {
-            if (videoShow_ == show && !videoEnded_) skipVideo();
-        });
-    }
+    later(&PublisherSdkSim::drawVideo, show, videoUnit_, position);
+    after(videoLengthMs_, &PublisherSdkSim::videoEnds, show);
+    if (videoOutcome_.mode == VideoOutcome::Mode::Skip)
+        after(std::min(1000.0, videoLengthMs_ / 2), &PublisherSdkSim::skipVideoOf, show);
+}
+
+void PublisherSdkSim::drawVideo(std::uint64_t show, std::string unit, std::string position) {
+    if (videoShow_ != show) return;
+    overlay_->showVideo(unit, position);
+    // The poller belongs to this simulation and goes with it.
+    videoPoller_ = std::make_unique<RuntimePoller>([this] { pollVideo(); });
+    videoPoller_->ensure();
+}
+
+void PublisherSdkSim::skipVideoOf(std::uint64_t show) {
+    if (videoShow_ == show && !videoEnded_) skipVideo();
+}
+
+void PublisherSdkSim::finishVideoOf(std::uint64_t show, std::optional<std::string> reward) {
+    if (videoShow_ == show) finishVideo(std::move(reward));
 }
 
 void PublisherSdkSim::pollVideo() {
@@ -445,14 +454,9 @@ void PublisherSdkSim::videoEnds(std::uint64_t show) {
     send(VIDEO_REWARDED, {{"reward_status", "1"}});
     auto mode = videoOutcome_.mode;
     if (mode == VideoOutcome::Mode::Watch || (mode == VideoOutcome::Mode::Interactive && auto_)) {
-        after(500, [this, show] {
-            if (videoShow_ == show) finishVideo(std::string("1"));
-        });
+        after(500, &PublisherSdkSim::finishVideoOf, show, std::optional<std::string>("1"));
     } else if (mode == VideoOutcome::Mode::CloseWith) {
-        auto reward = videoOutcome_.rewardStatus;
-        after(500, [this, show, reward] {
-            if (videoShow_ == show) finishVideo(reward);
-        });
+        after(500, &PublisherSdkSim::finishVideoOf, show, videoOutcome_.rewardStatus);
     }
 }
 
@@ -463,7 +467,7 @@ void PublisherSdkSim::finishVideo(std::optional<std::string> reward) {
     videoShow_ = 0;
     videoPoller_.reset();
     overlay_->hide(SimOverlay::Piece::Video);
-    if (deviceLike_) later([this] { activateApp(); });
+    if (deviceLike_) later(&PublisherSdkSim::activateApp);
     if (reward)
         send(VIDEO_CLOSE, {{"reward_status", *reward}});
     else

@@ -135,6 +135,12 @@ class PublisherSdkSim : public SimulatedExtension {
     void pollVideo();
     void deactivateApp();
     void activateApp();
+    // Scheduled steps; each checks that the show it belongs to is still the current one.
+    void drawInterstitial(std::uint64_t show, std::string unit);
+    void closeInterstitialOf(std::uint64_t show);
+    void drawVideo(std::uint64_t show, std::string unit, std::string position);
+    void skipVideoOf(std::uint64_t show);
+    void finishVideoOf(std::uint64_t show, std::optional<std::string> reward);
 
     Placements placements_;
     std::optional<std::string> onlineRecord_;

@@ -100,10 +100,11 @@ void swallowInput(const std::shared_ptr<Sprite>& s) {
         s->addEventListener(type, [](Event& e) { e.stopPropagation(); });
 }
 
-void onPress(const std::shared_ptr<Sprite>& s, std::weak_ptr<bool> alive, std::function<void()> fn) {
-    s->addEventListener(events::MOUSE_DOWN, [alive, fn = std::move(fn)](Event& e) {
+// The subscription goes with the overlay's piece, so an action never runs after the overlay is gone.
+[[nodiscard]] Subscription onPress(const std::shared_ptr<Sprite>& s, std::function<void()> fn) {
+    return s->subscribe(events::MOUSE_DOWN, [fn = std::move(fn)](Event& e) {
         e.stopPropagation();
-        if (!alive.expired() && fn) fn();
+        if (fn) fn();
     });
 }
 
@@ -112,7 +113,6 @@ void onPress(const std::shared_ptr<Sprite>& s, std::weak_ptr<bool> alive, std::f
 SimOverlay::SimOverlay(Actions actions) : actions_(std::move(actions)) {}
 
 SimOverlay::~SimOverlay() {
-    alive_.reset();
     hideAll();
 }
 
@@ -134,12 +134,13 @@ const std::shared_ptr<Sprite>& SimOverlay::slot(Piece piece) const {
     return const_cast<SimOverlay*>(this)->slot(piece);
 }
 
-void SimOverlay::put(Piece piece, std::shared_ptr<Sprite> sprite) {
+void SimOverlay::put(Piece piece, std::shared_ptr<Sprite> sprite, std::vector<Subscription> presses) {
     // Only the old drawing goes: the parts of a new video panel are already in place.
     if (auto& old = slot(piece)) {
         old->removeFromParent();
         old.reset();
     }
+    presses_[static_cast<std::size_t>(piece)] = std::move(presses);
     auto layer = OverlayLayer::attach();
     if (!layer) return;
     // Full-screen pieces above the banner and the native ad.
@@ -154,15 +155,17 @@ void SimOverlay::put(Piece piece, std::shared_ptr<Sprite> sprite) {
 void SimOverlay::showBanner(const Rectangle& r, const std::string& unit) {
     auto s = panel(r, 0.97, "Banner (simulated) \u2013 " + unit, std::max(9.0, r.height * 0.26));
     s->name = "simBanner";
-    onPress(s, alive_, actions_.bannerTap);
-    put(Piece::Banner, std::move(s));
+    std::vector<Subscription> presses;
+    presses.push_back(onPress(s, actions_.bannerTap));
+    put(Piece::Banner, std::move(s), std::move(presses));
 }
 
 void SimOverlay::showNative(const Rectangle& r, const std::string& unit) {
     auto s = panel(r, 0.97, "Native ad (simulated) \u2013 " + unit, std::clamp(r.width / 14, 9.0, 22.0));
     s->name = "simNative";
-    onPress(s, alive_, actions_.nativeTap);
-    put(Piece::Native, std::move(s));
+    std::vector<Subscription> presses;
+    presses.push_back(onPress(s, actions_.nativeTap));
+    put(Piece::Native, std::move(s), std::move(presses));
 }
 
 void SimOverlay::showInterstitial(const std::string& unit) {
@@ -171,12 +174,13 @@ void SimOverlay::showInterstitial(const std::string& unit) {
     auto s = panel(OverlayLayer::coverArea(), 0.98, "Interstitial (simulated) \u2013 " + unit, 30);
     s->name = "simInterstitial";
     swallowInput(s);
-    onPress(s, alive_, actions_.interstitialTap);
+    std::vector<Subscription> presses;
+    presses.push_back(onPress(s, actions_.interstitialTap));
     double size = 72;
     auto close = button("close", "\u00d7", {v.right() - size - 24, v.y + 24, size, size}, 40);
-    onPress(close, alive_, actions_.interstitialClose);
+    presses.push_back(onPress(close, actions_.interstitialClose));
     s->addChild(close);
-    put(Piece::Interstitial, std::move(s));
+    put(Piece::Interstitial, std::move(s), std::move(presses));
 }
 
 void SimOverlay::showVideo(const std::string& unit, const std::string& position) {
@@ -201,16 +205,17 @@ void SimOverlay::showVideo(const std::string& unit, const std::string& position)
     videoTime_ = label("", videoBarRect_.x, videoBarRect_.bottom() + 10, barW, 36, 22);
     s->addChild(videoTime_);
     videoSkip_ = button("skip", "Skip", {v.right() - 160, v.y + 24, 136, 60}, 24);
-    onPress(videoSkip_, alive_, actions_.videoSkip);
+    std::vector<Subscription> presses;
+    presses.push_back(onPress(videoSkip_, actions_.videoSkip));
     s->addChild(videoSkip_);
     videoReward_ = label("Reward earned", v.x + 40, videoBarRect_.bottom() + 60, v.width - 80, 44, 30, true);
     videoReward_->visible = false;
     s->addChild(videoReward_);
     videoClose_ = button("videoClose", "Close", {cx - 90, videoBarRect_.bottom() + 130, 180, 64}, 26);
     videoClose_->visible = false;
-    onPress(videoClose_, alive_, actions_.videoClose);
+    presses.push_back(onPress(videoClose_, actions_.videoClose));
     s->addChild(videoClose_);
-    put(Piece::Video, std::move(s));
+    put(Piece::Video, std::move(s), std::move(presses));
     updateVideo(0, 1, false);
 }
 
@@ -236,6 +241,7 @@ void SimOverlay::hide(Piece piece) {
         s->removeFromParent();
         s.reset();
     }
+    presses_[static_cast<std::size_t>(piece)].clear();
     if (piece == Piece::Video) {
         videoBar_.reset();
         videoTime_.reset();
@@ -268,7 +274,7 @@ void SimOverlay::updateKeyCapture() {
     bool want = interstitial_ || video_;
     auto current = keyStage_.lock();
     if (!want) {
-        if (current) current->removeEventListener(events::KEY_DOWN, keyListener_);
+        keyCapture_.reset();
         keyStage_.reset();
         return;
     }
@@ -276,20 +282,18 @@ void SimOverlay::updateKeyCapture() {
     if (!rt) return;
     std::shared_ptr<DisplayObject> stage = rt->stagePtr();
     if (current == stage) return;
-    if (current) current->removeEventListener(events::KEY_DOWN, keyListener_);
-    std::weak_ptr<bool> alive = alive_;
+    keyCapture_.reset();
     auto back = actions_.back;
-    keyListener_ = stage->addEventListener(
+    keyCapture_ = stage->subscribe(
         events::KEY_DOWN,
-        [alive, back](Event& e) {
-            if (alive.expired()) return;
+        [back](Event& e) {
             e.stopPropagation();
             if (e.keyCode == Keyboard::BACK || e.keyCode == Keyboard::ESCAPE) {
                 e.preventDefault();
                 if (back) back();
             }
         },
-        {}, INT_MAX);
+        INT_MAX);
     keyStage_ = stage;
 }
 

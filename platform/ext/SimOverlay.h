@@ -1,8 +1,11 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/core/Subscription.h"
 #include "platform/display/EventDispatcher.h"
 #include "platform/display/Rectangle.h"
 
@@ -50,7 +53,7 @@ class SimOverlay {
   private:
     std::shared_ptr<Sprite>& slot(Piece piece);
     const std::shared_ptr<Sprite>& slot(Piece piece) const;
-    void put(Piece piece, std::shared_ptr<Sprite> sprite);
+    void put(Piece piece, std::shared_ptr<Sprite> sprite, std::vector<Subscription> presses);
     void updateKeyCapture();
 
     Actions actions_;
@@ -61,9 +64,9 @@ class SimOverlay {
     Rectangle videoBarRect_;
     // The key listener on the stage while a full-screen piece is up.
     std::weak_ptr<DisplayObject> keyStage_;
-    ListenerKey keyListener_;
-    // Guards callbacks of display objects that outlive this overlay.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Subscription keyCapture_;
+    // The press handlers of each piece's drawing and buttons, by Piece: they go with the piece.
+    std::array<std::vector<Subscription>, 4> presses_;
 };
 
 }  // namespace platform::ext

@@ -2,6 +2,7 @@
 
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/ext/SdkRecord.h"
 #include "platform/storage/Json.h"
 
@@ -15,31 +16,21 @@ void SimulatedExtension::event(const std::string& text) {
     SdkRecord::instance().addEvent(id(), text);
 }
 
-void SimulatedExtension::after(double ms, std::function<void()> fn) {
+void SimulatedExtension::schedule(std::optional<double> ms, std::function<void(SimulatedExtension&)> work) {
     Runtime* rt = Runtime::current();
     if (!rt) {
-        log("sdk " + id() + ": no runtime; scheduled work dropped");
+        if (ms) log("sdk " + id() + ": no runtime; scheduled work dropped");
         return;
     }
-    std::weak_ptr<NativeExtension> weak = weak_from_this();
-    std::uint64_t generation = generation_;
-    rt->setTimeout(
-        [weak, generation, fn = std::move(fn)] {
-            auto self = std::static_pointer_cast<SimulatedExtension>(weak.lock());
-            if (self && self->generation_ == generation) fn();
-        },
-        ms < 0 ? 0 : ms);
-}
-
-void SimulatedExtension::later(std::function<void()> fn) {
-    Runtime* rt = Runtime::current();
-    if (!rt) return;
-    std::weak_ptr<NativeExtension> weak = weak_from_this();
-    std::uint64_t generation = generation_;
-    rt->post([weak, generation, fn = std::move(fn)] {
-        auto self = std::static_pointer_cast<SimulatedExtension>(weak.lock());
-        if (self && self->generation_ == generation) fn();
+    auto self = std::static_pointer_cast<SimulatedExtension>(weak_from_this().lock());
+    if (!self) return;
+    auto run = bindWeak(self, [generation = generation_, work = std::move(work)](SimulatedExtension& sim) {
+        if (sim.generation_ == generation) work(sim);
     });
+    if (ms)
+        rt->setTimeout(std::move(run), *ms < 0 ? 0 : *ms);
+    else
+        rt->post(std::move(run));
 }
 
 bool SimulatedExtension::expect(const std::string& name, const std::vector<Value>& args,

@@ -56,7 +56,8 @@ std::uint64_t HttpClient::send(const std::string& url, HttpTransport::Done done)
         refused_.emplace(id, std::make_pair(HttpResult::securityError(why), std::move(done)));
         return id;
     }
-    // The transport's callback forgets the mapping before handing on.
+    // The transport's callback forgets the mapping before handing on. The destructor cancels every
+    // transfer, so the callback never runs after this client is gone.
     std::uint64_t theirs = transport_->start(url, [this, id, done = std::move(done)](const HttpResult& r) {
         toTransport_.erase(id);
         if (done) done(r);

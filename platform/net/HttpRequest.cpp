@@ -1,6 +1,7 @@
 #include "platform/net/HttpRequest.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 #include "platform/storage/Utf8.h"
 
@@ -22,10 +23,9 @@ void HttpRequest::load(const std::string& url) {
     url_ = url;
     open_ = true;
     std::uint64_t generation = ++generation_;
-    std::weak_ptr<HttpRequest> weak = weak_from_this();
-    id_ = client_->send(url, [weak, generation](const HttpResult& r) {
-        if (auto self = weak.lock()) self->finish(generation, r);
-    });
+    id_ = client_->send(
+        url, bindWeak(shared_from_this(),
+                      [generation](HttpRequest& self, const HttpResult& r) { self.finish(generation, r); }));
 }
 
 void HttpRequest::close() {

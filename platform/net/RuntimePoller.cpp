@@ -1,6 +1,7 @@
 #include "platform/net/RuntimePoller.h"
 
 #include "platform/app/Runtime.h"
+#include "platform/core/WeakBind.h"
 
 namespace platform {
 
@@ -16,10 +17,7 @@ bool RuntimePoller::ensure() {
     if (!rt) return false;
     auto registered = stage_.lock();
     if (registered && registered == rt->stagePtr() && id_ != 0) return true;
-    std::weak_ptr<Shared> weak = shared_;
-    id_ = rt->addPoller([weak] {
-        if (auto s = weak.lock()) s->fn();
-    });
+    id_ = rt->addPoller(bindWeak(shared_, [](Shared& s) { s.fn(); }));
     stage_ = rt->stagePtr();
     return true;
 }

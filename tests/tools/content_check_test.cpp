@@ -289,6 +289,34 @@ TEST_F(ContentCheckTest, DrawingChecksCanBeSkipped) {
     EXPECT_EQ(runChecker({"--bogus"}).status, 2);
 }
 
+// The house layout against the house drawing (rule H): a copy of the shipped content, broken in
+// several stages at once, each reported under its stage.
+TEST(HouseLayoutTest, BrokenLayoutColumnsAndMarkersAreReportedByStage) {
+    ASSERT_TRUE(fs::exists(checkerPath())) << checkerPath();
+    const fs::path root = fs::temp_directory_path() / ("content_check_house_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const char* dir : {"textfile", "assets"})
+        fs::copy(fs::path(TH_SOURCE_DIR) / dir, root / dir, fs::copy_options::recursive);
+    for (const char* name : {"stage.txt", "stage_en.txt"}) {
+        RuleText t(readText(root / "textfile" / name));
+        t.set("8_1", 9, "0.9");   // the telescope grows over the bunk bed and past the screen
+        t.set("2_1", 10, "200");  // the lamp's box sinks below the floor
+        t.set("3_2", 11, "400");  // the scale's box slides under the shower
+        writeText(root / "textfile" / name, t.str());
+    }
+    const fs::path sym = root / "assets" / "symbols" / "view.sym";
+    writeText(sym, replaced(readText(sym), "layer mc_9_4 ", "layer mc_9_9 "));
+    const CheckRun run = runChecker({"--root", root.string()});
+    fs::remove_all(root);
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char* expected :
+         {"8_1 H: at the tap zoom", "8_1 H: its object overlaps the object of 8_4", "2_1 H: the box",
+          "out of room 2", "3_2 H: its box overlaps the object of 3_5", "9_4 H: no marker mc_9_4 on f_2"}) {
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+    }
+}
+
 // The shipped content: every room must pass; until all twelve rule tables exist, the rooms present.
 TEST(ShippedContentTest, ShippedTablesAndDrawingsPass) {
     ASSERT_TRUE(fs::exists(checkerPath())) << checkerPath();
