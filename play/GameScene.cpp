@@ -217,7 +217,8 @@ void GameScene::_start() {
         main->enterTime = now();
         main->VorlinEvent("Ad", "hint_video", "impression");
     }
-    // 2. The banner is asked for once the ad manager offers it.
+    // 2.
+    if (main && main->adManager) main->adManager->reloadBanner();
     // 3.
     loop_.start(*this);
     // 4.

@@ -38,8 +38,8 @@ bool validServer(const std::string& s) {
     return parsePositiveInt(s.substr(colon + 1), 65535, port);
 }
 
-bool parseSize(const std::string& s, int& w, int& h) {
-    auto x = s.find('x');
+bool parseSize(const std::string& s, char separator, int& w, int& h) {
+    auto x = s.find(separator);
     if (x == std::string::npos) return false;
     return parsePositiveInt(s.substr(0, x), 16384, w) && parsePositiveInt(s.substr(x + 1), 16384, h);
 }
@@ -136,7 +136,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         } else if (arg == "--screen" || arg == "--window-size") {
             if (!value(v)) return std::nullopt;
             int w = 0, h = 0;
-            if (!parseSize(v, w, h)) {
+            if (!parseSize(v, 'x', w, h)) {
                 error = "option " + arg + " expects WIDTHxHEIGHT in pixels (for example 1080x1920), got '" +
                         printableToken(v) + "'";
                 return std::nullopt;
@@ -170,6 +170,13 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
                 return std::nullopt;
             }
             screenshotGiven = true;
+        } else if (arg == "--window-play") {
+            if (!value(o.windowPlay)) return std::nullopt;
+            int w = 0, h = 0;
+            if (!parseSize(o.windowPlay, '_', w, h)) {
+                error = "option --window-play expects W_S, got '" + printableToken(o.windowPlay) + "'";
+                return std::nullopt;
+            }
         } else if (arg.rfind("-", 0) == 0) {
             error = "unknown option '" + printableToken(args[i]) + "'";
             return std::nullopt;
@@ -187,8 +194,10 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         error = "--script runs only headless: add --headless";
         return std::nullopt;
     }
-    if (o.headless && (screenshotGiven || o.windowWidth > 0 || o.frames > 0)) {
-        error = "--window-size, --frames and --window-screenshot are for the window, not --headless";
+    if (o.headless && (screenshotGiven || o.windowWidth > 0 || o.frames > 0 || !o.windowPlay.empty())) {
+        error =
+            "--window-size, --frames, --window-screenshot and --window-play are for the window, not "
+            "--headless";
         return std::nullopt;
     }
     return o;

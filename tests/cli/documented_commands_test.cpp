@@ -113,7 +113,7 @@ TEST_F(DocumentedCommands, EveryDocumentedCommandRuns) {
         {"advance-clock", {"advance-clock 30"}},
         {"screenshot", {"screenshot " + out + "/shot.png", out + "/shot.png", "PNG"}},
         {"render", {"render"}},
-        {"frame-times", {"frame-times " + out + "/times.txt", out + "/times.txt", "\n102 "}},
+        {"frame-times", {"frame-times " + out + "/times.txt\nframes 3", out + "/times.txt", "Scene"}},
         {"dump-tree", {"dump-tree " + out + "/tree.json", out + "/tree.json", "\"Main\""}},
         {"dump-save", {"dump-save " + out + "/save.json", out + "/save.json", "clear_data"}},
         {"dump-sdk", {"dump-sdk " + out + "/sdk.jsonl", out + "/sdk.jsonl", "com.vorlin.ane"}},
@@ -185,7 +185,7 @@ TEST_F(DocumentedCommands, EveryDocumentedOptionIsAccepted) {
         {"--headless", {{{}}, none}},
         {"--script", {{{}}, none}},
         {"--config", {{{"--config", config}}, none}},
-        {"--content", {{{"--content", TH_SOURCE_DIR}}, none}},
+        {"--content", {{{"--content", std::filesystem::current_path().string()}}, none}},
         {"--server",
          {{{"--server", "127.0.0.1:9", "--verbose"}},
           [](const ProcessResult& r) {

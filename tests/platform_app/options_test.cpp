@@ -86,6 +86,8 @@ TEST(Options, RefusesMalformedCommandLinesWithAClearMessage) {
         {{"--verbose=yes"}, "option --verbose takes no value"},
         {{"--frames", "0"}, "--frames expects a positive integer"},
         {{"--headless", "--script", "s", "--frames", "3"}, "are for the window"},
+        {{"--headless", "--script", "s", "--window-play", "1_1"}, "are for the window"},
+        {{"--window-play", "1-1"}, "--window-play expects W_S"},
         {{"--storage="}, "--storage needs a folder name"},
         {{"--frames", "10000001"}, "--frames expects a positive integer up to 10000000, got '10000001'"},
         {{"--frames=1000000000"}, "--frames expects a positive integer up to 10000000"},
