@@ -99,6 +99,22 @@ void registerCommands() {
     });
 }
 
+// The window's test hook --window-play W_S: opens the stage as `play W S` does, once the first
+// scene has started (the title, after the splash).
+void openStageWhenUp(Runtime& runtime, const std::string& stage) {
+    const auto sep = stage.find('_');
+    const int world = std::stoi(stage.substr(0, sep)), number = std::stoi(stage.substr(sep + 1));
+    auto poller = std::make_shared<std::uint64_t>(0);
+    *poller = runtime.addPoller([&runtime, poller, world, number] {
+        Main* main = Main::getInstance();
+        if (!main || !main->sceneController || !main->sceneController->getStartScene()) return;
+        runtime.removePoller(*poller);
+        std::string error;
+        if (!PlayHarness::openStage(world, number, error))
+            std::fprintf(stderr, "tinkerhaus: %s\n", error.c_str());
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,5 +180,6 @@ int main(int argc, char** argv) {
     }
     AudioEngine::instance().openSdl();
     auto document = startGame(runtime, *options, std::move(settings), std::move(library));
+    if (!options->windowPlay.empty()) openStageWhenUp(runtime, options->windowPlay);
     return window.run();
 }

@@ -150,13 +150,24 @@ TEST_F(ScriptedRun, EveryPartOfStage1_1DraggedToItsSlot) {
         EXPECT_TRUE(after.at("parts_" + std::to_string(order[0])).visible);
         EXPECT_EQ(save()["back_data"][1][1][0].get<int>(), 0);
     }
+    const int keys = save()["kagi_su"][1].get<int>();
     placeAll(order);
     auto record = save();
     EXPECT_EQ(record["back_data"][1][1][0].get<int>(), 7);
     for (int p = 1; p <= 7; ++p) EXPECT_EQ(record["chudan_data"][1][1][p].get<int>(), p);
     EXPECT_EQ(record["clear_data"][1][1].get<int>(), 3);
+    // The first clear earns one key of the kind in column 8 of 1_1's row: kind 1.
+    EXPECT_EQ(record["kagi_su"][1].get<int>(), keys + 1);
     auto t = tree();
     for (int k = 1; k <= 7; ++k) EXPECT_FALSE(t.at("parts_" + std::to_string(k)).visible);
+    // Played again from an empty tray and cleared again: no further key.
+    script += "frames 200\nplay 1 1\nframes 120\n";
+    EXPECT_EQ(save()["back_data"][1][1][0].get<int>(), 0);
+    placeAll(order);
+    record = save();
+    EXPECT_EQ(record["back_data"][1][1][0].get<int>(), 7);
+    EXPECT_EQ(record["clear_data"][1][1].get<int>(), 3);
+    EXPECT_EQ(record["kagi_su"][1].get<int>(), keys + 1);
 }
 
 // Stage 1_3: with the lid (7) on the tank, the gravel (3) is refused by its slot: it flies in,
