@@ -58,6 +58,24 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
               transparent ? fillARGB : (fillARGB | 0xFF000000u)) {}
 
+std::shared_ptr<BitmapData> BitmapData::deferred(int width, int height, bool transparent, Maker make) {
+    auto bitmap = std::make_shared<BitmapData>(0, 0, transparent, 0);
+    bitmap->width_ = clampSide(width, "width");
+    bitmap->height_ = clampSide(height, "height");
+    bitmap->maker_ = std::move(make);
+    return bitmap;
+}
+
+void BitmapData::makeNow() const {
+    Maker maker = std::move(maker_);
+    maker_ = nullptr;
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
+    if (maker) maker(pixels_);
+    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
+    if (!transparent_)
+        for (auto& p : pixels_) p |= 0xFF000000u;
+}
+
 BitmapData::BitmapData(const BitmapData& other)
     : width_(other.width_),
       height_(other.height_),
@@ -65,7 +83,7 @@ BitmapData::BitmapData(const BitmapData& other)
       disposed_(other.disposed_),
       version_(other.version_),
       id_(nextId.fetch_add(1)),
-      pixels_(other.pixels_) {}
+      pixels_(other.pixels()) {}
 
 BitmapData& BitmapData::operator=(const BitmapData& other) {
     if (this == &other) return *this;
@@ -73,7 +91,8 @@ BitmapData& BitmapData::operator=(const BitmapData& other) {
     height_ = other.height_;
     transparent_ = other.transparent_;
     disposed_ = other.disposed_;
-    pixels_ = other.pixels_;
+    pixels_ = other.pixels();
+    maker_ = nullptr;
     ++version_;
     id_ = nextId.fetch_add(1);
     premultiplied_.reset();
@@ -82,17 +101,20 @@ BitmapData& BitmapData::operator=(const BitmapData& other) {
 
 std::uint32_t BitmapData::getPixel32(int x, int y) const {
     if (disposed_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    make();
     return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
 void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
     if (disposed_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    make();
     pixels_[static_cast<std::size_t>(y) * width_ + x] = transparent_ ? argb : (argb | 0xFF000000u);
     ++version_;
 }
 
 void BitmapData::setPixel(int x, int y, std::uint32_t rgb) {
     if (disposed_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    make();
     auto& p = pixels_[static_cast<std::size_t>(y) * width_ + x];
     p = (p & 0xFF000000u) | (rgb & 0xFFFFFFu);
     ++version_;
@@ -102,6 +124,7 @@ void BitmapData::fillRect(const Rectangle& r, std::uint32_t argb) {
     if (disposed_) return;
     PixelRect pr = toPixels(r).clipped(width_, height_);
     if (pr.empty()) return;
+    make();
     if (!transparent_) argb |= 0xFF000000u;
     for (int y = pr.y0; y < pr.y1; ++y) {
         auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
@@ -121,6 +144,8 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     PixelRect s = src.clipped(source.width_, source.height_);
     s = {std::max(s.x0, -dx), std::max(s.y0, -dy), std::min(s.x1, width_ - dx), std::min(s.y1, height_ - dy)};
     if (s.empty()) return;
+    source.make();
+    make();
     int w = s.x1 - s.x0;
     // A copy within one bitmap may overlap: take the source rows first.
     std::vector<std::uint32_t> rows;
@@ -175,6 +200,7 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& matrix, const R
     if (disposed_) return;
     PixelRect region = drawRegion(clipRect, width_, height_);
     if (region.empty()) return;
+    make();
     // The subtree is drawn into a transparent layer and composited over the straight pixels, so
     // pixels the drawing leaves alone keep their exact values.
     Layer layer(region);
@@ -189,6 +215,7 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Rect
     if (disposed_ || source.disposed_) return;
     PixelRect region = drawRegion(clipRect, width_, height_);
     if (region.empty()) return;
+    make();
     Layer layer(region);
     cairo_t* cr = cairo_create(layer.surface);
     Renderer::renderBitmapData(source, cr, matrix.then(Matrix::translation(-region.x0, -region.y0)),
@@ -199,7 +226,7 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Rect
 }
 
 void BitmapData::compositeLayer(const RasterImage& layer, int left, int top) {
-    const std::uint32_t* in = layer.pixels().data();
+    const std::uint32_t* in = layer.data();
     // Rows in chunks on the renderer's threads (a snapshot of the screen is a million pixels).
     constexpr int kRows = 32;
     BandRenderer::parallelFor((layer.height() + kRows - 1) / kRows, [&](int chunk) {
@@ -226,13 +253,14 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
         copy->height_ = height_;
         copy->dispose();
     } else {
-        copy->pixels_ = pixels_;
+        copy->pixels_ = pixels();
     }
     return copy;
 }
 
 void BitmapData::dispose() {
     disposed_ = true;
+    maker_ = nullptr;
     pixels_.clear();
     pixels_.shrink_to_fit();
     premultiplied_.reset();
@@ -242,6 +270,7 @@ void BitmapData::dispose() {
 std::shared_ptr<const RasterImage> BitmapData::premultiplied() const {
     if (disposed_ || width_ == 0 || height_ == 0) return nullptr;
     if (!premultiplied_ || premultipliedVersion_ != version_) {
+        make();
         premultiplied_ = RasterImage::fromStraight(pixels_.data(), width_, height_);
         premultipliedVersion_ = version_;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,13 @@ class RasterImage;
 class BitmapData {
   public:
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fillARGB = 0xFFFFFFFF);
+    // A bitmap whose pixels `make` writes (straight ARGB, width x height, starting transparent)
+    // when they are first needed: read, drawn, copied or changed. Until then it holds no pixels, so
+    // pictures made at start-up and shown much later (or never) cost nothing before.
+    using Maker = std::function<void(std::vector<std::uint32_t>& pixels)>;
+    static std::shared_ptr<BitmapData> deferred(int width, int height, bool transparent, Maker make);
+    // False while a deferred bitmap's pixels are still to be made.
+    bool pixelsMade() const { return !maker_; }
     // Copies are new pictures with their own identity.
     BitmapData(const BitmapData& other);
     BitmapData& operator=(const BitmapData& other);
@@ -53,8 +61,12 @@ class BitmapData {
     void dispose();
     bool disposed() const { return disposed_; }
 
-    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    const std::vector<std::uint32_t>& pixels() const {
+        make();
+        return pixels_;
+    }
     std::vector<std::uint32_t>& mutablePixels() {
+        make();
         ++version_;
         return pixels_;
     }
@@ -70,13 +82,19 @@ class BitmapData {
 
   private:
     void compositeLayer(const RasterImage& layer, int left, int top);
+    // Makes a deferred bitmap's pixels.
+    void make() const {
+        if (maker_) makeNow();
+    }
+    void makeNow() const;
 
     int width_, height_;
     bool transparent_;
     bool disposed_ = false;
     std::uint64_t version_ = 1;
     std::uint64_t id_;
-    std::vector<std::uint32_t> pixels_;
+    mutable std::vector<std::uint32_t> pixels_;  // made on demand for a deferred bitmap
+    mutable Maker maker_;
     mutable std::shared_ptr<const RasterImage> premultiplied_;
     mutable std::uint64_t premultipliedVersion_ = 0;
 };

@@ -8,20 +8,25 @@
 namespace platform {
 
 std::shared_ptr<BitmapData> bitmapFromSurface(cairo_surface_t* surface) {
+    int w = cairo_image_surface_get_width(surface);
+    int h = cairo_image_surface_get_height(surface);
+    auto bitmap = std::make_shared<BitmapData>(w, h, true, 0);
+    straightFromSurface(surface, bitmap->mutablePixels().data());
+    return bitmap;
+}
+
+void straightFromSurface(cairo_surface_t* surface, std::uint32_t* out) {
     cairo_surface_flush(surface);
     int w = cairo_image_surface_get_width(surface);
     int h = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    auto bitmap = std::make_shared<BitmapData>(w, h, true, 0);
-    if (!data) return bitmap;
-    auto& px = bitmap->mutablePixels();
+    if (!data) return;
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-        std::uint32_t* out = px.data() + std::size_t(y) * w;
-        for (int x = 0; x < w; ++x) out[x] = pixel::unpremultiply(row[x]);
+        std::uint32_t* to = out + std::size_t(y) * w;
+        for (int x = 0; x < w; ++x) to[x] = pixel::unpremultiply(row[x]);
     }
-    return bitmap;
 }
 
 cairo_surface_t* surfaceFromBitmap(const BitmapData& bitmap) {

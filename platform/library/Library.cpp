@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
@@ -248,7 +249,8 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
                     area = {x0, y0, std::ceil(area.right()) - x0, std::ceil(area.bottom()) - y0};
                 }
                 area = {area.x - b.pad, area.y - b.pad, area.width + 2.0 * b.pad, area.height + 2.0 * b.pad};
-                if (!area.isEmpty()) bd = doc->rasterize(id, area, b.scale);
+                // Made when first shown: start-up pays only for what its first frames show.
+                if (!area.isEmpty()) bd = SvgDocument::rasterizeLater(doc, id, area, b.scale);
             }
             if (!bd) log("library: cannot draw bitmap '" + name + "' from " + b.svg);
         } else if (auto art = stageOf(name, parsed)) {
@@ -317,11 +319,7 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
             if (cls != classes.end()) {
                 Factory factory = cls->second;  // the factory may bind further classes
                 MovieClip::setPendingTimeline(sym->timeline);
-                try {
-                    mc = factory();
-                } catch (const std::exception& e) {
-                    log("library: class of '" + name + "' failed: " + e.what());
-                }
+                guarded([&] { return "library: class of '" + name + "'"; }, [&] { mc = factory(); });
                 MovieClip::setPendingTimeline(nullptr);
                 if (!mc) return nullptr;
             } else {
@@ -340,11 +338,8 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
                     mc->addFrameScript(frame, [self, script] { script(*self); });
                 }
             if (finish) {
-                try {
-                    mc->finishInstantiation();
-                } catch (const std::exception& e) {
-                    log("library: frame 1 of '" + name + "' failed: " + e.what());
-                }
+                guarded([&] { return "library: frame 1 of '" + name + "'"; },
+                        [&] { mc->finishInstantiation(); });
             }
             return mc;
         }

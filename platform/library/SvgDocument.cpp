@@ -152,19 +152,32 @@ bool SvgDocument::render(cairo_t* cr, const std::string& id) const {
 
 namespace {
 
-// A new bitmap of `area` at `scale` with `paint` drawing user units into the prepared context.
+int pixelsFor(double length, double scale) {
+    return std::max(1, int(std::ceil(length * scale - 1e-9)));
+}
+
+// Straight pixels of `area` at `scale` (w x h of pixelsFor) with `paint` drawing user units into
+// the prepared context.
 template <class Paint>
-std::shared_ptr<BitmapData> rasterizeWith(const Rectangle& area, double scale, Paint paint) {
-    int w = std::max(1, int(std::ceil(area.width * scale - 1e-9)));
-    int h = std::max(1, int(std::ceil(area.height * scale - 1e-9)));
+void paintInto(std::vector<std::uint32_t>& out, const Rectangle& area, double scale, Paint paint) {
+    int w = pixelsFor(area.width, scale), h = pixelsFor(area.height, scale);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, -area.x, -area.y);
     paint(cr);
     cairo_destroy(cr);
-    auto bitmap = bitmapFromSurface(surface);
+    out.resize(std::size_t(w) * h);
+    straightFromSurface(surface, out.data());
     cairo_surface_destroy(surface);
+}
+
+// A new bitmap of `area` at `scale`.
+template <class Paint>
+std::shared_ptr<BitmapData> rasterizeWith(const Rectangle& area, double scale, Paint paint) {
+    auto bitmap =
+        std::make_shared<BitmapData>(pixelsFor(area.width, scale), pixelsFor(area.height, scale), true, 0);
+    paintInto(bitmap->mutablePixels(), area, scale, paint);
     return bitmap;
 }
 
@@ -182,6 +195,15 @@ std::shared_ptr<BitmapData> SvgDocument::rasterize(const Recording& recording, c
 std::shared_ptr<BitmapData> SvgDocument::rasterize(const std::string& id, const Rectangle& area,
                                                    double scale) const {
     return rasterizeWith(area, scale, [&](cairo_t* cr) { render(cr, id); });
+}
+
+std::shared_ptr<BitmapData> SvgDocument::rasterizeLater(std::shared_ptr<const SvgDocument> doc,
+                                                        const std::string& id, const Rectangle& area,
+                                                        double scale) {
+    return BitmapData::deferred(pixelsFor(area.width, scale), pixelsFor(area.height, scale), true,
+                                [doc = std::move(doc), id, area, scale](std::vector<std::uint32_t>& pixels) {
+                                    paintInto(pixels, area, scale, [&](cairo_t* cr) { doc->render(cr, id); });
+                                });
 }
 
 }  // namespace platform

@@ -54,6 +54,10 @@ class SvgDocument {
     // ARGB bitmap of ceil(area * scale) pixels.
     std::shared_ptr<BitmapData> rasterize(const std::string& id, const Rectangle& area,
                                           double scale = 1) const;
+    // The same, made when its pixels are first needed (see BitmapData::deferred).
+    static std::shared_ptr<BitmapData> rasterizeLater(std::shared_ptr<const SvgDocument> doc,
+                                                      const std::string& id, const Rectangle& area,
+                                                      double scale = 1);
     // The same from a recording (no second pass through librsvg).
     static std::shared_ptr<BitmapData> rasterize(const Recording& recording, const Rectangle& area,
                                                  double scale = 1);

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,15 +25,18 @@ constexpr std::uint64_t kLoopFrames = 120;
 // Rasters up to this many pixels (or four times the target) are made whole.
 constexpr double kWholeRasterPixels = 4.0 * 1024 * 1024;
 constexpr int kClipMargin = 128;
-// Bytes of copies of moving bitmaps.
+// Bytes of copies of moving bitmaps, and of still ones that are cheap to draw directly (neither
+// turned nor shrunk a lot): drawing them in the bands costs little more than copying them, so many
+// large ones (a transition's tiles) are not worth their memory.
 constexpr std::size_t kMovingBudget = std::size_t(4) << 20;
+constexpr std::size_t kCheapStillBudget = std::size_t(4) << 20;
 // Subpixel grid for moving content (see raster()).
 constexpr int kMovingSubpixelSteps = 2;
 // Content asked for again within this many renders counts as still.
 constexpr std::uint64_t kStableFrames = 3;
 // Rasters larger than this are painted in strips of kStripRows rows, on several threads.
 constexpr double kStripPixels = 512.0 * 1024;
-constexpr int kStripRows = 64;
+constexpr int kStripRows = 256;
 
 std::uint64_t bits(double v) {
     v += 0.0;  // -0 and +0 compare equal, so they must hash alike
@@ -106,7 +106,7 @@ RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& b
     if (!onlyWhenStable) return onGrid(request, steps, Make::Always);
     // Still content: its own position on the fine grid.
     Placed still = onGrid(request, steps, Make::IfSeen);
-    if (!still.declined) return still;
+    if (!still.declined || still.gridSteps > 0) return still;
     // Moving content whose scale and rotation stay: a coarse grid, so that a few rasters serve
     // every position it passes.
     return onGrid(request, kMovingSubpixelSteps, Make::IfLinearSeen);
@@ -141,8 +141,10 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     double targetArea = double(rq.target.width()) * rq.target.height();
     IntRect visible = whole;
     if (wholeArea > std::max(4 * targetArea, kWholeRasterPixels)) {
-        IntRect reach{rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin, rq.target.x1 + kClipMargin,
-                      rq.target.y1 + kClipMargin};
+        // A snapshot's raster serves that snapshot only: no margin for later moves.
+        int margin = keepNew_ ? kClipMargin : 0;
+        IntRect reach{rq.target.x0 - margin, rq.target.y0 - margin, rq.target.x1 + margin,
+                      rq.target.y1 + margin};
         visible = whole.intersect(reach);
     }
     bool clipped = !(visible == whole);
@@ -164,14 +166,19 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     if (it != rasters_.end() && sameOwner(it->second.guard, rq.source.guard)) {
         ++hits_;
         Entry& e = it->second;
-        if (e.animated && e.lastUse + 1 == frame_) {  // shown on and on: still content
-            animBytes_ -= byteSize(e.image);
-            e.animated = false;
+        if (e.pool == Pool::Animated && e.lastUse + 1 == frame_) {  // shown on and on: still content
+            poolBytes_[int(Pool::Animated)] -= byteSize(e.image);
+            e.pool = Pool::Ordinary;
         }
         e.lastUse = frame_;
         return {e.image, int(ix) + e.offsetX, int(iy) + e.offsetY};
     }
-    if (make == Make::IfSeen && !seenBefore(key)) return {nullptr, 0, 0, true};
+    std::size_t canvasBytes = std::size_t(visible.width()) * visible.height() * 4;
+    if (make == Make::IfSeen) {
+        if (!seenBefore(key)) return {nullptr, 0, 0, true};
+        if (rq.source.cheap && poolBytes_[int(Pool::CheapStill)] + canvasBytes > kCheapStillBudget)
+            return {nullptr, 0, 0, true, steps};
+    }
     if (make == Make::IfLinearSeen) {
         Key linear = key;
         linear.grid = 0;
@@ -179,11 +186,7 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
         linear.window = {};
         linear.x = linear.y = 0;
         if (!seenBefore(linear)) return {nullptr, 0, 0, true};
-        // Copies of moving bitmaps take a small budget: drawing them directly in the bands costs
-        // little more (unless they turn), so many large ones (a transition's tiles) are not worth
-        // their memory.
-        if (movingBytes_ + std::size_t(visible.width()) * visible.height() * 4 > kMovingBudget)
-            return {nullptr, 0, 0, true};
+        if (poolBytes_[int(Pool::Moving)] + canvasBytes > kMovingBudget) return {nullptr, 0, 0, true, steps};
     }
     ++misses_;
 
@@ -192,7 +195,8 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
         // Painted with the render's other new rasters on the band threads (paintPending).
         auto canvas = std::make_shared<RasterImage>(visible.width(), visible.height());
         if (it != rasters_.end()) drop(it);
-        store(key, Entry{rq.source.guard, canvas, offX, offY, frame_, frame_}, make);
+        store(key, Entry{rq.source.guard, canvas, offX, offY, frame_, frame_},
+              poolFor(make, rq.source, canvasBytes));
         pending_.push_back(Pending{canvas, rq.paint, cairo_matrix_t{m.a, m.b, m.c, m.d, fx - offX, fy - offY},
                                    rq.ct, key, rq.source.guard.lock(), nullptr, 0, 0, false});
         return {canvas, int(ix) + offX, int(iy) + offY};
@@ -218,26 +222,35 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     offY += trimY;
 
     if (it != rasters_.end()) drop(it);
-    store(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_}, make);
+    store(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_},
+          poolFor(make, rq.source, byteSize(image)));
     return {image, int(ix) + offX, int(iy) + offY};
 }
 
-void RasterCache::store(const Key& key, Entry entry, Make make) {
-    std::size_t size = byteSize(entry.image);
-    bytes_ += size;
-    // Content that may be animated is kept for a while within the animation budget (beyond it,
-    // soon dropped unless reused); still copies are ordinary entries from the start.
-    entry.moving = make == Make::IfLinearSeen;
-    entry.animated = make == Make::Always && keepNew_ && animBytes_ + size <= animBudget_;
-    if (entry.animated) animBytes_ += size;
-    if (entry.moving) movingBytes_ += size;
+RasterCache::Pool RasterCache::poolFor(Make make, const Source& source, std::size_t bytes) const {
+    switch (make) {
+        case Make::IfLinearSeen:
+            return Pool::Moving;
+        case Make::IfSeen:
+            return source.cheap ? Pool::CheapStill : Pool::Ordinary;
+        case Make::Always:
+            // Content that may be animated is kept for a while within the animation budget (beyond
+            // it, soon dropped unless reused). Snapshots take nothing from it.
+            return keepNew_ && poolBytes_[int(Pool::Animated)] + bytes <= animBudget_ ? Pool::Animated
+                                                                                      : Pool::Ordinary;
+    }
+    return Pool::Ordinary;
+}
+
+void RasterCache::store(const Key& key, Entry entry, Pool pool) {
+    entry.pool = pool;
+    resize(entry, 0, byteSize(entry.image));
     rasters_.emplace(key, std::move(entry));
 }
 
 void RasterCache::resize(Entry& e, std::size_t before, std::size_t after) {
     bytes_ = bytes_ - before + after;
-    if (e.animated) animBytes_ = animBytes_ - before + after;
-    if (e.moving) movingBytes_ = movingBytes_ - before + after;
+    poolBytes_[int(e.pool)] = poolBytes_[int(e.pool)] - before + after;
 }
 
 RasterCache::RasterMap::iterator RasterCache::drop(RasterMap::iterator it) {
@@ -255,6 +268,10 @@ void RasterCache::paintPending() {
     struct Item {
         std::size_t job;
         int y0, y1;
+        // What the strip holds: the extent of its visible pixels, whether they are all opaque.
+        bool ink = false, opaque = false;
+        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+        std::string failure;
     };
     std::vector<Item> items;
     for (std::size_t j = 0; j < jobs.size(); ++j) {
@@ -262,17 +279,16 @@ void RasterCache::paintPending() {
         bool strips = double(c.width()) * c.height() > kStripPixels;
         int rows = strips ? kStripRows : std::max(1, c.height());
         for (int y0 = 0; y0 < c.height(); y0 += rows)
-            items.push_back({j, y0, std::min(c.height(), y0 + rows)});
+            items.push_back({j, y0, std::min(c.height(), y0 + rows), false, false, 0, 0, 0, 0, {}});
     }
     std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
         return jobs[a.job].canvas->byteSize() > jobs[b.job].canvas->byteSize();
     });
-    std::vector<std::string> failures(items.size());
     BandRenderer::parallelFor(static_cast<int>(items.size()), [&](int i) {
-        const Item& item = items[static_cast<std::size_t>(i)];
+        Item& item = items[static_cast<std::size_t>(i)];
         Pending& job = jobs[item.job];
         RasterImage& canvas = *job.canvas;
-        auto* data = reinterpret_cast<unsigned char*>(canvas.mutablePixels().data()) +
+        auto* data = reinterpret_cast<unsigned char*>(canvas.mutableData()) +
                      static_cast<std::ptrdiff_t>(item.y0) * canvas.stride();
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
             data, CAIRO_FORMAT_ARGB32, canvas.width(), item.y1 - item.y0, canvas.stride());
@@ -282,28 +298,51 @@ void RasterCache::paintPending() {
         try {
             job.paint(cr);
         } catch (const std::exception& e) {
-            failures[static_cast<std::size_t>(i)] = e.what();
+            item.failure = e.what();
         }
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         cairo_surface_destroy(surface);
         canvas.applyColorTransform(job.ct, item.y0, item.y1);
+        item.ink = canvas.inkExtent(item.ix0, item.iy0, item.ix1, item.iy1, item.y0, item.y1);
+        item.opaque = item.ink && canvas.opaqueRows(item.y0, item.y1);
     });
-    for (const auto& f : failures)
-        if (!f.empty()) log("render: drawing failed: " + f);
+    for (const auto& item : items)
+        if (!item.failure.empty()) log("render: drawing failed: " + item.failure);
+    // What each raster holds, from its strips.
+    struct Extent {
+        bool ink = false, opaque = true;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::vector<Extent> extents(jobs.size());
+    for (const auto& item : items) {
+        Extent& e = extents[item.job];
+        e.opaque = e.opaque && item.opaque;
+        if (!item.ink) continue;
+        if (!e.ink) {
+            e = {true, e.opaque, item.ix0, item.iy0, item.ix1, item.iy1};
+        } else {
+            e.x0 = std::min(e.x0, item.ix0);
+            e.y0 = std::min(e.y0, item.iy0);
+            e.x1 = std::max(e.x1, item.ix1);
+            e.y1 = std::max(e.y1, item.iy1);
+        }
+    }
     // Only the part that shows is kept for later renders (this one draws the whole canvas), when
     // that saves a good share: texts and drawings leave much of their box empty.
     BandRenderer::parallelFor(static_cast<int>(jobs.size()), [&](int j) {
         Pending& job = jobs[static_cast<std::size_t>(j)];
-        job.canvas->updateOpaque();
-        int x0, y0, x1, y1;
-        if (!job.canvas->inkExtent(x0, y0, x1, y1)) {
+        const Extent& e = extents[static_cast<std::size_t>(j)];
+        job.canvas->setOpaque(e.ink && e.opaque);
+        if (!e.ink) {
             job.trim = true;  // nothing visible
             return;
         }
-        double kept = double(x1 - x0) * (y1 - y0), all = double(job.canvas->width()) * job.canvas->height();
+        double kept = double(e.x1 - e.x0) * (e.y1 - e.y0), all = double(job.canvas->pixelCount());
         if (kept > 0.8 * all) return;
-        job.trimmed = job.canvas->trimmed(job.trimX, job.trimY);
+        job.trimmed = job.canvas->cut(e.x0, e.y0, e.x1, e.y1);
+        job.trimX = e.x0;
+        job.trimY = e.y0;
         job.trim = true;
     });
     for (auto& job : jobs) {
@@ -339,7 +378,7 @@ void RasterCache::endFrame() {
         const Entry& e = it->second;
         // Rasters of animated content wait for their animation to come back to them; others never
         // asked for again since they were made go soon.
-        std::uint64_t keep = e.animated               ? kLoopFrames
+        std::uint64_t keep = e.pool == Pool::Animated ? kLoopFrames
                              : e.lastUse != e.created ? kKeepFrames
                                                       : kKeepBitmapFrames;
         if (e.guard.expired() || e.lastUse + keep < frame_)
@@ -387,8 +426,7 @@ void RasterCache::clear() {
     sightings_.clear();
     bitmaps_.clear();
     bytes_ = 0;
-    animBytes_ = 0;
-    movingBytes_ = 0;
+    poolBytes_ = {};
     hits_ = misses_ = 0;
 }
 

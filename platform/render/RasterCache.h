@@ -1,6 +1,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,11 +40,17 @@ class RasterCache {
         // `paint` may run on any thread, several calls at once (each into its own strip of the
         // raster): the raster is painted by paintPending, which must run before it is drawn.
         bool anyThread = false;
+        // Drawing the content directly costs little more than copying its raster (a bitmap neither
+        // turned nor much shrunk): still copies of it are made only within a small budget.
+        bool cheap = false;
     };
     struct Placed {
         std::shared_ptr<const RasterImage> image;  // null: nothing visible, or declined
         int x = 0, y = 0;                          // device position of the image's top-left pixel
         bool declined = false;                     // not made: draw the content directly
+        // Declined for lack of budget: draw it with its translation on this subpixel grid, where
+        // its raster would have been (so that it looks the same either way).
+        int gridSteps = 0;
     };
     // The content drawn by `paint` (in local coordinates, through cr's current matrix) with local
     // extent `bounds`, placed by `m` into device space, colour-transformed. With onlyWhenStable a
@@ -74,12 +81,15 @@ class RasterCache {
     // While false, new rasters count as one-off (a snapshot into a bitmap): they take nothing from
     // the animation budget and go soon unless asked for again.
     void setKeepNewRasters(bool keep) { keepNew_ = keep; }
-    std::size_t animationBytes() const { return animBytes_; }
+    std::size_t animationBytes() const { return poolBytes_[int(Pool::Animated)]; }
     // Counts of hits and misses since the last clear (for tests and benchmarks).
     std::uint64_t hits() const { return hits_; }
     std::uint64_t misses() const { return misses_; }
 
   private:
+    // What an entry's bytes count against: nothing but the byte budget, the animation budget, or
+    // the small budgets of copies of moving bitmaps and of still ones cheap to draw directly.
+    enum class Pool : std::uint8_t { Ordinary, Animated, Moving, CheapStill };
     struct Key {
         const void* identity;
         double extra, a, b, c, d;
@@ -98,8 +108,7 @@ class RasterCache {
         std::shared_ptr<const RasterImage> image;
         int offsetX, offsetY;  // image position relative to the whole-pixel origin
         std::uint64_t created, lastUse;
-        bool animated = false;  // counted in the animation budget
-        bool moving = false;    // a copy of a moving bitmap (in its own small budget)
+        Pool pool = Pool::Ordinary;
     };
     using RasterMap = std::unordered_map<Key, Entry, KeyHash>;
     struct BitmapKey {
@@ -139,7 +148,8 @@ class RasterCache {
     // Whether the key was asked for in one of the last few renders (not this one); notes it.
     bool seenBefore(const Key& key);
 
-    void store(const Key& key, Entry entry, Make make);
+    Pool poolFor(Make make, const Source& source, std::size_t bytes) const;
+    void store(const Key& key, Entry entry, Pool pool);
     RasterMap::iterator drop(RasterMap::iterator it);
     void resize(Entry& e, std::size_t before, std::size_t after);
 
@@ -152,8 +162,7 @@ class RasterCache {
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(256) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
-    std::size_t animBytes_ = 0;
-    std::size_t movingBytes_ = 0;
+    std::array<std::size_t, 4> poolBytes_{};
     bool keepNew_ = true;
     std::uint64_t hits_ = 0, misses_ = 0;
 };

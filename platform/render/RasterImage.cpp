@@ -1,21 +1,29 @@
 #include "platform/render/RasterImage.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "platform/render/PixelOps.h"
 
 namespace platform {
 
-RasterImage::RasterImage(int width, int height)
-    : width_(std::max(0, width)),
-      height_(std::max(0, height)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u) {}
+void RasterImage::Free::operator()(std::uint32_t* p) const {
+    std::free(p);
+}
+
+RasterImage::RasterImage(int width, int height) : width_(std::max(0, width)), height_(std::max(0, height)) {
+    // calloc: large blocks come zeroed from the system, without a pass over them here.
+    std::size_t n = std::max<std::size_t>(1, pixelCount());
+    pixels_.reset(static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t))));
+    if (!pixels_) throw std::bad_alloc();
+}
 
 std::shared_ptr<RasterImage> RasterImage::fromStraight(const std::uint32_t* pixels, int width, int height,
                                                        const ColorTransform* colorTransform) {
     auto image = std::make_shared<RasterImage>(width, height);
-    std::size_t n = image->pixels_.size();
-    std::uint32_t* out = image->pixels_.data();
+    std::size_t n = image->pixelCount();
+    std::uint32_t* out = image->mutableData();
     if (colorTransform && !colorTransform->isIdentity()) {
         const ColorTransform ct = *colorTransform;
         for (std::size_t i = 0; i < n; ++i)
@@ -27,15 +35,25 @@ std::shared_ptr<RasterImage> RasterImage::fromStraight(const std::uint32_t* pixe
     return image;
 }
 
-void RasterImage::updateOpaque() {
-    opaque_ = !pixels_.empty() &&
-              std::all_of(pixels_.begin(), pixels_.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+bool RasterImage::opaqueRows(int y0, int y1) const {
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, y0, height_);
+    const std::uint32_t* from = data() + static_cast<std::size_t>(y0) * width_;
+    const std::uint32_t* to = data() + static_cast<std::size_t>(y1) * width_;
+    return std::all_of(from, to, [](std::uint32_t p) { return (p >> 24) == 0xFF; });
 }
 
-bool RasterImage::inkExtent(int& x0, int& y0, int& x1, int& y1) const {
+void RasterImage::updateOpaque() {
+    opaque_ = pixelCount() > 0 && opaqueRows(0, height_);
+}
+
+bool RasterImage::inkExtent(int& x0, int& y0, int& x1, int& y1, int rowFrom, int rowTo) const {
+    if (rowTo < 0) rowTo = height_;
+    rowFrom = std::clamp(rowFrom, 0, height_);
+    rowTo = std::clamp(rowTo, rowFrom, height_);
     int left = width_, right = -1, top = height_, bottom = -1;
-    for (int y = 0; y < height_; ++y) {
-        const std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+    for (int y = rowFrom; y < rowTo; ++y) {
+        const std::uint32_t* row = data() + static_cast<std::size_t>(y) * width_;
         int first = 0;
         while (first < width_ && row[first] == 0) ++first;
         if (first == width_) continue;
@@ -54,26 +72,33 @@ bool RasterImage::inkExtent(int& x0, int& y0, int& x1, int& y1) const {
     return true;
 }
 
-std::shared_ptr<RasterImage> RasterImage::trimmed(int& offsetX, int& offsetY) const {
-    int left = 0, top = 0, x1 = 0, y1 = 0;
-    offsetX = offsetY = 0;
-    if (!inkExtent(left, top, x1, y1)) return nullptr;
-    int bottom = y1 - 1;
-    auto out = std::make_shared<RasterImage>(x1 - left, y1 - top);
-    for (int y = top; y <= bottom; ++y)
-        std::copy_n(pixels_.data() + static_cast<std::size_t>(y) * width_ + left, out->width_,
-                    out->pixels_.data() + static_cast<std::size_t>(y - top) * out->width_);
+std::shared_ptr<RasterImage> RasterImage::cut(int x0, int y0, int x1, int y1) const {
+    x0 = std::clamp(x0, 0, width_);
+    x1 = std::clamp(x1, x0, width_);
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, y0, height_);
+    auto out = std::make_shared<RasterImage>(x1 - x0, y1 - y0);
+    for (int y = y0; y < y1; ++y)
+        std::copy_n(data() + static_cast<std::size_t>(y) * width_ + x0, out->width_,
+                    out->mutableData() + static_cast<std::size_t>(y - y0) * out->width_);
     out->updateOpaque();
-    offsetX = left;
-    offsetY = top;
     return out;
+}
+
+std::shared_ptr<RasterImage> RasterImage::trimmed(int& offsetX, int& offsetY) const {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    offsetX = offsetY = 0;
+    if (!inkExtent(x0, y0, x1, y1)) return nullptr;
+    offsetX = x0;
+    offsetY = y0;
+    return cut(x0, y0, x1, y1);
 }
 
 cairo_surface_t* RasterImage::wrap(bool withAlpha) const {
     // cairo never writes through a source surface; the const_cast only satisfies its signature.
-    auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels_.data()));
+    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(data()));
     return cairo_image_surface_create_for_data(
-        data, opaque_ && !withAlpha ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width_, height_, stride());
+        bytes, opaque_ && !withAlpha ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width_, height_, stride());
 }
 
 void RasterImage::applyColorTransform(const ColorTransform& ct) {
@@ -86,9 +111,9 @@ void RasterImage::applyColorTransform(const ColorTransform& ct, int y0, int y1) 
     if (ct.isIdentity()) return;
     y0 = std::clamp(y0, 0, height_);
     y1 = std::clamp(y1, y0, height_);
-    auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(y0) * width_;
-    auto to = pixels_.begin() + static_cast<std::ptrdiff_t>(y1) * width_;
-    for (auto p = from; p != to; ++p)
+    std::uint32_t* from = mutableData() + static_cast<std::size_t>(y0) * width_;
+    std::uint32_t* to = mutableData() + static_cast<std::size_t>(y1) * width_;
+    for (std::uint32_t* p = from; p != to; ++p)
         *p = pixel::premultiply(pixel::applyColorTransform(pixel::unpremultiply(*p), ct));
 }
 

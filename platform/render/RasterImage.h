@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <span>
 
 #include "platform/display/ColorTransform.h"
 
@@ -16,6 +16,8 @@ namespace platform {
 class RasterImage {
   public:
     RasterImage(int width, int height);  // transparent
+    RasterImage(const RasterImage&) = delete;
+    RasterImage& operator=(const RasterImage&) = delete;
 
     // Premultiplied copy of straight 0xAARRGGBB pixels, optionally through a colour transform.
     static std::shared_ptr<RasterImage> fromStraight(const std::uint32_t* pixels, int width, int height,
@@ -24,14 +26,24 @@ class RasterImage {
     int width() const { return width_; }
     int height() const { return height_; }
     int stride() const { return width_ * 4; }
-    std::size_t byteSize() const { return pixels_.size() * 4; }
-    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
-    std::vector<std::uint32_t>& mutablePixels() { return pixels_; }
+    std::size_t pixelCount() const {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    }
+    std::size_t byteSize() const { return pixelCount() * 4; }
+    // Rows top to bottom, width() pixels each. The zeroed memory is not touched until written, so
+    // that the threads painting a large raster also take its page faults.
+    const std::uint32_t* data() const { return pixels_.get(); }
+    std::uint32_t* mutableData() { return pixels_.get(); }
+    std::span<const std::uint32_t> pixels() const { return {data(), pixelCount()}; }
+    std::span<std::uint32_t> mutablePixels() { return {mutableData(), pixelCount()}; }
 
     // Every pixel opaque: drawn as a picture without alpha, which cairo copies fastest.
     bool opaque() const { return opaque_; }
-    // Recomputes opaque() after the pixels were written.
+    // Recomputes opaque() after the pixels were written, or sets what the writer found.
     void updateOpaque();
+    void setOpaque(bool opaque) { opaque_ = opaque && pixelCount() > 0; }
+    // Whether every pixel of rows [y0, y1) is opaque.
+    bool opaqueRows(int y0, int y1) const;
 
     // A new cairo surface over the pixels (the caller destroys it; the image must outlive it).
     // Drawing into it is allowed only while nobody else uses the image. An opaque image is wrapped
@@ -42,20 +54,25 @@ class RasterImage {
     // The smallest part holding every non-transparent pixel, as a new image with its offset in
     // this one; null when everything is transparent.
     std::shared_ptr<RasterImage> trimmed(int& offsetX, int& offsetY) const;
+    // The same part of rows [x0, x1) x [y0, y1) of this image, as a new image.
+    std::shared_ptr<RasterImage> cut(int x0, int y0, int x1, int y1) const;
 
     // Applies a colour transform in place (unpremultiply, transform, premultiply), to every row or
     // to rows [y0, y1) (then opaque() is left to updateOpaque).
     void applyColorTransform(const ColorTransform& ct);
     void applyColorTransform(const ColorTransform& ct, int y0, int y1);
 
-    // The smallest rectangle [x0, x1) x [y0, y1) holding every non-transparent pixel; false when
-    // everything is transparent.
-    bool inkExtent(int& x0, int& y0, int& x1, int& y1) const;
+    // The smallest rectangle [x0, x1) x [y0, y1) holding every non-transparent pixel of rows
+    // [rowFrom, rowTo) (all rows by default); false when they are all transparent.
+    bool inkExtent(int& x0, int& y0, int& x1, int& y1, int rowFrom = 0, int rowTo = -1) const;
 
   private:
+    struct Free {
+        void operator()(std::uint32_t* p) const;
+    };
     int width_, height_;
     bool opaque_ = false;
-    std::vector<std::uint32_t> pixels_;
+    std::unique_ptr<std::uint32_t[], Free> pixels_;
 };
 
 }  // namespace platform

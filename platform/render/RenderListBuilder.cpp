@@ -204,8 +204,9 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
         // A still scaled or rotated bitmap is resampled once and then copied at whole pixels.
         const RasterImage* source = image.get();
         cairo_filter_t filter = op.filter;
+        bool cheap = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 && filter != CAIRO_FILTER_GOOD;
         auto placed = RasterCache::instance().raster(
-            {source, std::weak_ptr<const void>(image), double(filter), kBitmapSubpixelSteps, true},
+            {source, std::weak_ptr<const void>(image), double(filter), kBitmapSubpixelSteps, true, cheap},
             data.rect(), m, {}, list_.target,
             [source, filter](cairo_t* cr) {
                 cairo_surface_t* surface = source->wrap(true);
@@ -218,6 +219,10 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
         if (!placed.declined) {
             emitRaster(placed.image, placed.x, placed.y, s);
             return;
+        }
+        if (placed.gridSteps > 0) {
+            m.tx = std::round(s.m.tx * placed.gridSteps) / placed.gridSteps;
+            m.ty = std::round(s.m.ty * placed.gridSteps) / placed.gridSteps;
         }
     }
     op.image = image.get();

@@ -184,6 +184,7 @@ TEST_F(LibraryTest, BitmapsAreStraightAlphaMadeOnceAndShared) {
     // 20 x 10 element plus a 2-pixel pad on every side.
     EXPECT_EQ(a->width(), 24);
     EXPECT_EQ(a->height(), 14);
+    EXPECT_FALSE(a->pixelsMade()) << "rasterised when first shown or read";
     std::uint32_t inside = a->getPixel32(12, 7);
     EXPECT_NEAR(double(inside >> 24), 128, 1);
     EXPECT_EQ(inside & 0xFFFFFF, 0xFF0000u);  // straight colour, not premultiplied

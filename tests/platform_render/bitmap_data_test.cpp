@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/display/BitmapData.h"
@@ -106,6 +107,72 @@ TEST(BitmapDataPixels, EveryChangeCountsAVersion) {
     v = bmp.version();
     bmp.copyPixels(bmp, {0, 0, 1, 1}, {1, 1});
     EXPECT_GT(bmp.version(), v);
+}
+
+// A deferred bitmap makes its pixels once, on the first use of any kind, and then behaves as any.
+TEST(BitmapDataPixels, DeferredPixelsAreMadeOnFirstUse) {
+    int made = 0;
+    auto maker = [&made](std::vector<std::uint32_t>& px) {
+        ++made;
+        ASSERT_EQ(px.size(), 12u);
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = argb(0x80, int(i), 0, 0);
+    };
+    struct Case {
+        const char* use;
+        std::function<void(BitmapData&)> act;
+        std::uint32_t expected;  // pixel (1, 0) afterwards
+    };
+    const std::vector<Case> cases = {
+        {"read", [](BitmapData& b) { EXPECT_EQ(b.getPixel32(2, 0), argb(0x80, 2, 0, 0)); },
+         argb(0x80, 1, 0, 0)},
+        {"changed", [](BitmapData& b) { b.setPixel32(0, 0, 0xFF00FF00); }, argb(0x80, 1, 0, 0)},
+        {"filled",
+         [](BitmapData& b) {
+             b.fillRect({0, 0, 1, 1}, 0xFF00FF00);
+         },
+         argb(0x80, 1, 0, 0)},
+        {"copied into",
+         [](BitmapData& b) {
+             b.copyPixels(BitmapData(1, 1, true, 0xFF0000FF), {0, 0, 1, 1}, {});
+         },
+         argb(0x80, 1, 0, 0)},
+        {"copied from",
+         [](BitmapData& b) {
+             BitmapData other(4, 3, true, 0);
+             other.copyPixels(b, {0, 0, 4, 3}, {});
+             EXPECT_EQ(other.getPixel32(3, 2), argb(0x80, 11, 0, 0));
+         },
+         argb(0x80, 1, 0, 0)},
+        {"drawn into",
+         [](BitmapData& b) { b.draw(BitmapData(1, 1, false, 0xFF0000FF), Matrix::translation(3, 2)); },
+         argb(0x80, 1, 0, 0)},
+        {"premultiplied",
+         [](BitmapData& b) { EXPECT_EQ(b.premultiplied()->pixels()[1], argb(0x80, 1, 0, 0)); },
+         argb(0x80, 1, 0, 0)},
+        {"cloned", [](BitmapData& b) { EXPECT_EQ(b.clone()->getPixel32(1, 0), argb(0x80, 1, 0, 0)); },
+         argb(0x80, 1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use);
+        made = 0;
+        auto bmp = BitmapData::deferred(4, 3, true, maker);
+        EXPECT_EQ(bmp->width(), 4);
+        EXPECT_EQ(bmp->height(), 3);
+        EXPECT_FALSE(bmp->pixelsMade());
+        EXPECT_EQ(made, 0);
+        c.act(*bmp);
+        EXPECT_TRUE(bmp->pixelsMade());
+        EXPECT_EQ(bmp->getPixel32(1, 0), c.expected);
+        EXPECT_EQ(made, 1);
+    }
+    // An opaque one is opaque however it was made; a disposed one never makes its pixels.
+    auto opaque = BitmapData::deferred(4, 3, false, maker);
+    EXPECT_EQ(opaque->getPixel32(1, 0), argb(0xFF, 1, 0, 0));
+    made = 0;
+    auto gone = BitmapData::deferred(4, 3, true, maker);
+    gone->dispose();
+    EXPECT_EQ(gone->getPixel32(1, 0), 0u);
+    EXPECT_EQ(made, 0);
 }
 
 TEST(BitmapDataPixels, PremultipliedCopyFollowsTheVersion) {

@@ -534,8 +534,9 @@ TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
     cache.clear();
 }
 
-// Many large bitmaps moving at a steady scale (a transition's tiles) are drawn directly rather than
-// copied; the picture is where it belongs every frame.
+// Many large bitmaps waiting and then moving at a steady scale (a transition's tiles) are mostly
+// drawn directly rather than copied; the picture is where it belongs every frame and looks the same
+// whether drawn directly or copied.
 TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
     auto& cache = RasterCache::instance();
     cache.clear();
@@ -548,16 +549,26 @@ TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
         stage->addChild(b);
         tiles.push_back(b);
     }
-    for (int frame = 0; frame < 12; ++frame) {
+    std::shared_ptr<BitmapData> direct;
+    for (int frame = 0; frame < 16; ++frame) {
         for (int i = 0; i < 40; ++i) {
             tiles[i]->x = (i % 5) * 120.3;
-            tiles[i]->y = (i / 5) * 130 + frame * 7.37;
+            tiles[i]->y = (i / 5) * 130 + std::max(0, frame - 4) * 7.37;  // still for five frames
         }
         auto shot = Renderer::renderStage(*stage, 640, 1120);
+        if (frame == 0) direct = shot;
+        if (frame == 3) {
+            int worst = 0;
+            for (std::size_t p = 0; p < shot->pixels().size(); ++p)
+                for (int shift : {16, 8, 0})
+                    worst = std::max(worst, std::abs(channel(shot->pixels()[p], shift) -
+                                                     channel(direct->pixels()[p], shift)));
+            EXPECT_LE(worst, 3);
+        }
         for (int i : {0, 17, 39})
             ASSERT_EQ(shot->getPixel32(int(tiles[i]->x + 90), int(tiles[i]->y + 110)), 0xFF204080u + i)
                 << frame;
-        ASSERT_LE(cache.bytes(), std::size_t(6) << 20) << frame;
+        ASSERT_LE(cache.bytes(), std::size_t(9) << 20) << frame;
     }
 }
 
