@@ -17,8 +17,8 @@
 #include "app/MySoundManager.h"
 #include "app/SceneClass.h"
 #include "app/SoundMaster.h"
-#include "platform/media/SoundChannel.h"
 #include "platform/input/InputDispatcher.h"
+#include "platform/media/SoundChannel.h"
 #include "play/CatchParts.h"
 #include "play/GameScene.h"
 #include "save/MyFileObject.h"
@@ -27,8 +27,8 @@ class PlayFixture : public HubFixture {
   protected:
     // Effects whose starts are watched.
     static inline const std::vector<std::string> kWatched = {
-        "SE_PATI", "SE_OSENAI", "SE_BOIN", "SE_KATI", "SE_TUTI", "SE_BUTTON", "SE_SWICH", "SE_KIRAKIRA", "SE_HANABI",
-        "SE_CRACK"};
+        "SE_PATI",   "SE_OSENAI", "SE_BOIN",     "SE_KATI",   "SE_TUTI",
+        "SE_BUTTON", "SE_SWICH",  "SE_KIRAKIRA", "SE_HANABI", "SE_CRACK"};
 
     // Launches (unless running), unlocks stage w_s, lets `prepare` change the record, opens the
     // stage in the play scene and runs until its fade-in has ended.

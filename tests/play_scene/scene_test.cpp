@@ -340,8 +340,9 @@ TEST_F(PlaySceneTest, ClearBannerFramesAndThePopUpsTiming) {
     bool buttonsGoneAt27 = false;
     for (int i = 0; i < 400 && game().clear_flg == 1; ++i) {
         step();
-        if (banner->currentFrame() == 27) buttonsGoneAt27 = !game().back_btn->visible && !game().dogaBtn->visible &&
-                                                             !game().menu_mc->visible && !game().modoruBtn->visible;
+        if (banner->currentFrame() == 27)
+            buttonsGoneAt27 = !game().back_btn->visible && !game().dogaBtn->visible &&
+                              !game().menu_mc->visible && !game().modoruBtn->visible;
         if (banner->currentFrame() == banner->totalFrames()) ++resting;
         if (banner->currentFrame() < 27) {
             EXPECT_TRUE(game().back_btn->visible);
