@@ -9,6 +9,7 @@
 #include "app/ContentCheck.h"
 #include "app/GameConfig.h"
 #include "app/SceneController.h"
+#include "app/StageBuilder.h"
 #include "app/StaticStringKey.h"
 #include "app/TextLoader.h"
 #include "platform/app/Options.h"
@@ -48,6 +49,8 @@ bool readSettings(const Options& options, GameConfig& config, std::string& error
 // the tables the game cannot run, so every problem goes to standard error (with or without
 // --verbose) and the launch ends with status 1.
 std::shared_ptr<Library> loadContent(const Options& options) {
+    // The game's generated artwork (the per-stage symbols) for every library made from here on.
+    StageBuilder::registerDefault();
     if (!options.contentDir.empty()) TextLoader::setApplicationFolder(options.contentDir);
     auto library = options.contentDir.empty() ? std::make_shared<Library>()
                                               : std::make_shared<Library>(options.contentDir + "/assets");

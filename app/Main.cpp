@@ -23,6 +23,7 @@
 #include "app/Pro.h"
 #include "app/SceneController.h"
 #include "app/SoundMaster.h"
+#include "app/StageBuilder.h"
 #include "app/StartScene.h"
 #include "app/StaticStringKey.h"
 #include "app/Tables.h"
@@ -129,6 +130,8 @@ Main::~Main() {
 
 void Main::startUp(Setup setup) {
     library = setup.library ? setup.library : std::make_shared<platform::Library>();
+    // The per-stage symbols come from the stage drawings.
+    StageBuilder::of(*library);
     if (setup.readDefaultConfig) {
         std::string error;
         GameConfig fromFile;
