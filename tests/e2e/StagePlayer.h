@@ -200,6 +200,7 @@ class StagePlayer {
             if (!p_.tap(child(about, "btn_yes"), where() + ": the about-us panel's button")) return false;
             p_.steps(2);
             if (shown(about)) return p_.fail(where() + ": the about-us panel stays");
+            ++aboutUsClosed;
         }
         if (!p_.tap(path(pop(), name + "/_anim/_btn"), where() + ": the clear pop-up's " + name))
             return false;
@@ -235,6 +236,7 @@ class StagePlayer {
     std::string where() const { return "stage " + std::to_string(world_) + "_" + std::to_string(stage_); }
 
     int placed = 0;
+    int aboutUsClosed = 0;         // the clear pop-up's about-us panel
     bool randomHadChoice = false;  // another order than the hint's was open when the order was drawn
     bool randomDiffers = false;    // the random order played is not the hint's
     int deadEnds = 0;
