@@ -7,6 +7,7 @@
 // slot graphic shows, the tray part is gone, the counter counts it). The order comes from a
 // StagePlan: the hint's order, or a seeded random order among those that can still be completed.
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -87,8 +88,10 @@ class StagePlayer {
             randomDiffers = moves != hint;
         }
         if (moves.empty() && !plan_->complete()) return p_.fail(where() + ": no order completes the stage");
-        for (const Move& m : moves)
+        for (const Move& m : moves) {
             if (!place(m)) return false;
+            if (afterPlacement) afterPlacement();
+        }
         return true;
     }
 
@@ -235,6 +238,8 @@ class StagePlayer {
     Obj warning() { return child(game(), "nukasi_mc"); }
     std::string where() const { return "stage " + std::to_string(world_) + "_" + std::to_string(stage_); }
 
+    // Runs after each placement that assemble() makes (a suspension, a report).
+    std::function<void()> afterPlacement;
     int placed = 0;
     int aboutUsClosed = 0;         // the clear pop-up's about-us panel
     bool randomHadChoice = false;  // another order than the hint's was open when the order was drawn

@@ -6,7 +6,6 @@
 // and the house view of a new launch shows sixty finished objects.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <random>
 
 #include "e2e/GameSession.h"
@@ -19,23 +18,6 @@ namespace e2e {
 namespace {
 
 using platform::Value;
-
-// The keys held after each stage when the stages are played in table order: one of each kind at the
-// start, one of the unlock kind spent when one is held (else a video unlocks), one of the earned kind
-// added by the first clear.
-struct KeyBook {
-    std::array<int, 4> keys{0, 1, 1, 1};
-    int videos = 0;
-    bool unlock(const StageInfo& s) {
-        if (keys[std::size_t(s.unlockKind)] > 0) {
-            --keys[std::size_t(s.unlockKind)];
-            return true;
-        }
-        ++videos;
-        return false;
-    }
-    void clear(const StageInfo& s) { ++keys[std::size_t(s.earnKind)]; }
-};
 
 TEST(PlayThrough, FreshStorageToSixtyClearedStagesThroughEveryScreen) {
     StorageFolder folder;
