@@ -1,5 +1,6 @@
 #include "play/PartsHamari.h"
 
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/library/Library.h"
 
@@ -9,17 +10,8 @@ void PartsHamari::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<PartsHamari> PartsHamari::create() {
-    std::shared_ptr<PartsHamari> clip;
-    Main* m = Main::getInstance();
-    if (m && m->library) {
-        bindSymbols(*m->library);
-        clip = m->library->createAs<PartsHamari>(kClassName);
-    }
-    if (!clip) {
-        clip = std::make_shared<PartsHamari>();
-        clip->finishInstantiation();
-    }
-    return clip;
+    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    return createLibraryInstance<PartsHamari>(kClassName);
 }
 
 PartsHamari::PartsHamari() {

@@ -1,5 +1,6 @@
 #include "play/RunnerTori.h"
 
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/library/Library.h"
 
@@ -9,17 +10,8 @@ void RunnerTori::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<RunnerTori> RunnerTori::create() {
-    std::shared_ptr<RunnerTori> clip;
-    Main* m = Main::getInstance();
-    if (m && m->library) {
-        bindSymbols(*m->library);
-        clip = m->library->createAs<RunnerTori>(kClassName);
-    }
-    if (!clip) {
-        clip = std::make_shared<RunnerTori>();
-        clip->finishInstantiation();
-    }
-    return clip;
+    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    return createLibraryInstance<RunnerTori>(kClassName);
 }
 
 RunnerTori::RunnerTori() {
