@@ -13,19 +13,3 @@ std::shared_ptr<PartsHamari> PartsHamari::create() {
     if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
     return createLibraryInstance<PartsHamari>(kClassName);
 }
-
-PartsHamari::PartsHamari() {
-    addFrameScript(totalFrames(), [this] {
-        stop();
-        visible = false;
-        x = kParkX;
-        y = kParkY;
-    });
-}
-
-void PartsHamari::playAt(double px, double py) {
-    x = px;
-    y = py;
-    visible = true;
-    gotoAndPlay(1);
-}

@@ -13,19 +13,3 @@ std::shared_ptr<RunnerTori> RunnerTori::create() {
     if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
     return createLibraryInstance<RunnerTori>(kClassName);
 }
-
-RunnerTori::RunnerTori() {
-    addFrameScript(totalFrames(), [this] {
-        stop();
-        visible = false;
-        x = kParkX;
-        y = kParkY;
-    });
-}
-
-void RunnerTori::playAt(double px, double py) {
-    x = px;
-    y = py;
-    visible = true;
-    gotoAndPlay(1);
-}
