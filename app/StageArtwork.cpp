@@ -15,6 +15,7 @@
 #include "platform/library/SvgDrawing.h"
 #include "platform/library/SvgOutline.h"
 #include "platform/library/TimelineCompiler.h"
+#include "platform/render/BandRenderer.h"
 
 using namespace platform;
 
@@ -195,7 +196,11 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
         return nullptr;
     }
     art->parts_.resize(std::size_t(n));
+    // Each part recorded from the drawing on the band threads (the document lends each its own
+    // handle).
     std::vector<SvgDocument::Recording> recordings(static_cast<std::size_t>(n));
+    BandRenderer::parallelFor(
+        n, [&](int i) { recordings[std::size_t(i)] = drawing->record("part_" + std::to_string(i + 1)); });
     Rectangle inkBounds;
     for (int p = 1; p <= n; ++p) {
         Part& part = art->parts_[std::size_t(p - 1)];
@@ -211,9 +216,7 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
             }
             part.image = r;
         }
-        auto& rec = recordings[std::size_t(p - 1)];
-        rec = drawing->record("part_" + std::to_string(p));
-        Rectangle ink = rec.ink;
+        Rectangle ink = recordings[std::size_t(p - 1)].ink;
         if (ink.isEmpty()) {
             error = drawing->name() + ": part " + std::to_string(p) + " draws nothing";
             return nullptr;
@@ -227,13 +230,15 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
             return nullptr;
         }
     }
-    // Own images first, then the parts that reuse one.
-    for (auto& part : art->parts_) {
-        if (part.image != part.number) continue;
-        part.bitmap = SvgDocument::rasterize(recordings[std::size_t(part.number - 1)], part.rect, 1);
+    // Own images first (each part's picture, shadow and tray image on the band threads), then the
+    // parts that reuse one.
+    BandRenderer::parallelFor(n, [&](int i) {
+        Part& part = art->parts_[std::size_t(i)];
+        if (part.image != part.number) return;
+        part.bitmap = SvgDocument::rasterize(recordings[std::size_t(i)], part.rect, 1);
         part.shadow = makeShadow(*part.bitmap);
         part.tray = reduce(part.bitmap, kTrayFit);
-    }
+    });
     for (auto& part : art->parts_) {
         if (part.image == part.number) continue;
         const Part& src = art->parts_[std::size_t(part.image - 1)];

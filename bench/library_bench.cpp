@@ -1,9 +1,16 @@
 // Building one stage's symbols from its drawing: reading and parsing the SVG, rasterising every
-// part, its empty-slot shadow and tray image, and making the outline and the tray strip.
+// part, its empty-slot shadow and tray image, and making the outline and the tray strip. Sample
+// stages one by one, then every drawn stage with the worst median reported.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/StageBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/library/Library.h"
 
@@ -11,23 +18,28 @@ using namespace platform;
 
 namespace {
 
+// Looks up what the play scene asks for first: the outline, the tray strip and every part.
+bool buildStage(Library& lib, int world, int stage) {
+    std::string key = std::to_string(world) + "_" + std::to_string(stage);
+    auto outline = lib.createClip("anser_" + key);
+    auto strip = lib.createClip("runner_" + key);
+    int parts = strip ? strip->numChildren() - 1 : 0;
+    for (int p = 1; p <= parts; ++p)
+        benchmark::DoNotOptimize(lib.bitmap("parts_" + key + "_" + std::to_string(p)));
+    benchmark::DoNotOptimize(outline);
+    return outline && strip;
+}
+
 void StageSymbols(benchmark::State& state, int world, int stage) {
     setLogCapture([](const std::string&) {});
-    std::string key = std::to_string(world) + "_" + std::to_string(stage);
     for (auto _ : state) {
         Library lib;  // nothing cached: the stage is built on the first lookup below
-        auto outline = lib.createClip("anser_" + key);
-        auto strip = lib.createClip("runner_" + key);
-        int parts = strip ? strip->numChildren() - 1 : 0;
-        for (int p = 1; p <= parts; ++p)
-            benchmark::DoNotOptimize(lib.bitmap("parts_" + key + "_" + std::to_string(p)));
-        if (!outline || !strip) state.SkipWithError("stage not drawn");
-        benchmark::DoNotOptimize(outline);
+        if (!buildStage(lib, world, stage)) state.SkipWithError("stage not drawn");
     }
     setLogCapture({});
 }
 
-// Sample stages: 14 parts (1_2), 19 parts (3_5), and the largest, 41 parts (12_5).
+// Sample stages: 14 parts (1_2), 19 parts (3_5), the most parts (12_5) and the costliest (12_2).
 BENCHMARK_CAPTURE(StageSymbols, sneakers_1_2, 1, 2)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
@@ -40,6 +52,51 @@ BENCHMARK_CAPTURE(StageSymbols, largest_12_5, 12, 5)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(StageSymbols, costliest_12_2, 12, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
+
+// Every drawn stage, each built once per iteration in a fresh library (loading the library is not
+// timed). Reports the worst stage's median (worst_ms, worst_stage = world * 100 + stage) and the
+// median of all the stages' medians.
+void EveryStage(benchmark::State& state) {
+    setLogCapture([](const std::string&) {});
+    Library all;
+    std::vector<std::pair<int, int>> stages = StageBuilder::of(all).drawnStages();
+    std::map<std::pair<int, int>, std::vector<double>> times;
+    for (auto _ : state) {
+        for (const auto& [w, s] : stages) {
+            state.PauseTiming();
+            Library lib;
+            state.ResumeTiming();
+            auto t0 = std::chrono::steady_clock::now();
+            if (!buildStage(lib, w, s)) state.SkipWithError("stage not drawn");
+            times[{w, s}].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    double worst = 0, worstStage = 0;
+    std::vector<double> medians;
+    for (const auto& [stage, t] : times) {
+        double m = median(t);
+        medians.push_back(m);
+        if (m > worst) {
+            worst = m;
+            worstStage = stage.first * 100 + stage.second;
+        }
+    }
+    state.counters["stages"] = double(stages.size());
+    state.counters["worst_ms"] = worst;
+    state.counters["worst_stage"] = worstStage;
+    state.counters["median_ms"] = medians.empty() ? 0 : median(medians);
+    setLogCapture({});
+}
+BENCHMARK(EveryStage)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 // Loading the symbol files and the palette alone (what start-up pays before any lookup).
 void LoadLibrary(benchmark::State& state) {

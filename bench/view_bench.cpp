@@ -3,6 +3,7 @@
 // (the scene's loop, the widget, the markers) and the render into a frame buffer as the window does.
 // - Still: nothing moves.
 // - FinishClip: the centred object plays its finish animation, started again whenever it ends.
+// - Opening: zoomed out (0.303, the whole house) while the roof and walls open, again and again.
 // Each reports its median in milliseconds and the ratio to one full-screen bitmap draw (the floor)
 // at the same size; the target is a median of at most 4 ms.
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@
 #include "platform/library/Library.h"
 #include "platform/net/FakeTransport.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/MemoryFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
@@ -146,18 +148,32 @@ struct House {
     }
 };
 
-void runFrames(benchmark::State& state, bool finishClip) {
+enum class Mode { Still, FinishClip, Opening };
+
+void runFrames(benchmark::State& state, Mode mode) {
     House house;
     if (!house.openHouse()) {
         state.SkipWithError("the house view did not open");
         return;
     }
     auto tv = house.scene()->marker(5, 1);
+    auto& houseClip = *house.scene()->houseClip();
+    if (mode == Mode::Opening) {
+        auto& w = *house.scene()->multiDraggable;
+        w.scaleX = w.scaleY = 0.303;
+        w.x = w.y = 0;
+    }
     Surface target;
     Renderer::renderStageInto(house.rt->stage(), target.s, 0);  // warm the caches
     std::vector<double> times;
+    RasterCache::instance().clear();
+    Renderer::renderStageInto(house.rt->stage(), target.s, 0);
+    Renderer::renderStageInto(house.rt->stage(), target.s, 0);
+    const auto misses0 = RasterCache::instance().misses();
     for (auto _ : state) {
-        if (finishClip && !tv->_is_anim()) tv->_start();
+        if (mode == Mode::FinishClip && !tv->_is_anim()) tv->_start();
+        if (mode == Mode::Opening && houseClip.currentFrame() == ViewScene::kOpenFrame)
+            houseClip.gotoAndPlay(1);
         auto t0 = std::chrono::steady_clock::now();
         house.stepper->frame();
         Renderer::renderStageInto(house.rt->stage(), target.s, 0);
@@ -168,16 +184,22 @@ void runFrames(benchmark::State& state, bool finishClip) {
     state.counters["median_ms"] = median;
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? median / floor : 0;
+    state.counters["raster_misses"] =
+        double(RasterCache::instance().misses() - misses0) / double(std::max<std::size_t>(1, times.size()));
 }
 
 void BM_HouseViewZoom2_Still(benchmark::State& state) {
-    runFrames(state, false);
+    runFrames(state, Mode::Still);
 }
 void BM_HouseViewZoom2_FinishClip(benchmark::State& state) {
-    runFrames(state, true);
+    runFrames(state, Mode::FinishClip);
+}
+void BM_HouseView_Opening(benchmark::State& state) {
+    runFrames(state, Mode::Opening);
 }
 
 }  // namespace
 
 BENCHMARK(BM_HouseViewZoom2_Still)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 BENCHMARK(BM_HouseViewZoom2_FinishClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
+BENCHMARK(BM_HouseView_Opening)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(270);

@@ -969,12 +969,40 @@ void GameScene::_reset_btn(platform::Event*) {
     reset_pop->_open();
 }
 
-void GameScene::_updown_btn(platform::Event*) {
-    // Hidden and never shown: stepping between stages is not offered.
+void GameScene::_updown_btn(platform::Event* e) {
+    if (_return_check() || !e || !main || !main->myClickManager) return;
+    int w = world_no, s = stage_no;
+    if (main->myClickManager->getKey(*e) == 1) {
+        if (++s > 5) s = 1, w = w % 12 + 1;
+    } else {
+        if (--s < 1) s = 5, w = w == 1 ? 12 : w - 1;
+    }
+    main->NEXT_WORLD = w;
+    main->NEXT_STAGE = s;
+    if (main->so && main->so->data["clear_data"][std::size_t(w)][std::size_t(s)].toInt() == 3 &&
+        main->_tables) {
+        const int n = std::clamp(cellInt(main->_tables->getStageData(w, s, kColParts)), 0, kMaxParts);
+        for (const char* key : {"chudan_data", "back_data"}) {
+            auto& list = main->so->data.at(key).at(std::size_t(w)).at(std::size_t(s));
+            for (int i = 0; i <= n; ++i) list.set(std::size_t(i), 0);
+        }
+    }
+    startExit(2, true, nullptr, false);
 }
 
 void GameScene::_end_btn(platform::Event*) {
-    // Hidden and never shown; the finish is reached only by placing the last part.
+    if (_return_check()) return;
+    for (int k = 1; k <= max_parts; ++k) {
+        setSlotShown(k, true);
+        runner_parts[std::size_t(k)]->visible = false;
+    }
+    // The clear as a real last part gives it: the stage raised to cleared, so that the key of a
+    // first clear is booked once only.
+    clear_start();
+    if (clear_target) {
+        for (const char* name : {"_anim1", "_anim2"})
+            if (auto anim = clear_target->getChildByNameAs<platform::MovieClip>(name)) anim->gotoAndStop(1);
+    }
 }
 
 void GameScene::_keyDown() {

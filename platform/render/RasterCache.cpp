@@ -22,7 +22,7 @@ constexpr std::uint64_t kKeepBitmapFrames = 8;
 // Rasters of animated content within the animation budget wait this long for a repeating
 // animation to come back to them.
 constexpr std::uint64_t kLoopFrames = 120;
-// Rasters up to this many pixels (or four times the target) are made whole.
+// Rasters up to this many pixels (or one and a half times the target) are made whole.
 constexpr double kWholeRasterPixels = 4.0 * 1024 * 1024;
 constexpr int kClipMargin = 128;
 // Bytes of copies of moving bitmaps, and of still ones that are cheap to draw directly (neither
@@ -140,7 +140,7 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     double wholeArea = double(whole.width()) * whole.height();
     double targetArea = double(rq.target.width()) * rq.target.height();
     IntRect visible = whole;
-    if (wholeArea > std::max(4 * targetArea, kWholeRasterPixels)) {
+    if (wholeArea > std::max(1.5 * targetArea, kWholeRasterPixels)) {
         // A snapshot's raster serves that snapshot only: no margin for later moves.
         int margin = keepNew_ ? kClipMargin : 0;
         IntRect reach{rq.target.x0 - margin, rq.target.y0 - margin, rq.target.x1 + margin,

@@ -26,6 +26,7 @@
 #include "platform/ext/AttributionSim.h"
 #include "platform/ext/ExtensionRegistry.h"
 #include "platform/ext/PublisherSdkSim.h"
+#include "platform/ext/SdkRecord.h"
 #include "platform/library/Library.h"
 #include "platform/net/FakeTransport.h"
 #include "platform/net/HttpClient.h"
@@ -139,13 +140,16 @@ class GameSession {
         return frame && platform::Renderer::savePng(*frame, file);
     }
 
-    // Log lines of this launch that name a fault: what no play-through may produce.
+    // What no play-through may produce: a handler that threw (logged as "... failed: reason" or
+    // "... failed"), a content error, or a call the simulated SDKs flag as wrong.
     std::vector<std::string> faults() const {
         std::vector<std::string> out;
-        for (const auto& l : logLines)
-            if (l.find("content error") != std::string::npos || l.find("exception") != std::string::npos ||
-                l.find("fault") != std::string::npos)
-                out.push_back(l);
+        for (const auto& l : logLines) {
+            const bool threw = l.find(" failed: ") != std::string::npos ||
+                               (l.size() >= 7 && l.compare(l.size() - 7, 7, " failed") == 0);
+            if (threw || l.find("content error") != std::string::npos) out.push_back(l);
+        }
+        for (const auto& f : platform::ext::SdkRecord::instance().faults()) out.push_back("SDK fault: " + f);
         return out;
     }
 

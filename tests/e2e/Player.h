@@ -31,6 +31,11 @@ class Player {
         return false;
     }
     void clearProblem() { problem_.clear(); }
+    // A picture of the screen into TH_E2E_SHOTS, when that names a folder.
+    void shot(const std::string& name) {
+        if (const char* dir = std::getenv("TH_E2E_SHOTS"))
+            s_.screenshot(std::string(dir) + "/" + name + ".png");
+    }
 
     Obj stageRoot() { return s_.runtime().stagePtr(); }
     // The scene on the screen (started or not), or null during a change.

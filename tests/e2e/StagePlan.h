@@ -5,6 +5,7 @@
 // a state can still be completed, the hint's order, a seeded random order among those that can still
 // be completed, and a placement that walks into a dead end.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -66,6 +67,24 @@ inline const StageInfo& stageInfo(int world, int stage) {
     static const StageInfo none;
     return none;
 }
+
+// The keys held when stages are unlocked and cleared in table order: one of each kind at the start;
+// an unlock spends one of the stage's unlock kind when one is held (else a key-free video unlocks
+// it); a first clear adds one of the earned kind.
+struct KeyBook {
+    std::array<int, 4> keys{0, 1, 1, 1};
+    int videos = 0;
+    // True when a key was spent.
+    bool unlock(const StageInfo& s) {
+        if (keys[std::size_t(s.unlockKind)] > 0) {
+            --keys[std::size_t(s.unlockKind)];
+            return true;
+        }
+        ++videos;
+        return false;
+    }
+    void clear(const StageInfo& s) { ++keys[std::size_t(s.earnKind)]; }
+};
 
 // The slot rules of a stage, from its room's part-rule table.
 inline StageRules stageRules(int world, int stage) {

@@ -7,6 +7,7 @@
 // slot graphic shows, the tray part is gone, the counter counts it). The order comes from a
 // StagePlan: the hint's order, or a seeded random order among those that can still be completed.
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -87,8 +88,10 @@ class StagePlayer {
             randomDiffers = moves != hint;
         }
         if (moves.empty() && !plan_->complete()) return p_.fail(where() + ": no order completes the stage");
-        for (const Move& m : moves)
+        for (const Move& m : moves) {
             if (!place(m)) return false;
+            if (afterPlacement) afterPlacement();
+        }
         return true;
     }
 
@@ -200,6 +203,7 @@ class StagePlayer {
             if (!p_.tap(child(about, "btn_yes"), where() + ": the about-us panel's button")) return false;
             p_.steps(2);
             if (shown(about)) return p_.fail(where() + ": the about-us panel stays");
+            ++aboutUsClosed;
         }
         if (!p_.tap(path(pop(), name + "/_anim/_btn"), where() + ": the clear pop-up's " + name))
             return false;
@@ -234,7 +238,10 @@ class StagePlayer {
     Obj warning() { return child(game(), "nukasi_mc"); }
     std::string where() const { return "stage " + std::to_string(world_) + "_" + std::to_string(stage_); }
 
+    // Runs after each placement that assemble() makes (a suspension, a report).
+    std::function<void()> afterPlacement;
     int placed = 0;
+    int aboutUsClosed = 0;         // the clear pop-up's about-us panel
     bool randomHadChoice = false;  // another order than the hint's was open when the order was drawn
     bool randomDiffers = false;    // the random order played is not the hint's
     int deadEnds = 0;

@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <random>
 
-#include "ads/AdManager.h"
 #include "e2e/GameSession.h"
 #include "e2e/Player.h"
+#include "e2e/SelectPlayer.h"
 #include "e2e/StagePlan.h"
 #include "e2e/StagePlayer.h"
 #include "menus/SelectScene.h"
-#include "menus/TitleScene.h"
 #include "play/PlayHarness.h"
 
 namespace e2e {
@@ -27,13 +26,8 @@ class StagePlayTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(session.started());
-        ASSERT_TRUE(player.waitForScene<TitleScene>()) << player.problem();
-        // What the selection screen does on its first visit of a run: the ad kinds it sets up.
-        auto& ads = *session.main().adManager;
-        ads.initOnlineParam();
-        ads.initPlayableAdsOnlineParams();
-        ads.initIntersitial();
-        ads.initNative();
+        // From the title to the selection screen, whose first visit sets up the ad kinds.
+        ASSERT_TRUE(SelectPlayer(player).leaveTitle()) << player.problem();
     }
 
     // Opens the stage as `play W S` does and assembles it to its clear; checks the record.

@@ -363,6 +363,25 @@ TEST_F(PlaySceneTest, ClearBannerFramesAndThePopUpsTiming) {
     EXPECT_TRUE(game().container_smc->visible);
 }
 
+// The hidden stage-step buttons: next and previous stage across rooms, leaving like a reset.
+TEST_F(PlaySceneTest, HiddenStageStepButtons) {
+    struct Case {
+        int w, s, button, toW, toS;
+    };
+    for (const Case& c :
+         {Case{1, 5, 1, 2, 1}, Case{12, 5, 1, 1, 1}, Case{1, 1, 2, 12, 5}, Case{2, 1, 2, 1, 5}}) {
+        open(c.w, c.s);
+        EXPECT_FALSE(game().updown_btn_1->visible);
+        platform::Event e;
+        e.target = c.button == 1 ? game().updown_btn_1 : game().updown_btn_2;
+        game()._updown_btn(&e);
+        EXPECT_EQ(main->NEXT_WORLD, c.toW);
+        EXPECT_EQ(main->NEXT_STAGE, c.toS);
+        EXPECT_EQ(game().ido_flg, 2);
+        step();
+    }
+}
+
 // ------------------------------------------------------------------ menu, sound, back key
 
 TEST_F(PlaySceneTest, SlideMenuOpensAndClosesOnlyFromItsRestingFrames) {
