@@ -133,12 +133,12 @@ class SelectScriptedRun : public ::testing::Test {
         }
         script += "frames 300\n";
     }
-    // Close on the clear pop-up (pressed near its top edge, clear of its label), the interstitial
+    // Close on the clear pop-up (pressed at its centre, on its label, as a player does), the interstitial
     // closed, and the frames until the selection screen has faded in.
     void closeClearPopUp() {
         const Box close = find(tree(), {"@ClearPop", "closeBtn"});
         ASSERT_TRUE(close.found && close.visible);
-        tapAt(close.x, close.top + 8, 30);
+        tapAt(close.x, close.y, 30);
         script += "sdk-interstitial-close\nframes 200\n";
     }
 
