@@ -170,6 +170,11 @@ TEST_F(SelectScriptedRun, FromTheTitleTwoStagesAreUnlockedPlayedAndCleared) {
     const Box placement = find(tree(), {"@HaitiAnime"});
     EXPECT_TRUE(placement.found && placement.visible) << "back on the selection screen, the object drops in";
     script += "frames 150\n";  // the placement clip runs out
+    // Every step replays the whole script in a new run; the sanitizer build, several times slower,
+    // stops after the first stage (the end-to-end play-through covers the rest in-process).
+#if defined(__SANITIZE_ADDRESS__)
+    return;
+#endif
 
     unlockWithKey(1, 2);
     clearStage(1, 2);
