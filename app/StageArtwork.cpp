@@ -53,40 +53,43 @@ std::uint32_t mixRgb(std::uint32_t a, std::uint32_t b, std::uint32_t k) {  // k 
     return ch(16) | ch(8) | ch(0);
 }
 
-std::shared_ptr<BitmapData> makeShadow(const BitmapData& part) {
-    int w = part.width(), h = part.height();
-    std::vector<std::uint8_t> alpha(std::size_t(w) * h);
-    const auto& px = part.pixels();
-    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = std::uint8_t(px[i] >> 24);
-    auto inner = erode(alpha, w, h);
-    auto core = erode(erode(inner, w, h), w, h);
-    auto out = std::make_shared<BitmapData>(w, h, true, 0);
-    auto& o = out->mutablePixels();
-    for (std::size_t i = 0; i < o.size(); ++i) {
-        if (!inner[i]) continue;
-        std::uint32_t k = (std::uint32_t(core[i]) * 255 + inner[i] / 2) / inner[i];
-        o[i] = (std::uint32_t(inner[i]) << 24) | mixRgb(kShadowRim, kShadowFill, k);
-    }
-    return out;
+// The empty-slot shadow of a part (same size as its picture), made when first needed: the tray
+// and the outline show them, the house view and the stage boxes do not.
+std::shared_ptr<BitmapData> makeShadow(const std::shared_ptr<BitmapData>& part) {
+    int w = part->width(), h = part->height();
+    return BitmapData::deferred(w, h, true, [part, w, h](std::vector<std::uint32_t>& o) {
+        std::vector<std::uint8_t> alpha(std::size_t(w) * h);
+        const auto& px = part->pixels();
+        for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = std::uint8_t(px[i] >> 24);
+        auto inner = erode(alpha, w, h);
+        auto core = erode(erode(inner, w, h), w, h);
+        for (std::size_t i = 0; i < o.size(); ++i) {
+            if (!inner[i]) continue;
+            std::uint32_t k = (std::uint32_t(core[i]) * 255 + inner[i] / 2) / inner[i];
+            o[i] = (std::uint32_t(inner[i]) << 24) | mixRgb(kShadowRim, kShadowFill, k);
+        }
+    });
 }
 
+// The picture reduced to fit `fit` x `fit` (itself when it does), made when first needed.
 std::shared_ptr<BitmapData> reduce(const std::shared_ptr<BitmapData>& src, double fit) {
     int w = src->width(), h = src->height();
     double s = std::min({1.0, fit / w, fit / h});
     if (s >= 1) return src;
     int tw = std::max(1, int(std::lround(w * s))), th = std::max(1, int(std::lround(h * s)));
-    cairo_surface_t* in = surfaceFromBitmap(*src);
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
-    cairo_t* cr = cairo_create(out);
-    cairo_scale(cr, double(tw) / w, double(th) / h);
-    cairo_set_source_surface(cr, in, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    auto result = bitmapFromSurface(out);
-    cairo_surface_destroy(out);
-    cairo_surface_destroy(in);
-    return result;
+    return BitmapData::deferred(tw, th, true, [src, w, h, tw, th](std::vector<std::uint32_t>& o) {
+        cairo_surface_t* in = surfaceFromBitmap(*src);
+        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
+        cairo_t* cr = cairo_create(out);
+        cairo_scale(cr, double(tw) / w, double(th) / h);
+        cairo_set_source_surface(cr, in, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        straightFromSurface(out, o.data());
+        cairo_surface_destroy(out);
+        cairo_surface_destroy(in);
+    });
 }
 
 // Pixel rectangle of a part: its ink extent rounded out, padded by a pixel, grown to even sizes.
@@ -196,11 +199,11 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
         return nullptr;
     }
     art->parts_.resize(std::size_t(n));
-    // Each part recorded from the drawing on the band threads (the document lends each its own
-    // handle).
+    // Each part recorded from the drawing, one after the other: recording is quick, and on several
+    // threads at once each would parse the drawing again for a handle of its own.
     std::vector<SvgDocument::Recording> recordings(static_cast<std::size_t>(n));
-    BandRenderer::parallelFor(
-        n, [&](int i) { recordings[std::size_t(i)] = drawing->record("part_" + std::to_string(i + 1)); });
+    for (int p = 1; p <= n; ++p)
+        recordings[std::size_t(p - 1)] = drawing->record("part_" + std::to_string(p));
     Rectangle inkBounds;
     for (int p = 1; p <= n; ++p) {
         Part& part = art->parts_[std::size_t(p - 1)];
@@ -230,15 +233,15 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
             return nullptr;
         }
     }
-    // Own images first (each part's picture, shadow and tray image on the band threads), then the
-    // parts that reuse one.
-    BandRenderer::parallelFor(n, [&](int i) {
-        Part& part = art->parts_[std::size_t(i)];
-        if (part.image != part.number) return;
-        part.bitmap = SvgDocument::rasterize(recordings[std::size_t(i)], part.rect, 1);
-        part.shadow = makeShadow(*part.bitmap);
+    // Own images first, then the parts that reuse one. The pictures are made from the recordings
+    // when first needed (the stage boxes and the still image do without them).
+    for (auto& part : art->parts_) {
+        part.recording = recordings[std::size_t(part.number - 1)];
+        if (part.image != part.number) continue;
+        part.bitmap = SvgDocument::rasterizeLater(part.recording, part.rect, 1);
+        part.shadow = makeShadow(part.bitmap);
         part.tray = reduce(part.bitmap, kTrayFit);
-    });
+    }
     for (auto& part : art->parts_) {
         if (part.image == part.number) continue;
         const Part& src = art->parts_[std::size_t(part.image - 1)];
@@ -472,6 +475,21 @@ void StageArtwork::buildFinished(const std::shared_ptr<const SvgDocument>& drawi
 std::shared_ptr<BitmapData> StageArtwork::stillImage() {
     auto it = views_.find(3);
     if (it != views_.end()) return it->second;
+    auto still = paintStill();
+    views_[3] = still;
+    return still;
+}
+
+std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
+    // The parts' pictures, made on the band threads for this picture alone unless they are made
+    // already (a box needs no more of a stage than its still image).
+    std::vector<std::shared_ptr<BitmapData>> pictures(parts_.size());
+    BandRenderer::parallelFor(partCount(), [&](int i) {
+        const Part& part = parts_[std::size_t(i)];
+        if (part.image != part.number) return;
+        pictures[std::size_t(i)] =
+            part.bitmap->pixelsMade() ? part.bitmap : SvgDocument::rasterize(part.recording, part.rect, 1);
+    });
     const Rectangle& b = objectBounds_;
     int half = int(std::ceil(std::max(-b.x, b.right())));
     int top = int(std::floor(std::min(b.y, -1.0)));
@@ -480,7 +498,9 @@ std::shared_ptr<BitmapData> StageArtwork::stillImage() {
     cairo_t* cr = cairo_create(out);
     for (int p : stack_) {
         const Part& part = parts_[std::size_t(p - 1)];
-        cairo_surface_t* in = surfaceFromBitmap(*part.bitmap);
+        const auto& picture = pictures[std::size_t(part.image - 1)];
+        if (!picture) continue;
+        cairo_surface_t* in = surfaceFromBitmap(*picture);
         cairo_set_source_surface(cr, in, part.rect.x + half, part.rect.y - top);
         cairo_paint(cr);
         cairo_surface_destroy(in);
@@ -488,7 +508,6 @@ std::shared_ptr<BitmapData> StageArtwork::stillImage() {
     cairo_destroy(cr);
     auto still = bitmapFromSurface(out);
     cairo_surface_destroy(out);
-    views_[3] = still;
     return still;
 }
 
@@ -506,7 +525,9 @@ std::shared_ptr<BitmapData> StageArtwork::box(int n) {
     if (n != 1 && n != 2) return nullptr;
     auto it = boxes_.find(n);
     if (it != boxes_.end()) return it->second;
-    auto b = BoxPainter::box(*stillImage(), n == 2, kBoxW, kBoxH);
+    // From the still image, which is kept only when the house view asks for it.
+    auto v = views_.find(3);
+    auto b = BoxPainter::box(v != views_.end() ? *v->second : *paintStill(), n == 2, kBoxW, kBoxH);
     boxes_[n] = b;
     return b;
 }
@@ -525,8 +546,23 @@ std::shared_ptr<BitmapData> StageArtwork::bitmap(const std::string& name) {
     return nullptr;
 }
 
+void StageArtwork::makeTrayImages() {
+    if (trayImagesMade_) return;
+    trayImagesMade_ = true;
+    // Every picture, shadow and tray image at once on the band threads (each object, and each
+    // recording, by one thread only).
+    BandRenderer::parallelFor(partCount(), [this](int i) {
+        const Part& part = parts_[std::size_t(i)];
+        if (part.image != part.number) return;
+        part.bitmap->pixels();
+        part.shadow->pixels();
+        part.tray->pixels();
+    });
+}
+
 std::shared_ptr<const ClipSymbol> StageArtwork::clip(const std::string& name) {
     std::string k = key();
+    if (name == "anser_" + k || name == "runner_" + k) makeTrayImages();
     if (name == "anser_" + k) return outline_;
     if (name == "runner_" + k) return strip_;
     if (name == "clear_" + k) return finished_;

@@ -89,13 +89,17 @@ class StageArtwork {
         int image = 0;  // the part whose pixels it shows
         std::string anim;
         platform::Rectangle rect;  // whole-pixel rectangle of its bitmap in object coordinates
-        std::shared_ptr<platform::BitmapData> bitmap, shadow, tray;
+        platform::SvgDocument::Recording recording;
+        std::shared_ptr<platform::BitmapData> bitmap, shadow, tray;  // made when first needed
     };
 
     void buildOutline();
     void buildStrip();
     void buildFinished(const std::shared_ptr<const platform::SvgDocument>& drawing);
     std::shared_ptr<platform::BitmapData> stillImage();
+    std::shared_ptr<platform::BitmapData> paintStill() const;
+    // Makes the deferred shadows and tray images (first asked for with the outline or the strip).
+    void makeTrayImages();
     std::string key() const { return std::to_string(world_) + "_" + std::to_string(stage_); }
 
     int world_ = 0, stage_ = 0;
@@ -105,4 +109,5 @@ class StageArtwork {
     std::vector<std::string> warnings_;
     std::shared_ptr<const platform::ClipSymbol> outline_, strip_, finished_;
     std::map<int, std::shared_ptr<platform::BitmapData>> views_, boxes_;
+    bool trayImagesMade_ = false;
 };

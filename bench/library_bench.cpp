@@ -98,6 +98,29 @@ void EveryStage(benchmark::State& state) {
 }
 BENCHMARK(EveryStage)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
+// The boxes of one selection panel (rooms 1 to 4, twenty stages) in a fresh library: what a
+// panel shown for the first time asks for.
+void SelectionPanelBoxes(benchmark::State& state) {
+    setLogCapture([](const std::string&) {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        Library lib;
+        state.ResumeTiming();
+        for (int w = 1; w <= 4; ++w)
+            for (int s = 1; s <= 5; ++s) {
+                auto box = lib.bitmap("hako_" + std::to_string(w) + "_" + std::to_string(s) + "_1");
+                if (!box) state.SkipWithError("no box");
+                benchmark::DoNotOptimize(box ? box->getPixel32(0, 0) : 0);
+            }
+    }
+    setLogCapture({});
+}
+BENCHMARK(SelectionPanelBoxes)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly()
+    ->UseRealTime();
+
 // Loading the symbol files and the palette alone (what start-up pays before any lookup).
 void LoadLibrary(benchmark::State& state) {
     setLogCapture([](const std::string&) {});

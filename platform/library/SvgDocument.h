@@ -58,9 +58,12 @@ class SvgDocument {
     static std::shared_ptr<BitmapData> rasterizeLater(std::shared_ptr<const SvgDocument> doc,
                                                       const std::string& id, const Rectangle& area,
                                                       double scale = 1);
-    // The same from a recording (no second pass through librsvg).
+    // The same from a recording (no second pass through librsvg), now or when first needed (the
+    // recording must then be replayed by one thread at a time).
     static std::shared_ptr<BitmapData> rasterize(const Recording& recording, const Rectangle& area,
                                                  double scale = 1);
+    static std::shared_ptr<BitmapData> rasterizeLater(Recording recording, const Rectangle& area,
+                                                      double scale = 1);
 
   private:
     class Borrowed;

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -26,12 +27,16 @@ inline std::uint32_t premultiply(std::uint32_t argb) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// min(255, (c * 255 + a / 2) / a) for every alpha a and channel c (row 0 unused).
+extern const std::array<std::array<std::uint8_t, 256>, 256> kUnpremultiplied;
+
 inline std::uint32_t unpremultiply(std::uint32_t p) {
     std::uint32_t a = p >> 24;
     if (a == 255) return p;
     if (a == 0) return 0;
-    auto ch = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-    return (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
+    const std::uint8_t* row = kUnpremultiplied[a].data();
+    return (a << 24) | (std::uint32_t(row[(p >> 16) & 0xFF]) << 16) |
+           (std::uint32_t(row[(p >> 8) & 0xFF]) << 8) | row[p & 0xFF];
 }
 
 inline std::uint32_t clampChannel(double v) {

@@ -30,6 +30,10 @@ constexpr int kClipMargin = 128;
 // large ones (a transition's tiles) are not worth their memory.
 constexpr std::size_t kMovingBudget = std::size_t(4) << 20;
 constexpr std::size_t kCheapStillBudget = std::size_t(4) << 20;
+// Content showing more pixels than this is large (see raster()); a raster at a scale within this
+// factor of the wanted one stands in while the scale changes.
+constexpr double kLargePixels = 512.0 * 1024;
+constexpr double kStandInScale = 1.25;
 // Subpixel grid for moving content (see raster()).
 constexpr int kMovingSubpixelSteps = 2;
 // Content asked for again within this many renders counts as still.
@@ -103,6 +107,23 @@ RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& b
     if (std::fabs(m.tx) > 1e8 || std::fabs(m.ty) > 1e8) return {};
     Request request{source, bounds, m, ct, target, paint};
     int steps = source.subpixelSteps > 0 ? source.subpixelSteps : 4;
+    if (!onlyWhenStable && source.standIns) {
+        Rectangle shown = m.transformRect(bounds).intersection(
+            {double(target.x0), double(target.y0), double(target.width()), double(target.height())});
+        if (shown.width * shown.height > kLargePixels) {
+            // Large content costs much to rasterise. While it moves at a steady scale, a few rasters
+            // on a coarse grid serve every position; while its scale changes, a raster at a nearby
+            // scale is drawn resampled. Once it holds still it gets a raster of its own.
+            Placed exact = onGrid(request, steps, Make::IfExists);
+            if (!exact.declined) return exact;
+            Placed still = onGrid(request, steps, Make::IfStill);
+            if (!still.declined) return still;
+            Placed moving = onGrid(request, kMovingSubpixelSteps, Make::IfMovingKept);
+            if (!moving.declined) return moving;
+            Placed standIn = nearby(request);
+            if (standIn.image) return standIn;
+        }
+    }
     if (!onlyWhenStable) return onGrid(request, steps, Make::Always);
     // Still content: its own position on the fine grid.
     Placed still = onGrid(request, steps, Make::IfSeen);
@@ -174,19 +195,22 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
         return {e.image, int(ix) + e.offsetX, int(iy) + e.offsetY};
     }
     std::size_t canvasBytes = std::size_t(visible.width()) * visible.height() * 4;
+    if (make == Make::IfExists) return {nullptr, 0, 0, true};
+    if (make == Make::IfStill && !seenBefore(key)) return {nullptr, 0, 0, true};
     if (make == Make::IfSeen) {
         if (!seenBefore(key)) return {nullptr, 0, 0, true};
         if (rq.source.cheap && poolBytes_[int(Pool::CheapStill)] + canvasBytes > kCheapStillBudget)
             return {nullptr, 0, 0, true, steps};
     }
-    if (make == Make::IfLinearSeen) {
+    if (make == Make::IfLinearSeen || make == Make::IfMovingKept) {
         Key linear = key;
         linear.grid = 0;
         linear.subX = linear.subY = 0;
         linear.window = {};
         linear.x = linear.y = 0;
         if (!seenBefore(linear)) return {nullptr, 0, 0, true};
-        if (poolBytes_[int(Pool::Moving)] + canvasBytes > kMovingBudget) return {nullptr, 0, 0, true, steps};
+        if (make == Make::IfLinearSeen && poolBytes_[int(Pool::Moving)] + canvasBytes > kMovingBudget)
+            return {nullptr, 0, 0, true, steps};
     }
     ++misses_;
 
@@ -227,8 +251,63 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     return {image, int(ix) + offX, int(iy) + offY};
 }
 
+RasterCache::Placed RasterCache::nearby(const Request& rq) {
+    auto list = bySource_.find(rq.source.identity);
+    if (list == bySource_.end()) return {};
+    const Matrix& m = rq.m;
+    Rectangle need = m.transformRect(rq.bounds).intersection(
+        {double(rq.target.x0), double(rq.target.y0), double(rq.target.width()), double(rq.target.height())});
+    const Entry* best = nullptr;
+    const Key* bestKey = nullptr;
+    double bestGap = 0;
+    for (const Key& k : list->second) {
+        if (k.extra != rq.source.extra || !(k.ct == rq.ct)) continue;
+        auto it = rasters_.find(k);
+        if (it == rasters_.end() || !it->second.image || !sameOwner(it->second.guard, rq.source.guard))
+            continue;
+        // The change from that raster's linear transform to this one: a uniform scale near 1.
+        Matrix change = Matrix{k.a, k.b, k.c, k.d, 0, 0}.inverted().then(Matrix{m.a, m.b, m.c, m.d, 0, 0});
+        double sc = std::sqrt(std::fabs(change.determinant()));
+        if (!(sc > 0) || std::fabs(change.a - sc) > 0.01 * sc || std::fabs(change.d - sc) > 0.01 * sc ||
+            std::fabs(change.b) > 0.01 * sc || std::fabs(change.c) > 0.01 * sc)
+            continue;
+        double gap = std::fabs(std::log(sc));
+        if (gap > std::log(kStandInScale) || (best && gap >= bestGap)) continue;
+        best = &it->second;
+        bestKey = &k;
+        bestGap = gap;
+    }
+    if (!best) return {};
+    // Its pixels to the device: back to the content's coordinates, then through this transform.
+    double fx = bestKey->grid > 0 ? double(bestKey->subX) / bestKey->grid : 0;
+    double fy = bestKey->grid > 0 ? double(bestKey->subY) / bestKey->grid : 0;
+    Matrix toPixels{bestKey->a, bestKey->b, bestKey->c, bestKey->d, fx - best->offsetX, fy - best->offsetY};
+    Matrix toDevice = toPixels.inverted().then(m);
+    if (!bestKey->window.empty()) {
+        // A raster limited to what its target showed must cover what shows now (outside its
+        // picture, a whole raster holds only transparent content, nothing missing).
+        const IntRect& w = bestKey->window;
+        Rectangle covers = toDevice.transformRect({double(w.x0 - bestKey->x - best->offsetX),
+                                                   double(w.y0 - bestKey->y - best->offsetY),
+                                                   double(w.width()), double(w.height())});
+        if (need.x < covers.x - 1 || need.y < covers.y - 1 || need.right() > covers.right() + 1 ||
+            need.bottom() > covers.bottom() + 1)
+            return {};
+    }
+    ++hits_;
+    Placed p{best->image, 0, 0, false};
+    p.resample = true;
+    p.toDevice = toDevice;
+    return p;
+}
+
 RasterCache::Pool RasterCache::poolFor(Make make, const Source& source, std::size_t bytes) const {
     switch (make) {
+        case Make::IfExists:
+        case Make::IfStill:
+            return Pool::Ordinary;
+        case Make::IfMovingKept:
+            return Pool::ShortLived;
         case Make::IfLinearSeen:
             return Pool::Moving;
         case Make::IfSeen:
@@ -246,6 +325,7 @@ void RasterCache::store(const Key& key, Entry entry, Pool pool) {
     entry.pool = pool;
     resize(entry, 0, byteSize(entry.image));
     rasters_.emplace(key, std::move(entry));
+    bySource_[key.identity].push_back(key);
 }
 
 void RasterCache::resize(Entry& e, std::size_t before, std::size_t after) {
@@ -256,6 +336,11 @@ void RasterCache::resize(Entry& e, std::size_t before, std::size_t after) {
 RasterCache::RasterMap::iterator RasterCache::drop(RasterMap::iterator it) {
     Entry& e = it->second;
     resize(e, byteSize(e.image), 0);
+    auto list = bySource_.find(it->first.identity);
+    if (list != bySource_.end()) {
+        std::erase(list->second, it->first);
+        if (list->second.empty()) bySource_.erase(list);
+    }
     return rasters_.erase(it);
 }
 
@@ -378,9 +463,10 @@ void RasterCache::endFrame() {
         const Entry& e = it->second;
         // Rasters of animated content wait for their animation to come back to them; others never
         // asked for again since they were made go soon.
-        std::uint64_t keep = e.pool == Pool::Animated ? kLoopFrames
-                             : e.lastUse != e.created ? kKeepFrames
-                                                      : kKeepBitmapFrames;
+        std::uint64_t keep = e.pool == Pool::ShortLived ? kKeepBitmapFrames
+                             : e.pool == Pool::Animated ? kLoopFrames
+                             : e.lastUse != e.created   ? kKeepFrames
+                                                        : kKeepBitmapFrames;
         if (e.guard.expired() || e.lastUse + keep < frame_)
             it = drop(it);
         else
@@ -423,6 +509,7 @@ void RasterCache::endFrame() {
 
 void RasterCache::clear() {
     rasters_.clear();
+    bySource_.clear();
     sightings_.clear();
     bitmaps_.clear();
     bytes_ = 0;

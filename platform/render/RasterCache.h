@@ -43,6 +43,9 @@ class RasterCache {
         // Drawing the content directly costs little more than copying its raster (a bitmap neither
         // turned nor much shrunk): still copies of it are made only within a small budget.
         bool cheap = false;
+        // Large content (a zoomed house) may be drawn from a raster on a coarse grid while it
+        // moves, or from one at a nearby scale while its scale changes (Placed::resample).
+        bool standIns = false;
     };
     struct Placed {
         std::shared_ptr<const RasterImage> image;  // null: nothing visible, or declined
@@ -51,6 +54,9 @@ class RasterCache {
         // Declined for lack of budget: draw it with its translation on this subpixel grid, where
         // its raster would have been (so that it looks the same either way).
         int gridSteps = 0;
+        // A stand-in: draw `image` resampled through toDevice (its pixels to device pixels).
+        bool resample = false;
+        Matrix toDevice{};
     };
     // The content drawn by `paint` (in local coordinates, through cr's current matrix) with local
     // extent `bounds`, placed by `m` into device space, colour-transformed. With onlyWhenStable a
@@ -89,7 +95,8 @@ class RasterCache {
   private:
     // What an entry's bytes count against: nothing but the byte budget, the animation budget, or
     // the small budgets of copies of moving bitmaps and of still ones cheap to draw directly.
-    enum class Pool : std::uint8_t { Ordinary, Animated, Moving, CheapStill };
+    // Short-lived entries (coarse-grid rasters of large moving content) go soon after their last use.
+    enum class Pool : std::uint8_t { Ordinary, Animated, Moving, CheapStill, ShortLived };
     struct Key {
         const void* identity;
         double extra, a, b, c, d;
@@ -143,8 +150,14 @@ class RasterCache {
         int trimX = 0, trimY = 0;
         bool trim = false;
     };
-    enum class Make { Always, IfSeen, IfLinearSeen };
+    // Always: made when missing; IfExists: only found; IfSeen / IfStill: made when asked for at
+    // the same place lately (IfSeen within the cheap copies' budget); IfLinearSeen / IfMovingKept:
+    // made when asked for with the same linear transform lately (IfLinearSeen within the moving
+    // copies' budget).
+    enum class Make { Always, IfExists, IfSeen, IfStill, IfLinearSeen, IfMovingKept };
     Placed onGrid(const Request& request, int steps, Make make);
+    // A raster of the same content at a nearby scale covering what shows, as a stand-in.
+    Placed nearby(const Request& request);
     // Whether the key was asked for in one of the last few renders (not this one); notes it.
     bool seenBefore(const Key& key);
 
@@ -154,6 +167,7 @@ class RasterCache {
     void resize(Entry& e, std::size_t before, std::size_t after);
 
     RasterMap rasters_;
+    std::unordered_map<const void*, std::vector<Key>> bySource_;  // the keys of each identity
     // Render in which each key (by its hash) was last asked for.
     std::unordered_map<std::size_t, std::uint64_t> sightings_;
     std::unordered_map<BitmapKey, BitmapEntry, BitmapKeyHash> bitmaps_;
@@ -162,7 +176,7 @@ class RasterCache {
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(256) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
-    std::array<std::size_t, 4> poolBytes_{};
+    std::array<std::size_t, 5> poolBytes_{};
     bool keepNew_ = true;
     std::uint64_t hits_ = 0, misses_ = 0;
 };

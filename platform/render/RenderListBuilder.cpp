@@ -254,9 +254,27 @@ void RenderListBuilder::emitDrawing(const DrawingView& view, const State& s) {
     if (!drawing) return;
     RasterCache::Source source{drawing.get(), std::weak_ptr<const void>(drawing), 0, 4,
                                drawing->concurrentRender()};
+    source.standIns = true;
     const Drawing* d = drawing.get();
     auto placed = RasterCache::instance().raster(source, d->bounds(), s.m, s.ct, list_.target,
                                                  [d](cairo_t* cr) { d->render(cr); });
+    if (placed.resample && placed.image) {
+        // A raster at a nearby scale standing in while the scale changes: drawn resampled.
+        const Matrix& t = placed.toDevice;
+        RenderOp op;
+        op.kind = RenderOp::Kind::Image;
+        op.box =
+            deviceBox(Rectangle{0, 0, double(placed.image->width()), double(placed.image->height())}, t, 1)
+                .intersect(list_.target);
+        if (op.box.empty()) return;
+        op.image = placed.image.get();
+        op.matrix = toCairo(t);
+        op.filter = CAIRO_FILTER_BILINEAR;
+        op.alpha = std::min(1.0, s.alpha);
+        list_.images.push_back(placed.image);
+        list_.ops.push_back(op);
+        return;
+    }
     emitRaster(placed.image, placed.x, placed.y, s);
 }
 

@@ -534,6 +534,55 @@ TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
     cache.clear();
 }
 
+// Large content sliding or zooming is not rasterised anew every frame: a few rasters on a coarse
+// grid serve a slide, and rasters at nearby scales stand in during a zoom. Where it rests, it looks
+// as if drawn from scratch.
+TEST(RendererCache, LargeDrawingsSlideAndZoomOnAFewRasters) {
+    auto& cache = RasterCache::instance();
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto drawing = std::make_shared<RingsDrawing>(700, false);
+    auto view = std::make_shared<DrawingView>(drawing);
+    stage->addChild(view);
+    auto render = [](Stage& st) { return Renderer::renderStage(st, 720, 1260); };
+    auto fresh = [&] {
+        auto copy = std::make_shared<Stage>(640, 1120);
+        auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(700, false));
+        v->x = view->x;
+        v->y = view->y;
+        v->scaleX = view->scaleX;
+        v->scaleY = view->scaleY;
+        copy->addChild(v);
+        return render(*copy);
+    };
+    cache.clear();
+    for (int f = 0; f < 30; ++f) {  // a slide of a third of a pixel a frame
+        view->x = -30 + f * 0.37;
+        view->y = 200;
+        render(*stage);
+    }
+    EXPECT_LE(drawing->paints.load(), 6);
+    render(*stage);
+    auto rest = render(*stage);
+    EXPECT_EQ(rest->pixels(), fresh()->pixels()) << "at rest it has a raster of its own";
+
+    drawing->paints = 0;
+    for (int f = 0; f < 30; ++f) {  // a zoom of 1.5 % a frame about the drawing's centre
+        double sc = std::pow(1.015, f);
+        view->scaleX = view->scaleY = sc;
+        view->x = 320 - 350 * sc;
+        view->y = 560 - 350 * sc;
+        auto shot = render(*stage);
+        // The rings' hole stays in the middle, the outer ring where it belongs.
+        ASSERT_EQ(shot->getPixel32(360, 630), 0xFF000000u) << f;
+        ASSERT_NE(shot->getPixel32(int(360 + 1.125 * 350 * sc * 0.48), 630), 0xFF000000u) << f;
+    }
+    EXPECT_LE(drawing->paints.load(), 8);
+    render(*stage);
+    rest = render(*stage);
+    EXPECT_EQ(rest->pixels(), fresh()->pixels());
+    cache.clear();
+}
+
 // Many large bitmaps waiting and then moving at a steady scale (a transition's tiles) are mostly
 // drawn directly rather than copied; the picture is where it belongs every frame and looks the same
 // whether drawn directly or copied.

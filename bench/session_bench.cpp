@@ -1,0 +1,362 @@
+// Scripted sessions of the tinkerhaus executable at the phone's 1080 x 1920, every frame rendered
+// as the window renders it (the harness's frame-times report): per part of a session, the largest,
+// the 99th-percentile and the median frame (tick plus render, milliseconds), and the median's
+// ratio to the floor (one memcpy of a 1080 x 1920 frame).
+//
+// - menus: the title (from launch), the fade to the stage selection after a tap on the start
+//   button, the selection at rest, a switch to the next panel, the house view opening, the house
+//   view zoomed by a pinch;
+// - stage: stage 1_1 opened, one part carried far from its slot (it flies back to the tray), every
+//   part carried to its slot, the last one and the clear. The carrying is worked out from
+//   dump-tree runs first (where the parts and slots are), as a player would aim.
+//
+// Each session runs three times; each figure is the median of the three runs.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kRuns = 3;
+
+std::string executable() {
+    std::error_code ec;
+    auto self = fs::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path() / "tinkerhaus").string();
+}
+
+// A scratch folder for one benchmark process.
+const fs::path& scratch() {
+    static fs::path dir = [] {
+        auto d = fs::temp_directory_path() / ("th-session-bench-" + std::to_string(getpid()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// Runs a headless session of `script` in a fresh storage folder; true when it exits with 0.
+bool runSession(const std::string& script) {
+    static int n = 0;
+    const std::string id = std::to_string(++n);
+    const std::string file = (scratch() / ("script-" + id + ".txt")).string();
+    std::ofstream(file) << script;
+    std::vector<std::string> args = {executable(), "--headless", "--script",
+                                     file,         "--storage",  (scratch() / ("storage-" + id)).string(),
+                                     "--screen",   "1080x1920"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    bool started = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (!started) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One frame-times report: tick + render per frame, and the scenes seen.
+struct Report {
+    std::vector<double> frames;
+    std::vector<std::string> scenes;
+};
+
+Report readReport(const std::string& path) {
+    Report r;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        long frame = 0;
+        std::string scene;
+        double tick = 0, render = 0;
+        if (!(f >> frame >> scene >> tick >> render)) continue;
+        r.frames.push_back(tick + render);
+        if (std::find(r.scenes.begin(), r.scenes.end(), scene) == r.scenes.end()) r.scenes.push_back(scene);
+    }
+    return r;
+}
+
+// A session: script text in which "@name@" stands for the frame-times report of part `name`.
+struct Session {
+    std::vector<std::string> parts;
+    std::string script;
+    std::map<std::string, std::string> expectScene;  // part -> a scene it must show
+    // When set, "@save@" is the session's dump-save at its end, which must pass this check.
+    std::function<bool(const json&)> saveCheck;
+};
+
+struct Stats {
+    double max = 0, p99 = 0, median = 0;
+    int frames = 0;
+    std::string error;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+std::map<std::string, Stats> measure(const Session& s) {
+    std::map<std::string, std::vector<Stats>> runs;
+    std::map<std::string, Stats> out;
+    for (int run = 0; run < kRuns; ++run) {
+        std::string script = s.script;
+        std::map<std::string, std::string> files;
+        for (const auto& part : s.parts) {
+            files[part] = (scratch() / ("times-" + part + "-" + std::to_string(run) + ".txt")).string();
+            const std::string mark = "@" + part + "@";
+            for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark))
+                script.replace(at, mark.size(), files[part]);
+        }
+        const std::string save = (scratch() / ("save-" + std::to_string(run) + ".json")).string();
+        for (auto at = script.find("@save@"); at != std::string::npos; at = script.find("@save@"))
+            script.replace(at, 6, save);
+        bool ok = runSession(script);
+        if (ok && s.saveCheck) {
+            std::ifstream in(save);
+            ok = s.saveCheck(json::parse(in, nullptr, false));
+        }
+        if (!ok) {
+            for (const auto& part : s.parts)
+                out[part].error = s.saveCheck ? "the session failed or did not clear" : "the session failed";
+            return out;
+        }
+        for (const auto& part : s.parts) {
+            Report r = readReport(files[part]);
+            Stats st;
+            st.frames = int(r.frames.size());
+            auto want = s.expectScene.find(part);
+            if (want != s.expectScene.end() &&
+                std::find(r.scenes.begin(), r.scenes.end(), want->second) == r.scenes.end())
+                st.error = "never showed " + want->second;
+            if (!r.frames.empty()) {
+                std::vector<double> v = r.frames;
+                std::sort(v.begin(), v.end());
+                st.max = v.back();
+                st.p99 = v[std::min(v.size() - 1, std::size_t(double(v.size()) * 0.99))];
+                st.median = v[v.size() / 2];
+            }
+            runs[part].push_back(st);
+        }
+    }
+    for (const auto& [part, list] : runs) {
+        Stats st;
+        std::vector<double> maxes, p99s, medians;
+        for (const auto& r : list) {
+            if (!r.error.empty()) st.error = r.error;
+            maxes.push_back(r.max);
+            p99s.push_back(r.p99);
+            medians.push_back(r.median);
+            st.frames = r.frames;
+        }
+        st.max = median(maxes);
+        st.p99 = median(p99s);
+        st.median = median(medians);
+        out[part] = st;
+    }
+    return out;
+}
+
+// The floor: one memcpy of a 1080 x 1920 frame of 32-bit pixels, median over many.
+double floorMs() {
+    static double floor = [] {
+        std::vector<std::uint32_t> a(1080 * 1920, 0x12345678), b(a.size());
+        std::vector<double> t;
+        for (int i = 0; i < 200; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            std::memcpy(b.data(), a.data(), a.size() * 4);
+            benchmark::DoNotOptimize(b.data());
+            t.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            std::swap(a, b);
+        }
+        return median(t);
+    }();
+    return floor;
+}
+
+Session menus() {
+    Session s;
+    s.parts = {"title", "fade_to_selection", "selection", "panel_switch", "house_view", "house_view_zoomed"};
+    s.script =
+        "frame-times @title@\nframes 150\n"
+        "frame-times @fade_to_selection@\ntap 320 800\nframes 70\n"
+        "frame-times @selection@\nframes 60\n"
+        "frame-times @panel_switch@\ntap 547 905\nframes 60\n"
+        "frame-times @house_view@\ntap 320 151\nframes 150\n"
+        "frame-times @house_view_zoomed@\npinch 320 560 120 420 30\nframes 30\npinch 320 560 420 160 "
+        "30\nframes 30\n";
+    s.expectScene = {{"title", "TitleScene"},
+                     {"selection", "SelectScene"},
+                     {"house_view", "ViewScene"},
+                     {"house_view_zoomed", "ViewScene"}};
+    return s;
+}
+
+// Where the tray parts and slots of the open stage are, from a dump-tree of the script so far.
+struct Box {
+    double x = 0, y = 0, height = 0;
+    bool visible = false;
+};
+std::map<std::string, Box> tree(const std::string& script) {
+    static int n = 0;
+    const std::string path = (scratch() / ("tree-" + std::to_string(++n) + ".json")).string();
+    std::map<std::string, Box> out;
+    if (!runSession(script + "dump-tree " + path + "\n")) return out;
+    std::ifstream in(path);
+    json t = json::parse(in, nullptr, false);
+    std::function<void(const json&)> walk = [&](const json& o) {
+        const std::string name = o.value("name", "");
+        if (name.rfind("parts_", 0) == 0 || name.rfind("ans_", 0) == 0) {
+            const json& b = o["bounds"];
+            out[name] = {b["x"].get<double>() + b["width"].get<double>() / 2,
+                         b["y"].get<double>() + b["height"].get<double>() / 2, b["height"].get<double>(),
+                         o.value("visible", false)};
+        }
+        if (o.contains("children"))
+            for (const auto& c : o["children"]) walk(c);
+    };
+    if (!t.is_discarded()) walk(t);
+    return out;
+}
+
+// The build order of stage 1_1: its parts by the hint priority of its rule table (column 31).
+std::vector<int> buildOrder() {
+    std::ifstream in(std::string(TH_SOURCE_DIR) + "/textfile/rinsetu_1.txt");
+    std::string line;
+    std::vector<std::pair<int, int>> rows;
+    while (std::getline(in, line)) {
+        if (line.rfind("1_1_", 0) != 0) continue;
+        std::vector<std::string> cells;
+        std::stringstream cs(line);
+        for (std::string c; std::getline(cs, c, '\t');) cells.push_back(c);
+        if (cells.size() > 31) rows.push_back({std::stoi(cells[31]), std::stoi(line.substr(4))});
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<int> order;
+    for (const auto& r : rows) order.push_back(r.second);
+    return order;
+}
+
+// Press on tray part p, hold, move above slot k (offset aside) and let go.
+std::string carry(const std::map<std::string, Box>& t, int p, int k, double offset) {
+    auto part = t.find("parts_" + std::to_string(p)), slot = t.find("ans_" + std::to_string(k));
+    if (part == t.end() || slot == t.end()) return "";
+    const double lift = std::max(120.0, 0.8 * slot->second.height);
+    const double x = slot->second.x + offset, y = slot->second.y + offset + lift;
+    std::ostringstream s;
+    s << "down " << part->second.x << " " << part->second.y << "\nframes 11\n";
+    for (int i = 0; i < 20; ++i) s << "move " << x << " " << y << "\n";
+    s << "up " << x << " " << y << "\n";
+    return s.str();
+}
+
+// Drags the tray to bring part p into view; "" when it is in view.
+std::string scrollTo(const std::map<std::string, Box>& t, int p) {
+    auto part = t.find("parts_" + std::to_string(p));
+    if (part == t.end() || (part->second.x >= 60 && part->second.x <= 580)) return "";
+    const double dx = std::clamp(320 - part->second.x, -400.0, 400.0), y = part->second.y + 45;
+    std::ostringstream s;
+    s << "drag " << 320 - dx / 2 << " " << y << " " << 320 + dx / 2 << " " << y << " 12\nframes 60\n";
+    return s.str();
+}
+
+Session stage() {
+    Session s;
+    s.parts = {"stage_open", "flight", "building", "clear"};
+    std::string script = "frames 100\nframe-times @stage_open@\nplay 1 1\nframes 120\n";
+    const auto order = buildOrder();
+    if (order.empty()) return s;
+    script += "frame-times @flight@\n";
+    script += carry(tree(script), order[0], order[0], -250) + "frames 40\n";
+    script += "frame-times @building@\n";
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        auto t = tree(script);
+        for (int k = 0; k < 6; ++k) {
+            std::string scroll = scrollTo(t, order[i]);
+            if (scroll.empty()) break;
+            script += scroll;
+            t = tree(script);
+        }
+        if (i + 1 == order.size()) script += "frame-times @clear@\n";
+        script += carry(t, order[i], order[i], 0) + "frames 25\n";
+    }
+    script += "frames 200\ndump-save @save@\n";
+    s.script = script;
+    s.saveCheck = [](const json& save) {  // the stage was cleared: its clear record is set
+        const json& c = save["clear_data"];
+        return c.is_array() && c.size() > 1 && c[1].is_array() && c[1].size() > 1 && c[1][1].is_number() &&
+               c[1][1].get<int>() > 0;
+    };
+    s.expectScene = {{"stage_open", "GameScene"}, {"clear", "GameScene"}};
+    return s;
+}
+
+const std::map<std::string, Stats>& results(const std::string& session) {
+    static std::map<std::string, std::map<std::string, Stats>> cache;
+    auto it = cache.find(session);
+    if (it == cache.end()) it = cache.emplace(session, measure(session == "menus" ? menus() : stage())).first;
+    return it->second;
+}
+
+void Part(benchmark::State& state, const std::string& session, const std::string& part) {
+    const auto& all = results(session);
+    for (auto _ : state) benchmark::DoNotOptimize(all.size());
+    auto it = all.find(part);
+    if (it == all.end() || !it->second.error.empty() || it->second.frames == 0) {
+        state.SkipWithError(it == all.end()             ? "no such part"
+                            : !it->second.error.empty() ? it->second.error.c_str()
+                                                        : "no frames");
+        return;
+    }
+    const Stats& st = it->second;
+    state.counters["frames"] = st.frames;
+    state.counters["max_ms"] = st.max;
+    state.counters["p99_ms"] = st.p99;
+    state.counters["median_ms"] = st.median;
+    state.counters["floor_ms"] = floorMs();
+    state.counters["ratio"] = floorMs() > 0 ? st.median / floorMs() : 0;
+}
+
+#define SESSION_PART(session, part) \
+    BENCHMARK_CAPTURE(Part, session##_##part, #session, #part)->Iterations(1)->Unit(benchmark::kMillisecond)
+
+SESSION_PART(menus, title);
+SESSION_PART(menus, fade_to_selection);
+SESSION_PART(menus, selection);
+SESSION_PART(menus, panel_switch);
+SESSION_PART(menus, house_view);
+SESSION_PART(menus, house_view_zoomed);
+SESSION_PART(stage, stage_open);
+SESSION_PART(stage, flight);
+SESSION_PART(stage, building);
+SESSION_PART(stage, clear);
+
+}  // namespace
