@@ -148,7 +148,8 @@ Progress storedProgress(const std::string& folder) {
 }
 
 // The whole game with two dozen kills; in the sanitizer build (about ten times slower) the first two
-// rooms with a few kills spread over a longer time.
+// rooms with a few kills spread over a longer time (a run there reaches its first stage after a
+// second or two).
 int lastStage() {
     return fullRuns() ? 60 : 10;
 }
@@ -156,7 +157,7 @@ int killCount() {
     return fullRuns() ? 24 : 6;
 }
 int slowdown() {
-    return fullRuns() ? 1 : 10;
+    return fullRuns() ? 1 : 4;
 }
 
 // --- the child: one run of the game on the folder, from what it holds ---------------------------------
