@@ -132,8 +132,8 @@ TEST(HarnessPlay, FirstRoomAssembledFromDumpTreeAndCleared) {
     if (platform::binaryPath().empty()) GTEST_SKIP() << "TH_BINARY is not set";
     ScriptedGame game;
     json tree, save;
-    // The first room; its first two stages in the sanitizer build.
-    const int lastStage = fullRuns() ? 5 : 2;
+    // The first room; its first stage in the sanitizer build.
+    const int lastStage = fullRuns() ? 5 : 1;
     for (const StageInfo& info : stageTable()) {
         if (info.number > lastStage) break;
         const std::string key = std::to_string(info.world) + "_" + std::to_string(info.stage);

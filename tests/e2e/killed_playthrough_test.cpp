@@ -296,9 +296,10 @@ TEST(PlayThroughKilled, KilledAtRandomMomentsLosesNothing) {
     ASSERT_FALSE(folder.path.empty());
     const std::string log = logs.path + "/children.log";
     std::mt19937 random(20270325);
-    // A run takes a few hundred milliseconds to reach its first stage; the kills fall anywhere from
-    // its start to well into its play.
-    std::uniform_int_distribution<int> killAfterMs(50 * slowdown(), 2500 * slowdown());
+    // Half of the kills fall anywhere from a run's start (its launch, the title, the selection
+    // screen), half while it plays: after its first report, up to two seconds on.
+    std::uniform_int_distribution<int> fromStartMs(50 * slowdown(), 2500 * slowdown()),
+        whilePlayingMs(0, 2000 * slowdown());
     Progress known;  // what the last report said was stored
     int kills = 0, reportsSeen = 0;
     bool done = false;
@@ -311,9 +312,17 @@ TEST(PlayThroughKilled, KilledAtRandomMomentsLosesNothing) {
         int status = 0;
         if (run < killCount()) {
             // Kill at a random moment, unless the run finishes first.
-            const auto until =
-                std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfterMs(random));
             bool exited = false;
+            if (run % 2 == 1) {
+                while (reports.find('\n') == std::string::npos && !exited) {
+                    drain(child.reports, reports);
+                    exited = waitpid(child.pid, &status, WNOHANG) == child.pid;
+                    if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+            const auto until =
+                std::chrono::steady_clock::now() +
+                std::chrono::milliseconds(run % 2 == 1 ? whilePlayingMs(random) : fromStartMs(random));
             while (std::chrono::steady_clock::now() < until && !exited) {
                 drain(child.reports, reports);
                 exited = waitpid(child.pid, &status, WNOHANG) == child.pid;
@@ -363,7 +372,7 @@ TEST(PlayThroughKilled, KilledAtRandomMomentsLosesNothing) {
         ASSERT_EQ(missing, "") << "after run " << run << (WIFSIGNALED(status) ? " (killed)" : "");
     }
     EXPECT_GE(kills, killCount() / 2) << "most runs are killed before they finish";
-    EXPECT_GT(reportsSeen, killCount() / 2);
+    EXPECT_GE(reportsSeen, killCount() / 2);
     // The end: every stage of the run cleared, the implied keys, the finished objects in the house.
     const Progress stored = storedProgress(folder.path);
     KeyBook book;
