@@ -73,19 +73,18 @@ void SceneController::set_debug_on(double x, double y) {
     debugMonitor_->defaultTextFormat.size = 18;
     debugMonitor_->defaultTextFormat.color = 0xFF00FF;
     debugMonitor_->mouseEnabled = false;
-    std::weak_ptr<platform::TextField> weak = debugMonitor_;
     auto last = std::make_shared<std::pair<int, int>>(clockMs(), 0);  // second start, frames in it
-    debugMonitor_->addEventListener(platform::events::ENTER_FRAME, [weak, last](platform::Event&) {
-        auto monitor = weak.lock();
-        if (!monitor) return;
-        ++last->second;
-        int now = clockMs();
-        if (now - last->first >= 1000) {
-            monitor->setText("FPS " + std::to_string(last->second * 1000 / (now - last->first)));
-            last->first = now;
-            last->second = 0;
-        }
-    });
+    debugMonitor_->addEventListener(
+        platform::events::ENTER_FRAME,
+        platform::bindWeak(debugMonitor_, [last](platform::TextField& monitor, platform::Event&) {
+            ++last->second;
+            int now = clockMs();
+            if (now - last->first >= 1000) {
+                monitor.setText("FPS " + std::to_string(last->second * 1000 / (now - last->first)));
+                last->first = now;
+                last->second = 0;
+            }
+        }));
     main->addChild(debugMonitor_);
 }
 
