@@ -20,6 +20,7 @@
 #include "play/DogaGoPop.h"
 #include "play/DogaPop.h"
 #include "play/GameScene.h"
+#include "play/HintMC.h"
 
 namespace e2e {
 
@@ -86,6 +87,10 @@ class StagePlayer {
                 return p_.fail(where() + ": the marker stands on slot " + std::to_string(marked) +
                                ", not on " + std::to_string(m.slot));
             if (!place(m)) return false;
+            // The part's arrival in the marked slot closes the marker (it blinks while open).
+            if (auto hint = std::dynamic_pointer_cast<HintMC>(marker());
+                !hint || hint->_is_stat() != 0 || shown(hint))
+                return p_.fail(where() + ": the marker stays after its slot was filled");
             ++hintsByButton;
         }
         std::vector<Move> moves;
@@ -149,10 +154,6 @@ class StagePlayer {
             return 0;
         }
         // The marker blinks: one second shown, one hidden.
-        auto marker = [this] {
-            return findIn(outline_,
-                          [](const platform::DisplayObject& o) { return o.className() == "HintMC"; });
-        };
         if (!p_.waitFor([&] { return shown(marker()); }, 90, what + ": the marker")) return -1;
         const auto at = centre(marker());
         int marked = 0;
@@ -285,6 +286,10 @@ class StagePlayer {
     }
 
     std::shared_ptr<GameScene> game() { return p_.sceneAs<GameScene>(); }
+    // The hint marker in the outline.
+    Obj marker() {
+        return findIn(outline_, [](const platform::DisplayObject& o) { return o.className() == "HintMC"; });
+    }
     const StagePlan& plan() const { return *plan_; }
     Obj slot(int k) { return child(outline_, "ans_" + std::to_string(k)); }
     Obj trayPart(int p) { return child(strip_, "parts_" + std::to_string(p)); }

@@ -77,6 +77,8 @@ TEST(PlayThrough, FreshStorageToSixtyClearedStagesThroughEveryScreen) {
         // Hint videos are not always loaded when the button is tapped; most are.
         EXPECT_GT(hintsByButton, lastStage / 4);
         EXPECT_EQ(player.videosWatched, book.videos + hintsByButton);
+        // The clear pop-up's close shows an interstitial when one is loaded; closed, the game goes on.
+        EXPECT_GT(player.interstitialsClosed, 0);
         // The rating question once, after three clears. The about-us panel on the clear of each
         // room's fifth stage; closed there first, it is never offered by the selection screen.
         EXPECT_EQ(select.ratingsAnswered, 1);
