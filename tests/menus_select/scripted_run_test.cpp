@@ -133,12 +133,12 @@ class SelectScriptedRun : public ::testing::Test {
         }
         script += "frames 300\n";
     }
-    // Close on the clear pop-up (pressed near its top edge, clear of its label), the interstitial
+    // Close on the clear pop-up (pressed at its centre, on its label, as a player does), the interstitial
     // closed, and the frames until the selection screen has faded in.
     void closeClearPopUp() {
         const Box close = find(tree(), {"@ClearPop", "closeBtn"});
         ASSERT_TRUE(close.found && close.visible);
-        tapAt(close.x, close.top + 8, 30);
+        tapAt(close.x, close.y, 30);
         script += "sdk-interstitial-close\nframes 200\n";
     }
 
@@ -170,6 +170,11 @@ TEST_F(SelectScriptedRun, FromTheTitleTwoStagesAreUnlockedPlayedAndCleared) {
     const Box placement = find(tree(), {"@HaitiAnime"});
     EXPECT_TRUE(placement.found && placement.visible) << "back on the selection screen, the object drops in";
     script += "frames 150\n";  // the placement clip runs out
+    // Every step replays the whole script in a new run; the sanitizer build, several times slower,
+    // stops after the first stage (the end-to-end play-through covers the rest in-process).
+#if defined(__SANITIZE_ADDRESS__)
+    return;
+#endif
 
     unlockWithKey(1, 2);
     clearStage(1, 2);
