@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +53,23 @@ struct StorageFolder {
     StorageFolder(const StorageFolder&) = delete;
     StorageFolder& operator=(const StorageFolder&) = delete;
 };
+
+// Whether the long runs cover the whole game. The sanitizer build runs the game about ten times
+// slower than the normal build, so there they cover a part of it (each screen and path still
+// taken), unless TH_E2E_FULL is set.
+inline bool fullRuns() {
+#if defined(__SANITIZE_ADDRESS__)
+    return std::getenv("TH_E2E_FULL") != nullptr;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return std::getenv("TH_E2E_FULL") != nullptr;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
 
 // The artwork library, loaded once per process.
 inline std::shared_ptr<platform::Library> sharedLibrary() {

@@ -30,7 +30,6 @@ class Player {
         }
         return false;
     }
-    void clearProblem() { problem_.clear(); }
     // A picture of the screen into TH_E2E_SHOTS, when that names a folder.
     void shot(const std::string& name) {
         if (const char* dir = std::getenv("TH_E2E_SHOTS"))
@@ -38,11 +37,6 @@ class Player {
     }
 
     Obj stageRoot() { return s_.runtime().stagePtr(); }
-    // The scene on the screen (started or not), or null during a change.
-    Obj scene() {
-        auto& c = s_.controller();
-        return c.targetScene;
-    }
     template <class T>
     std::shared_ptr<T> sceneAs() {
         return std::dynamic_pointer_cast<T>(s_.controller().getStartScene());
@@ -95,7 +89,7 @@ class Player {
     void answerAds() {
         auto layer = overlay();
         if (!shown(layer)) return;
-        if (auto close = findNamed(layer, "close"); shown(close) && closeInterstitials) {
+        if (auto close = findNamed(layer, "close"); shown(close)) {
             ++interstitialsClosed;
             const auto at = centre(close);
             s_.tap(at.x, at.y);
@@ -107,13 +101,6 @@ class Player {
             s_.tap(at.x, at.y);
         }
     }
-    bool fullScreenAdUp() {
-        auto layer = overlay();
-        return shown(findNamed(layer, "close")) || shown(findNamed(layer, "videoClose")) ||
-               shown(findNamed(layer, "skip"));
-    }
-
-    bool closeInterstitials = true;
     int interstitialsClosed = 0;
     int videosWatched = 0;
 

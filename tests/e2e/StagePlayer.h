@@ -17,7 +17,10 @@
 #include "platform/display/Bitmap.h"
 #include "play/CatchParts.h"
 #include "play/ClearPop.h"
+#include "play/DogaGoPop.h"
+#include "play/DogaPop.h"
 #include "play/GameScene.h"
+#include "play/HintMC.h"
 
 namespace e2e {
 
@@ -74,6 +77,22 @@ class StagePlayer {
     bool assemble(Order order, std::mt19937* random = nullptr, bool deadEnd = false) {
         if (!plan_ && !begin()) return false;
         if (deadEnd && !walkIntoDeadEnd()) return false;
+        // The first placements by the hint button's marker, as long as a video is there to watch.
+        for (; hintButtonTurns > 0 && !plan_->complete(); --hintButtonTurns) {
+            const int marked = hintByButton();
+            if (marked < 0) return false;
+            if (marked == 0) continue;
+            const Move m = plan_->hintMove();
+            if (m.slot != marked)
+                return p_.fail(where() + ": the marker stands on slot " + std::to_string(marked) +
+                               ", not on " + std::to_string(m.slot));
+            if (!place(m)) return false;
+            // The part's arrival in the marked slot closes the marker (it blinks while open).
+            if (auto hint = std::dynamic_pointer_cast<HintMC>(marker());
+                !hint || hint->_is_stat() != 0 || shown(hint))
+                return p_.fail(where() + ": the marker stays after its slot was filled");
+            ++hintsByButton;
+        }
         std::vector<Move> moves;
         if (order == Order::Hint) {
             moves = plan_->hintCompletion();
@@ -114,6 +133,42 @@ class StagePlayer {
             if (h.part == 0 || !place(h)) return p_.fail(where() + ": no dead end found");
         }
         return p_.fail(where() + ": no dead end found");
+    }
+
+    // Taps the hint button. With a video ready, the video is watched to its end and closed, the
+    // marker blinks over a slot and the hint pop-up shows, whose button closes it: the slot marked.
+    // Without one, the pop-up that explains it is closed again: 0. -1 when that fails.
+    int hintByButton() {
+        auto g = game();
+        if (!p_.tap(child(g, "dogaBtn"), where() + ": the hint button")) return -1;
+        const std::string what = where() + ": the hint";
+        if (!p_.waitFor([&] { return shown(g->dogago_pop) || shown(g->doga_pop); }, 900, what)) return -1;
+        if (shown(g->doga_pop)) {
+            Obj pop = g->doga_pop;
+            if (!p_.tapWhenShown([&]() -> Obj { return frameOf(pop) == 33 ? path(pop, "s5/_btn") : nullptr; },
+                                 240, what + ": the loading pop-up's close button"))
+                return -1;
+            if (!p_.waitFor([&] { return !shown(pop); }, 240, what + ": the loading pop-up to close"))
+                return -1;
+            ++hintsWithoutVideo;
+            return 0;
+        }
+        // The marker blinks: one second shown, one hidden.
+        if (!p_.waitFor([&] { return shown(marker()); }, 90, what + ": the marker")) return -1;
+        const auto at = centre(marker());
+        int marked = 0;
+        for (int k = 1; k <= plan_->parts() && marked == 0; ++k)
+            if (!plan_->filled().contains(k) &&
+                std::hypot(centre(slot(k)).x - at.x, centre(slot(k)).y - at.y) < 1)
+                marked = k;
+        if (marked == 0) return p_.fail(what + ": the marker stands on no empty slot"), -1;
+        Obj pop = g->dogago_pop;
+        if (!p_.tapWhenShown([&] { return path(pop, "s5/_btn"); }, 240, what + ": the hint pop-up's button"))
+            return -1;
+        if (!p_.waitFor([&] { return !shown(pop) || g->dogago_pop->_is_stat() == 0; }, 240,
+                        what + ": the hint pop-up to close"))
+            return -1;
+        return marked;
     }
 
     // Taps the undo button and waits until the last placed part is back in the tray.
@@ -231,6 +286,10 @@ class StagePlayer {
     }
 
     std::shared_ptr<GameScene> game() { return p_.sceneAs<GameScene>(); }
+    // The hint marker in the outline.
+    Obj marker() {
+        return findIn(outline_, [](const platform::DisplayObject& o) { return o.className() == "HintMC"; });
+    }
     const StagePlan& plan() const { return *plan_; }
     Obj slot(int k) { return child(outline_, "ans_" + std::to_string(k)); }
     Obj trayPart(int p) { return child(strip_, "parts_" + std::to_string(p)); }
@@ -241,6 +300,8 @@ class StagePlayer {
     // Runs after each placement that assemble() makes (a suspension, a report).
     std::function<void()> afterPlacement;
     int placed = 0;
+    int hintButtonTurns = 0;  // placements to make by the hint button's marker first
+    int hintsByButton = 0, hintsWithoutVideo = 0;
     int aboutUsClosed = 0;         // the clear pop-up's about-us panel
     bool randomHadChoice = false;  // another order than the hint's was open when the order was drawn
     bool randomDiffers = false;    // the random order played is not the hint's

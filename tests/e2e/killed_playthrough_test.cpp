@@ -33,9 +33,8 @@
 #include "e2e/StagePlayer.h"
 #include "platform/storage/RealFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
+#include "platform_app/RunProcess.h"
 #include "save/MyFileObject.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -148,12 +147,18 @@ Progress storedProgress(const std::string& folder) {
     return p;
 }
 
-// The sanitizer build runs everything several times slower: its kill run covers the first rooms.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kLastStage = 10, kKills = 8;
-#else
-constexpr int kLastStage = 60, kKills = 24;
-#endif
+// The whole game with two dozen kills; in the sanitizer build (about ten times slower) the first two
+// rooms with a few kills spread over a longer time (a run there reaches its first stage after a
+// second or two).
+int lastStage() {
+    return fullRuns() ? 60 : 10;
+}
+int killCount() {
+    return fullRuns() ? 24 : 6;
+}
+int slowdown() {
+    return fullRuns() ? 1 : 4;
+}
 
 // --- the child: one run of the game on the folder, from what it holds ---------------------------------
 
@@ -231,14 +236,13 @@ Child startChild(const std::string& folder, const std::string& logFile, std::uin
     int fds[2];
     if (pipe(fds) != 0) return {};
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("TH_E2E_CHILD_STORAGE=" + folder);
-    env.push_back("TH_E2E_CHILD_SEED=" + std::to_string(seed));
-    env.push_back("TH_E2E_REPORT_FD=" + std::to_string(fds[1]));
-    env.push_back("TH_E2E_LAST_STAGE=" + std::to_string(kLastStage));
-    // A killed child's leaks are no finding.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    // The sanitizer's settings for the system libraries' leaks (a killed run reports none).
+    std::vector<std::string> overrides = platform::sanitizerEnvironment(true);
+    overrides.push_back("TH_E2E_CHILD_STORAGE=" + folder);
+    overrides.push_back("TH_E2E_CHILD_SEED=" + std::to_string(seed));
+    overrides.push_back("TH_E2E_REPORT_FD=" + std::to_string(fds[1]));
+    overrides.push_back("TH_E2E_LAST_STAGE=" + std::to_string(lastStage()));
+    std::vector<std::string> env = platform::environmentWith(overrides);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -292,24 +296,33 @@ TEST(PlayThroughKilled, KilledAtRandomMomentsLosesNothing) {
     ASSERT_FALSE(folder.path.empty());
     const std::string log = logs.path + "/children.log";
     std::mt19937 random(20270325);
-    // A run takes a few hundred milliseconds to reach its first stage; the kills fall anywhere from
-    // its start to well into its play.
-    std::uniform_int_distribution<int> killAfterMs(50, 2500);
+    // Half of the kills fall anywhere from a run's start (its launch, the title, the selection
+    // screen), half while it plays: after its first report, up to two seconds on.
+    std::uniform_int_distribution<int> fromStartMs(50 * slowdown(), 2500 * slowdown()),
+        whilePlayingMs(0, 2000 * slowdown());
     Progress known;  // what the last report said was stored
     int kills = 0, reportsSeen = 0;
     bool done = false;
     std::string house;
     for (int run = 0; !done; ++run) {
-        ASSERT_LT(run, kKills + 1) << "the runs did not finish";
+        ASSERT_LT(run, killCount() + 1) << "the runs did not finish";
         Child child = startChild(folder.path, log, std::uint64_t(run) + 1);
         ASSERT_GT(child.pid, 0);
         std::string reports;
         int status = 0;
-        if (run < kKills) {
+        if (run < killCount()) {
             // Kill at a random moment, unless the run finishes first.
-            const auto until =
-                std::chrono::steady_clock::now() + std::chrono::milliseconds(killAfterMs(random));
             bool exited = false;
+            if (run % 2 == 1) {
+                while (reports.find('\n') == std::string::npos && !exited) {
+                    drain(child.reports, reports);
+                    exited = waitpid(child.pid, &status, WNOHANG) == child.pid;
+                    if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+            const auto until =
+                std::chrono::steady_clock::now() +
+                std::chrono::milliseconds(run % 2 == 1 ? whilePlayingMs(random) : fromStartMs(random));
             while (std::chrono::steady_clock::now() < until && !exited) {
                 drain(child.reports, reports);
                 exited = waitpid(child.pid, &status, WNOHANG) == child.pid;
@@ -358,20 +371,20 @@ TEST(PlayThroughKilled, KilledAtRandomMomentsLosesNothing) {
         }
         ASSERT_EQ(missing, "") << "after run " << run << (WIFSIGNALED(status) ? " (killed)" : "");
     }
-    EXPECT_GE(kills, kKills / 2) << "most runs are killed before they finish";
-    EXPECT_GT(reportsSeen, kKills / 2);
+    EXPECT_GE(kills, killCount() / 2) << "most runs are killed before they finish";
+    EXPECT_GE(reportsSeen, killCount() / 2);
     // The end: every stage of the run cleared, the implied keys, the finished objects in the house.
     const Progress stored = storedProgress(folder.path);
     KeyBook book;
     for (const StageInfo& s : stageTable()) {
-        if (s.number > kLastStage) break;
+        if (s.number > lastStage()) break;
         EXPECT_EQ(stored.states[std::size_t(s.number)], 3) << "stage " << s.world << "_" << s.stage;
         book.unlock(s);
         book.clear(s);
     }
     for (int k = 1; k <= 3; ++k)
         EXPECT_EQ(stored.keys[std::size_t(k)], book.keys[std::size_t(k)]) << "kind " << k;
-    EXPECT_EQ(house, "house " + std::to_string(kLastStage));
+    EXPECT_EQ(house, "house " + std::to_string(lastStage()));
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ using platform::Value;
 TEST(PlayThrough, FreshStorageToSixtyClearedStagesThroughEveryScreen) {
     StorageFolder folder;
     ASSERT_FALSE(folder.path.empty());
+    // The whole game; the first two rooms in the sanitizer build.
+    const int lastStage = fullRuns() ? 60 : 10;
     KeyBook book;
     std::mt19937 random(20270324);
     {
@@ -37,7 +39,9 @@ TEST(PlayThrough, FreshStorageToSixtyClearedStagesThroughEveryScreen) {
 
         int cleared = 0;
         int aboutUsInClears = 0;
+        int hintsByButton = 0;
         for (const StageInfo& info : stageTable()) {
+            if (info.number > lastStage) break;
             const std::string where =
                 "stage " + std::to_string(info.world) + "_" + std::to_string(info.stage);
             const bool byKey = book.unlock(info);
@@ -49,9 +53,12 @@ TEST(PlayThrough, FreshStorageToSixtyClearedStagesThroughEveryScreen) {
             StagePlayer stage(player);
             ASSERT_TRUE(stage.waitUntilPlayable() && stage.begin()) << player.problem();
             const auto order = info.number % 2 == 0 ? StagePlayer::Order::Random : StagePlayer::Order::Hint;
+            // In each room's first stage, the first placements by the hint button.
+            if (info.stage == 1) stage.hintButtonTurns = 3;
             ASSERT_TRUE(stage.assemble(order, &random)) << player.problem();
             ASSERT_TRUE(stage.finishClear()) << player.problem();
             aboutUsInClears += stage.aboutUsClosed;
+            hintsByButton += stage.hintsByButton;
             book.clear(info);
             ++cleared;
             ASSERT_TRUE(select.waitUntilReady()) << where << ": " << player.problem();
@@ -66,12 +73,16 @@ TEST(PlayThrough, FreshStorageToSixtyClearedStagesThroughEveryScreen) {
                 ASSERT_TRUE(select.leaveHouse()) << where << ": " << player.problem();
             }
         }
-        EXPECT_EQ(book.videos, 7);
-        EXPECT_EQ(player.videosWatched, book.videos);
+        EXPECT_EQ(book.videos, lastStage == 60 ? 7 : 2);
+        // Hint videos are not always loaded when the button is tapped; most are.
+        EXPECT_GT(hintsByButton, lastStage / 4);
+        EXPECT_EQ(player.videosWatched, book.videos + hintsByButton);
+        // The clear pop-up's close shows an interstitial when one is loaded; closed, the game goes on.
+        EXPECT_GT(player.interstitialsClosed, 0);
         // The rating question once, after three clears. The about-us panel on the clear of each
         // room's fifth stage; closed there first, it is never offered by the selection screen.
         EXPECT_EQ(select.ratingsAnswered, 1);
-        EXPECT_EQ(aboutUsInClears, 12);
+        EXPECT_EQ(aboutUsInClears, lastStage / 5);
         EXPECT_EQ(select.aboutUsClosed, 0);
         const auto faults = session.faults();
         EXPECT_TRUE(faults.empty()) << faults.front();
@@ -81,7 +92,8 @@ TEST(PlayThrough, FreshStorageToSixtyClearedStagesThroughEveryScreen) {
     ASSERT_TRUE(session.started());
     const Value& record = session.main().so->data;
     for (const StageInfo& info : stageTable())
-        EXPECT_EQ(record["clear_data"][std::size_t(info.world)][std::size_t(info.stage)].toInt(), 3)
+        EXPECT_EQ(record["clear_data"][std::size_t(info.world)][std::size_t(info.stage)].toInt(),
+                  info.number <= lastStage ? 3 : 100)
             << "stage " << info.world << "_" << info.stage;
     for (int kind = 1; kind <= 3; ++kind)
         EXPECT_EQ(record["kagi_su"][std::size_t(kind)].toInt(), book.keys[std::size_t(kind)])
@@ -89,9 +101,9 @@ TEST(PlayThrough, FreshStorageToSixtyClearedStagesThroughEveryScreen) {
     Player player(session);
     SelectPlayer select(player);
     ASSERT_TRUE(select.leaveTitle()) << player.problem();
-    EXPECT_EQ(select.clearsShown(), 60);
+    EXPECT_EQ(select.clearsShown(), lastStage);
     ASSERT_TRUE(select.openHouse()) << player.problem();
-    EXPECT_EQ(select.finishedObjectsShown(), 60);
+    EXPECT_EQ(select.finishedObjectsShown(), lastStage);
     player.shot("house-view-sixty");
 }
 

@@ -88,12 +88,13 @@ class StagePlayTest : public ::testing::Test {
 
 TEST_F(StagePlayTest, EveryStageClearsInTheHintOrder) {
     for (const StageInfo& info : stageTable()) {
+        if (!fullRuns() && info.stage != 3) continue;
         clearStage(info, StagePlayer::Order::Hint, nullptr, false);
         if (HasFatalFailure()) return;
     }
-    EXPECT_EQ(orders.size(), 60u);
+    EXPECT_EQ(orders.size(), fullRuns() ? 60u : 12u);
     // Parts beyond the tray's window were scrolled in with horizontal drags.
-    EXPECT_GT(trayDrags, 60);
+    EXPECT_GT(trayDrags, int(orders.size()));
 }
 
 // A random order differs from the hint's (a new draw when it happens to match); in the first stage of
@@ -105,6 +106,7 @@ TEST_F(StagePlayTest, EveryStageClearsInASeededRandomOrderAndThroughADeadEndInEa
         const bool roomHasOne = std::count(deadEndRooms.begin(), deadEndRooms.end(), info.world) > 0;
         const bool deadEnd = !roomHasOne && hasDeadEnd(info);
         if (deadEnd) deadEndRooms.push_back(info.world);
+        if (!fullRuns() && !deadEnd) continue;
         clearStage(info, StagePlayer::Order::Random, &random, deadEnd);
         if (HasFatalFailure()) return;
         if (randomHadChoice.back()) {
@@ -115,7 +117,7 @@ TEST_F(StagePlayTest, EveryStageClearsInASeededRandomOrderAndThroughADeadEndInEa
     }
     EXPECT_EQ(deadEndRooms, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     // Only a few stages are strict chains with a single order.
-    EXPECT_LT(singleOrderStages, 10);
+    EXPECT_LT(singleOrderStages, fullRuns() ? 10 : 3);
 }
 
 }  // namespace
