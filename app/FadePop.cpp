@@ -9,6 +9,9 @@
 #include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Matrix.h"
+#include "platform/display/Rectangle.h"
 #include "platform/library/Library.h"
 
 void FadePop::bindSymbols(platform::Library& library) {
@@ -21,6 +24,20 @@ void FadePop::bindSymbols(platform::Library& library) {
 std::shared_ptr<FadePop> FadePop::create() {
     if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
     return createLibraryInstance<FadePop>(kClassName);
+}
+
+std::shared_ptr<FadePop> FadePop::createIn(platform::DisplayObjectContainer& scene) {
+    auto pop = create();
+    pop->x = -100;
+    pop->y = -100;
+    scene.addChild(pop);
+    return pop;
+}
+
+void FadePop::drawSnapshot(platform::DisplayObject& scene, platform::BitmapData* target) {
+    if (!target) return;
+    const platform::Rectangle clip{0, 0, 880, 1320};
+    target->draw(scene, platform::Matrix::translation(100, 100), &clip, true);
 }
 
 int FadePop::startDelay(int row, int column) {

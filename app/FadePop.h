@@ -17,6 +17,7 @@
 
 class FadeMc;
 namespace platform {
+class BitmapData;
 class Bitmap;
 class Library;
 }  // namespace platform
@@ -35,6 +36,11 @@ class FadePop : public BasePop {
     // A transition made from the document object's library (binding the classes when needed); made
     // without artwork when the symbol is missing.
     static std::shared_ptr<FadePop> create();
+    // A transition added to `scene` at (-100, -100), where every scene keeps it.
+    static std::shared_ptr<FadePop> createIn(platform::DisplayObjectContainer& scene);
+    // Draws `scene` into a snapshot bitmap the way the tiles cut it: shifted by (100, 100), clipped
+    // to the 880 x 1320 snapshot and smoothed.
+    static void drawSnapshot(platform::DisplayObject& scene, platform::BitmapData* target);
 
     FadePop();
     std::string className() const override { return kClassName; }

@@ -321,10 +321,7 @@ void SelectScene::_start() {
         writeIndex();
     }
     // 9.
-    fade_pop = FadePop::create();
-    fade_pop->x = -100;
-    fade_pop->y = -100;
-    addChild(fade_pop);
+    fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
     drawFadeSource();
     fade_pop->_open();
@@ -358,9 +355,7 @@ void SelectScene::showScreen(bool shown) {
 void SelectScene::drawFadeSource(bool second) {
     if (!main || !main->bitmapDataMaster) return;
     auto& target = second ? main->bitmapDataMaster->fade_sorce2 : main->bitmapDataMaster->fade_sorce;
-    if (!target) return;
-    const platform::Rectangle clip{0, 0, 880, 1320};
-    target->draw(*this, platform::Matrix::translation(100, 100), &clip, true);
+    FadePop::drawSnapshot(*this, target.get());
 }
 
 void SelectScene::coverFade(int overlay) {

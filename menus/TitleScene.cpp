@@ -64,9 +64,7 @@ std::string TitleScene::privacyPolicyAddress() {
 }
 
 void TitleScene::drawFadeSource() {
-    if (!hub_.bitmapDataMaster.fade_sorce) return;
-    const platform::Rectangle clip{0, 0, 880, 1320};
-    hub_.bitmapDataMaster.fade_sorce->draw(*this, platform::Matrix::translation(100, 100), &clip, true);
+    FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
 }
 
 void TitleScene::_start() {
@@ -92,12 +90,7 @@ void TitleScene::_start() {
             c->mouseChildren = false;
     }
     // 4. The reveal runs out of sight: the title shows no fade-in.
-    if (!fade_pop) {
-        fade_pop = FadePop::create();
-        fade_pop->x = -100;
-        fade_pop->y = -100;
-        addChild(fade_pop);
-    }
+    if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
     drawFadeSource();
     fade_pop->_open();

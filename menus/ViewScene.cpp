@@ -116,8 +116,8 @@ platform::Point ViewScene::stagePointOf(const platform::DisplayObject& object) c
 }
 
 void ViewScene::drawFadeSource() {
-    if (!main_ || !main_->bitmapDataMaster || !main_->bitmapDataMaster->fade_sorce) return;
-    main_->bitmapDataMaster->fade_sorce->draw(*this, fade_matrix, &fade_rect, true);
+    if (main_ && main_->bitmapDataMaster)
+        FadePop::drawSnapshot(*this, main_->bitmapDataMaster->fade_sorce.get());
 }
 
 void ViewScene::_start() {
@@ -154,12 +154,7 @@ void ViewScene::_start() {
     // 4.
     setMoveAssist_in(kHouseScale);
     // 5. The reveal, with the house hidden while the tiles fall.
-    if (!fade_pop) {
-        fade_pop = FadePop::create();
-        fade_pop->x = -100;
-        fade_pop->y = -100;
-        addChild(fade_pop);
-    }
+    if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
     drawFadeSource();
     fade_pop->_open();

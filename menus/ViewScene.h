@@ -75,8 +75,6 @@ class ViewScene : public platform::MovieClip, public IFScene {
     std::array<std::array<int, kObjects + 1>, MAX_STAGE + 1> clear_data{};
     std::array<std::array<std::shared_ptr<HirakuHako>, kObjects + 1>, MAX_STAGE + 1> anim_mc{};
     std::array<std::pair<int, int>, MAX_STAGE * kObjects + 1> no_modosi{};
-    platform::Matrix fade_matrix = platform::Matrix::translation(100, 100);
-    platform::Rectangle fade_rect{0, 0, 880, 1320};
     platform::Point goal_p{320, 560};
     int ido_flg = 0;
     int move_stop = 0;

@@ -257,10 +257,7 @@ void GameScene::_start() {
     }
     scroll->play_loop();
     // 10. The fade-in.
-    fade_pop = FadePop::create();
-    fade_pop->x = -100;
-    fade_pop->y = -100;
-    addChild(fade_pop);
+    fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
     drawSnapshot(false);
     fade_pop->_open();
@@ -1052,21 +1049,14 @@ void GameScene::clearProgress() {
 void GameScene::drawSnapshot(bool second) {
     if (!main || !main->bitmapDataMaster) return;
     auto& target = second ? main->bitmapDataMaster->fade_sorce2 : main->bitmapDataMaster->fade_sorce;
-    if (!target) return;
-    const platform::Rectangle clip{0, 0, 880, 1320};
-    target->draw(*this, platform::Matrix::translation(100, 100), &clip, true);
+    FadePop::drawSnapshot(*this, target.get());
 }
 
 void GameScene::startExit(int flg, bool fadeMusic, const Clip& popBackdrop, bool twoSnapshots) {
     ido_flg = flg;
     _chudan();
     if (fadeMusic && main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
-    if (!fade_pop) {
-        fade_pop = FadePop::create();
-        fade_pop->x = -100;
-        fade_pop->y = -100;
-        addChild(fade_pop);
-    }
+    if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(1);
     if (twoSnapshots) {
         if (popBackdrop) popBackdrop->visible = false;
