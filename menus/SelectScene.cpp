@@ -854,14 +854,7 @@ void SelectScene::_keyDown() {
         notenoughkey_pop->_close_btn();
     } else {
         // 3.
-        if (!title_back_pop) {
-            title_back_pop = TitleBackPop::create(kBackPopKind);
-            title_back_pop->x = 0;
-            title_back_pop->y = 0;
-            addChild(title_back_pop);
-        }
-        title_back_pop->_open();
-        setChildIndex(title_back_pop, numChildren() - 1);
+        TitleBackPop::openIn(*this, title_back_pop, kBackPopKind);
     }
 }
 

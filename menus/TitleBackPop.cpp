@@ -10,6 +10,18 @@ std::shared_ptr<TitleBackPop> TitleBackPop::create(int kind) {
     return createLibraryInstance<TitleBackPop>(kClassName, kind);
 }
 
+void TitleBackPop::openIn(platform::DisplayObjectContainer& owner, std::shared_ptr<TitleBackPop>& pop,
+                          int kind) {
+    if (!pop) {
+        pop = create(kind);
+        pop->x = 0;
+        pop->y = 0;
+        owner.addChild(pop);
+    }
+    pop->_open();
+    owner.setChildIndex(pop, owner.numChildren() - 1);
+}
+
 TitleBackPop::TitleBackPop(int kind) : kind_(kind) {
     setDialogFrames({kPanelFrame, kButtonsFrame, kRestingFrame, kLastFrame});
     addButton("s5", &TitleBackPop::_yes_btn);

@@ -11,8 +11,9 @@
 #include "app/BasePop.h"
 
 namespace platform {
+class DisplayObjectContainer;
 class Library;
-}
+}  // namespace platform
 
 class TitleBackPop : public BasePop {
   public:
@@ -24,6 +25,8 @@ class TitleBackPop : public BasePop {
     // A confirmation of `kind` made from the document object's library (binding the class when
     // needed); made without artwork when the symbol is missing.
     static std::shared_ptr<TitleBackPop> create(int kind);
+    // Opens the owner's confirmation on top of everything in it, making it at (0, 0) the first time.
+    static void openIn(platform::DisplayObjectContainer& owner, std::shared_ptr<TitleBackPop>& pop, int kind);
 
     explicit TitleBackPop(int kind);
     std::string className() const override { return kClassName; }

@@ -174,14 +174,7 @@ void TitleScene::_keyDown() {
         title_back_pop->_no_btn();
         return;
     }
-    if (!title_back_pop) {
-        title_back_pop = TitleBackPop::create(kBackPopKind);
-        title_back_pop->x = 0;
-        title_back_pop->y = 0;
-        addChild(title_back_pop);
-    }
-    title_back_pop->_open();
-    setChildIndex(title_back_pop, numChildren() - 1);
+    TitleBackPop::openIn(*this, title_back_pop, kBackPopKind);
 }
 
 void TitleScene::_remove() {

@@ -1026,14 +1026,7 @@ void GameScene::_keyDown() {
     }
     if (clear_pop && clear_pop->_is_stat() == 1 && clear_pop->currentFrame() == clear_pop->totalFrames()) {
         clear_pop->stop_ad_rectan();
-        if (!title_back_pop) {
-            title_back_pop = TitleBackPop::create(2);
-            title_back_pop->x = 0;
-            title_back_pop->y = 0;
-            addChild(title_back_pop);
-        }
-        title_back_pop->_open();
-        raise(*this, title_back_pop);
+        TitleBackPop::openIn(*this, title_back_pop, 2);
         return;
     }
     _back_btn();
