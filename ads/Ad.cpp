@@ -204,9 +204,7 @@ void Ad::onLocationChanging(platform::Event& e) {
 void Ad::detachView() {
     if (!webView) return;
     viewSubs_.clear();
-    webView->stop();
-    webView->setStage(nullptr);
-    webView->dispose();
+    webView->close();
     webView.reset();
 }
 

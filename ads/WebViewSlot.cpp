@@ -47,9 +47,7 @@ void WebViewSlot::_createWebView() {
 void WebViewSlot::_deleteWebView() {
     if (!webView) return;
     viewSubs_.clear();
-    webView->stop();
-    webView->setStage(nullptr);
-    webView->dispose();
+    webView->close();
     webView.reset();
 }
 

@@ -77,6 +77,12 @@ void WebView::stop() {
     note("stop");
 }
 
+void WebView::close() {
+    stop();
+    setStage(nullptr);
+    dispose();
+}
+
 void WebView::dispose() {
     if (disposed_) return;
     disposed_ = true;

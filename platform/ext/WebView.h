@@ -41,6 +41,8 @@ class WebView : public EventDispatcher, public std::enable_shared_from_this<WebV
     void loadURL(const std::string& url);
     void stop();
     void dispose();
+    // Done with the view: stops loading, takes it off the stage and disposes of it.
+    void close();
     bool disposed() const { return disposed_; }
     bool loading() const { return loading_; }
 
