@@ -1,4 +1,3 @@
-// Minimal version: completed by its own issue.
 #pragma once
 // Asks the maker's server for a movie address; nothing in the game calls it.
 #include <string>

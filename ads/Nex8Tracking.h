@@ -1,4 +1,3 @@
-// Minimal version: completed by its own issue.
 #pragma once
 // A tracking client whose operations do nothing; nothing in the game makes one.
 #include <string>
