@@ -155,13 +155,16 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
     for (auto* panel : {tipspopwindow.get(), aboutusobj.get(), endcrossobj.get()})
         if (panel) panel->visible = false;
     // 8.
-    if (!Main::initOnceFlg && main && main->adManager) {
-        main->adManager->initOnlineParam();
-        main->adManager->initPlayableAdsOnlineParams();
-        main->adManager->initIntersitial();
-        main->adManager->initNative();
-        Main::initOnceFlg = true;
-    }
+    if (main) initAdsOnce(*main);
+}
+
+void SelectScene::initAdsOnce(Main& main) {
+    if (Main::initOnceFlg || !main.adManager) return;
+    main.adManager->initOnlineParam();
+    main.adManager->initPlayableAdsOnlineParams();
+    main.adManager->initIntersitial();
+    main.adManager->initNative();
+    Main::initOnceFlg = true;
 }
 
 std::shared_ptr<platform::TextField> SelectScene::headerText(const std::string& name) const {

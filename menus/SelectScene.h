@@ -55,6 +55,10 @@ class SelectScene : public platform::MovieClip, public IFScene {
     static constexpr int kSoundOnFrame = 12, kSoundOffFrame = 1, kSoundTurningOffFrame = 13;
     static constexpr int kStateLocked = 100, kStateCleared = 3;
 
+    // The ad manager's set-up that the first selection screen of a run makes: the online switches,
+    // the interstitial and the native ad (once per run; later calls change nothing).
+    static void initAdsOnce(Main& main);
+
     // The texts of the message window and the offers, Chinese and English.
     static inline const std::string REWARD_FAIL_ZH = "未完整播放视频，不能解锁";
     static inline const std::string REWARD_FAIL_EN = "The video is not completed, unable to unlock now";

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
+#include "menus/SelectScene.h"
 #include "platform/backend/headless/ScriptRunner.h"
 #include "play/GameScene.h"
 #include "save/MyFileObject.h"
@@ -29,6 +30,9 @@ bool PlayHarness::openStage(int world, int stage, std::string& error) {
             for (int i = 0; i <= SaveRecord::PROGRESS_LAST; ++i) list.set(std::size_t(i), 0);
         }
     }
+    // The stage is opened as from the selection screen, so the run has that screen's ad set-up
+    // (the interstitial's close reaches the game) even when the script never showed it.
+    SelectScene::initAdsOnce(*main);
     main->NEXT_WORLD = world;
     main->NEXT_STAGE = stage;
     main->so->flush();

@@ -28,14 +28,18 @@ struct Box {
     bool visible = false;
 };
 
-// Every named object of interest in a dump-tree file: tray parts, slot graphics, parts in hand.
+// Every named object of interest in a dump-tree file: tray parts, slot graphics, parts in hand, the
+// clear pop-up's close button; and the scenes on the stage as "@SelectScene", "@GameScene".
 std::map<std::string, Box> objects(const std::string& path) {
     std::map<std::string, Box> out;
     std::ifstream in(path);
     json tree = json::parse(in, nullptr, false);
     std::function<void(const json&)> walk = [&](const json& n) {
         const std::string name = n.value("name", "");
-        if (name.rfind("parts_", 0) == 0 || name.rfind("ans_", 0) == 0 || name.rfind("catch_", 0) == 0) {
+        const std::string cls = n.value("class", "");
+        if (cls == "SelectScene" || cls == "GameScene") out["@" + cls] = {};
+        if (name.rfind("parts_", 0) == 0 || name.rfind("ans_", 0) == 0 || name.rfind("catch_", 0) == 0 ||
+            name == "closeBtn") {
             const json& b = n["bounds"];
             out[name] = {b["x"].get<double>() + b["width"].get<double>() / 2,
                          b["y"].get<double>() + b["height"].get<double>() / 2, b["height"].get<double>(),
@@ -142,14 +146,27 @@ TEST_F(ScriptedRun, EveryPartOfStage1_1DraggedToItsSlot) {
     EXPECT_EQ(record["kagi_su"][1].get<int>(), keys + 1);
     auto t = tree();
     for (int k = 1; k <= 7; ++k) EXPECT_FALSE(t.at("parts_" + std::to_string(k)).visible);
+    // Close on the clear pop-up goes back to the selection screen, through an interstitial when
+    // one is ready, whose close reaches the game although the script opened the stage directly.
+    auto closeClear = [&] {
+        script += "frames 450\n";  // the banner, the pop-up's opening and the key's flight
+        const Box close = tree().at("closeBtn");
+        ASSERT_TRUE(close.visible);
+        std::ostringstream tap;
+        tap << "tap " << close.x << " " << close.y << "\nframes 10\nsdk-interstitial-close\nframes 200\n";
+        script += tap.str();
+        EXPECT_EQ(tree().count("@SelectScene"), 1u) << "back on the selection screen";
+    };
+    closeClear();
     // Played again from an empty tray and cleared again: no further key.
-    script += "frames 200\nplay 1 1\nframes 120\n";
+    script += "play 1 1\nframes 120\n";
     EXPECT_EQ(save()["back_data"][1][1][0].get<int>(), 0);
     placeAll(order);
     record = save();
     EXPECT_EQ(record["back_data"][1][1][0].get<int>(), 7);
     EXPECT_EQ(record["clear_data"][1][1].get<int>(), 3);
     EXPECT_EQ(record["kagi_su"][1].get<int>(), keys + 1);
+    closeClear();
 }
 
 // Stage 1_3: with the lid (7) on the tank, the gravel (3) is refused by its slot: it flies in,
