@@ -252,8 +252,21 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
                 if (!area.isEmpty()) bd = SvgDocument::rasterizeLater(doc, id, area, b.scale);
             }
             if (!bd) log("library: cannot draw bitmap '" + name + "' from " + b.svg);
-        } else if (auto art = stageOf(name, parsed)) {
-            bd = art->bitmap(name);
+        } else if (auto n = StageBuilder::parseName(name)) {
+            // A stage box or house-view picture: screens show a whole room of them at once, so the
+            // room's other stages are built (with the same picture) alongside.
+            using K = StageBuilder::Name::Kind;
+            if (n->kind == K::Box || n->kind == K::View) {
+                const K kind = n->kind;
+                const int number = n->number;
+                stages->prefetch(n->world, [kind, number](StageArtwork& art) {
+                    if (kind == K::Box)
+                        art.box(number);
+                    else
+                        art.view(number);
+                });
+            }
+            if (auto art = stageOf(name, parsed)) bd = art->bitmap(name);
         }
         if (bd) bitmaps[name] = bd;
         return bd;

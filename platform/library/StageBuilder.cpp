@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/render/BandRenderer.h"
 
 namespace platform {
 namespace {
@@ -82,6 +83,35 @@ std::shared_ptr<StageArtwork> StageBuilder::stage(int world, int stage) {
     }
     built_[key] = art;
     return art;
+}
+
+void StageBuilder::prefetch(int world, const std::function<void(StageArtwork&)>& also) {
+    // The room's stages not built yet, each built (and `also` run on it) on a thread of its own:
+    // every stage has its own drawing, so they share nothing.
+    std::vector<int> todo;
+    for (int s = 1; s <= kStagesPerWorld; ++s)
+        if (!built_.count({world, s}) && hasDrawing(world, s)) todo.push_back(s);
+    if (todo.size() < 2) return;
+    struct Result {
+        std::shared_ptr<StageArtwork> art;
+        std::string error;
+    };
+    std::vector<Result> results(todo.size());
+    BandRenderer::parallelFor(int(todo.size()), [&](int i) {
+        Result& r = results[std::size_t(i)];
+        r.art = StageArtwork::build(SvgDocument::fromFile(drawingPath(world, todo[std::size_t(i)])), world,
+                                    todo[std::size_t(i)], r.error);
+        if (r.art && also) also(*r.art);
+    });
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        auto key = std::make_pair(world, todo[i]);
+        if (!results[i].art) {
+            errors_[key] = results[i].error;
+            log("library: stage " + std::to_string(world) + "_" + std::to_string(todo[i]) + ": " +
+                results[i].error);
+        }
+        built_[key] = results[i].art;
+    }
 }
 
 std::string StageBuilder::error(int world, int stage) const {
