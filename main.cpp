@@ -9,6 +9,7 @@
 #include "app/ContentCheck.h"
 #include "app/GameConfig.h"
 #include "app/SceneController.h"
+#include "app/StageBuilder.h"
 #include "app/StaticStringKey.h"
 #include "app/TextLoader.h"
 #include "platform/app/Options.h"
@@ -48,6 +49,8 @@ bool readSettings(const Options& options, GameConfig& config, std::string& error
 // the tables the game cannot run, so every problem goes to standard error (with or without
 // --verbose) and the launch ends with status 1.
 std::shared_ptr<Library> loadContent(const Options& options) {
+    // The game's generated artwork (the per-stage symbols) for every library made from here on.
+    StageBuilder::registerDefault();
     if (!options.contentDir.empty()) TextLoader::setApplicationFolder(options.contentDir);
     auto library = options.contentDir.empty() ? std::make_shared<Library>()
                                               : std::make_shared<Library>(options.contentDir + "/assets");
@@ -96,6 +99,22 @@ void registerCommands() {
         Main* main = Main::getInstance();
         if (!main || !main->sceneController || !main->sceneController->targetScene) return "-";
         return main->sceneController->targetScene->className();
+    });
+}
+
+// The window's test hook --window-play W_S: opens the stage as `play W S` does, once the first
+// scene has started (the title, after the splash).
+void openStageWhenUp(Runtime& runtime, const std::string& stage) {
+    const auto sep = stage.find('_');
+    const int world = std::stoi(stage.substr(0, sep)), number = std::stoi(stage.substr(sep + 1));
+    auto poller = std::make_shared<std::uint64_t>(0);
+    *poller = runtime.addPoller([&runtime, poller, world, number] {
+        Main* main = Main::getInstance();
+        if (!main || !main->sceneController || !main->sceneController->getStartScene()) return;
+        runtime.removePoller(*poller);
+        std::string error;
+        if (!PlayHarness::openStage(world, number, error))
+            std::fprintf(stderr, "tinkerhaus: %s\n", error.c_str());
     });
 }
 
@@ -164,5 +183,6 @@ int main(int argc, char** argv) {
     }
     AudioEngine::instance().openSdl();
     auto document = startGame(runtime, *options, std::move(settings), std::move(library));
+    if (!options->windowPlay.empty()) openStageWhenUp(runtime, options->windowPlay);
     return window.run();
 }

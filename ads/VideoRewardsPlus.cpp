@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "app/SoundMaster.h"
 #include "bridges/VorlinAdvert.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
@@ -127,13 +128,7 @@ void VideoRewardsPlus::setUpltvListener() {
 void VideoRewardsPlus::runSafely(const char* what, const std::function<void()>& f) {
     // A failing callback must not keep the rest of the close (the other callback, the music) from
     // running.
-    try {
-        f();
-    } catch (const std::exception& e) {
-        platform::log(std::string("VideoRewardsPlus: the ") + what + " callback failed: " + e.what());
-    } catch (...) {
-        platform::log(std::string("VideoRewardsPlus: the ") + what + " callback failed");
-    }
+    platform::guarded([what] { return std::string("VideoRewardsPlus: the ") + what + " callback"; }, f);
 }
 
 void VideoRewardsPlus::VideoCloseCallback(const std::string& reward_status) {
@@ -160,12 +155,10 @@ void VideoRewardsPlus::VideoCloseCallback(const std::string& reward_status) {
 }
 
 void VideoRewardsPlus::VideoShowCallback() {
-    try {
+    platform::guarded("VideoRewardsPlus: the design event", [] {
         auto context = platform::ext::ExtensionContext::createExtensionContext(platform::ext::GAME_ANALYTICS);
         if (context) context->call(platform::ext::analytics::ADD_DESIGN_EVENT, {"show video"});
-    } catch (const std::exception& e) {
-        platform::log(std::string("VideoRewardsPlus: the design event failed: ") + e.what());
-    }
+    });
 }
 
 void VideoRewardsPlus::VideoAdPlayedFailed() {

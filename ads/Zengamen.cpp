@@ -5,6 +5,7 @@
 #include "app/MyClickManager.h"
 #include "platform/app/Runtime.h"
 #include "platform/app/Timer.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
@@ -143,10 +144,7 @@ void Zengamen::_error() {
 void Zengamen::onTimeout(platform::Event&) {
     if (stat == 2 || stat == 9) return;
     dropTimer();
-    try {
-        call_zengamen_stop(0);
-    } catch (const std::exception& e) {
-        platform::log(std::string("Zengamen: close failed: ") + e.what());
+    if (!platform::guarded("Zengamen: close", [this] { call_zengamen_stop(0); })) {
         stat = 9;
         _remove();
     }

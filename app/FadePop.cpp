@@ -6,6 +6,7 @@
 #include "app/FadeMc.h"
 #include "app/LanguageManager.h"
 #include "app/LanguageType.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/display/Bitmap.h"
 #include "platform/library/Library.h"
@@ -18,17 +19,8 @@ void FadePop::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<FadePop> FadePop::create() {
-    std::shared_ptr<FadePop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library) {
-        bindSymbols(*m->library);
-        pop = m->library->createAs<FadePop>(kClassName);
-    }
-    if (!pop) {
-        pop = std::make_shared<FadePop>();
-        pop->finishInstantiation();
-    }
-    return pop;
+    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    return createLibraryInstance<FadePop>(kClassName);
 }
 
 int FadePop::startDelay(int row, int column) {

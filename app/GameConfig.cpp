@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Printable.h"
+
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -37,17 +39,24 @@ std::string GameConfig::defaultPath() {
 }
 
 bool GameConfig::readFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the configuration file '" + path + "'";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read the configuration file '" + platform::printableToken(path) + "': it is a folder";
         return false;
     }
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
-    text << in.rdbuf();
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        error = "cannot read the configuration file '" + platform::printableToken(path) + "'";
+        return false;
+    }
     return parse(text.str(), path, error);
 }
 
 bool GameConfig::parse(std::string_view text, const std::string& sourceName, std::string& error) {
+    const std::string where = platform::escapeControls(sourceName) + ":";
+    std::map<std::string, int, std::less<>> firstLine;  // keys of this text and where they were set
     int lineNo = 0;
     while (!text.empty()) {
         auto end = text.find('\n');
@@ -59,7 +68,13 @@ bool GameConfig::parse(std::string_view text, const std::string& sourceName, std
         auto eq = line.find('=');
         std::string_view key = eq == std::string_view::npos ? line : trim(line.substr(0, eq));
         if (eq == std::string_view::npos || !validKey(key)) {
-            error = sourceName + ":" + std::to_string(lineNo) + ": expected KEY = value";
+            error = where + std::to_string(lineNo) + ": expected KEY = value";
+            return false;
+        }
+        auto [seen, fresh] = firstLine.emplace(std::string(key), lineNo);
+        if (!fresh) {
+            error = where + std::to_string(lineNo) + ": '" + platform::printableToken(key) +
+                    "' is set again (first on line " + std::to_string(seen->second) + ")";
             return false;
         }
         set(std::string(key), std::string(trim(line.substr(eq + 1))));

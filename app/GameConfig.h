@@ -5,8 +5,9 @@
 // the command line. Values are never logged: messages name the key only.
 //
 // File format: one "KEY = value" per line; blank lines and lines whose first non-blank character is
-// '#' are ignored; blanks around the key and the value are dropped. A later file or set() replaces
-// the value of a key that is already there.
+// '#' are ignored; blanks around the key and the value are dropped. A key given twice in one file
+// is an error naming both lines; a later file or set() replaces the value of a key that is already
+// there.
 #include <map>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ class GameConfig {
     static std::string defaultPath();
 
     // Adds the settings of a file; false with a message (file and line, never a value) when the file
-    // cannot be read or a line is malformed. Lines before a malformed one are kept.
+    // cannot be read (a folder included), a line is malformed or repeats a key. Lines before the
+    // refused one are kept.
     bool readFile(const std::string& path, std::string& error);
     bool parse(std::string_view text, const std::string& sourceName, std::string& error);
 

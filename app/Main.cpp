@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "ads/Ad.h"
@@ -22,6 +23,7 @@
 #include "app/Pro.h"
 #include "app/SceneController.h"
 #include "app/SoundMaster.h"
+#include "app/StageBuilder.h"
 #include "app/StartScene.h"
 #include "app/StaticStringKey.h"
 #include "app/Tables.h"
@@ -128,6 +130,8 @@ Main::~Main() {
 
 void Main::startUp(Setup setup) {
     library = setup.library ? setup.library : std::make_shared<platform::Library>();
+    // The per-stage symbols come from the stage drawings.
+    StageBuilder::of(*library);
     if (setup.readDefaultConfig) {
         std::string error;
         GameConfig fromFile;
@@ -253,6 +257,41 @@ void Main::startUp(Setup setup) {
     // 30, 31.
     adManager->check2UploadLoginTwoDays();
     VorlinEvent("Basic", "pre_start", "pre_start");
+    services_ = std::make_unique<Services>(checkServices());
+}
+
+Main::Services Main::checkServices() {
+    auto need = [](auto& service, const char* name) -> decltype(*service) {
+        if (!service) throw std::logic_error(std::string("Main: the start-up left ") + name + " unset");
+        return *service;
+    };
+    return Services{need(library, "library"),
+                    need(so, "so"),
+                    need(languageManager, "languageManager"),
+                    need(adManager, "adManager"),
+                    need(ad_fotter, "ad_fotter"),
+                    need(sceneController, "sceneController"),
+                    need(myTW, "myTW"),
+                    need(myClickManager, "myClickManager"),
+                    need(pro, "pro"),
+                    need(soundMaster, "soundMaster"),
+                    need(bitmapDataMaster, "bitmapDataMaster"),
+                    need(_tables, "_tables"),
+                    need(textManager, "textManager"),
+                    need(videoRewards, "videoRewards"),
+                    need(myDB, "myDB"),
+                    need(myMovie, "myMovie")};
+}
+
+Main::Services& Main::services() {
+    if (!services_)
+        throw std::logic_error("Main: the services are asked for before the start-up has finished");
+    return *services_;
+}
+
+Main::Services& Main::hub() {
+    if (!g_instance) throw std::logic_error("Main: the services are asked for without a document object");
+    return g_instance->services();
 }
 
 void Main::listen() {
@@ -325,24 +364,22 @@ void Main::_keyDown(platform::Event& keyEvent) {
     // No key falls through to the system (the back key never closes the game by itself).
     keyEvent.preventDefault();
     if (keyEvent.keyCode != platform::Keyboard::BACK) return;
-    if (adManager) {
-        if (adManager->_is_disp_jishaZengamen()) {
-            adManager->_stop_jishaZengamen();
-            return;
-        }
-        if (adManager->_is_disp_interAdMC()) {
-            adManager->_stop_interAdMC();
-            return;
-        }
-        if (adManager->_is_disp_jishaWall()) {
-            adManager->_stop_jishaWall();
-            return;
-        }
+    Services& hub = services();
+    if (hub.adManager._is_disp_jishaZengamen()) {
+        hub.adManager._stop_jishaZengamen();
+        return;
+    }
+    if (hub.adManager._is_disp_interAdMC()) {
+        hub.adManager._stop_interAdMC();
+        return;
+    }
+    if (hub.adManager._is_disp_jishaWall()) {
+        hub.adManager._stop_jishaWall();
+        return;
     }
     // No started scene (the splash, or a change under way): nothing.
-    if (!sceneController) return;
-    SceneClass started = sceneController->getStartClass();
-    auto scene = sceneController->getStartScene();
+    SceneClass started = hub.sceneController.getStartClass();
+    auto scene = hub.sceneController.getStartScene();
     if (!started || !scene) return;
     for (const auto& route : backKeyRoutes)
         if (route.sceneClass == started && route.keyDown) {
@@ -412,19 +449,19 @@ void Main::call_check_movieInter() {
     int cleared = 0;
     for (int w = 1; w <= 12; ++w)
         for (int s = 1; s <= 5; ++s)
-            if (so &&
-                so->data["clear_data"][static_cast<std::size_t>(w)][static_cast<std::size_t>(s)].toInt() == 3)
+            if (services()
+                    .so.data["clear_data"][static_cast<std::size_t>(w)][static_cast<std::size_t>(s)]
+                    .toInt() == 3)
                 ++cleared;
     if (cleared < 3) return;
     ++interMovieCheckCnt;
-    if (runtime().getTimer() - interMovieTime > 60 * 3 * 1000 && sceneController)
-        sceneController->showInterAD();
+    if (runtime().getTimer() - interMovieTime > 60 * 3 * 1000) services().sceneController.showInterAD();
 }
 
 void Main::call_start_movieInter(bool) {
     interMovieTime = runtime().getTimer();
     interMovieCheckCnt = 0;
-    if (adManager && adManager->interAdMC) adManager->interAdMC->clear();
+    if (auto& inter = services().adManager.interAdMC) inter->clear();
 }
 
 void Main::call_end_movieInter() {
@@ -432,16 +469,16 @@ void Main::call_end_movieInter() {
 }
 
 void Main::call_zengamen_stop(int) {
-    if (adManager) adManager->_adActiveAll();
+    services().adManager._adActiveAll();
 }
 void Main::call_zengamen_ng() {
-    if (adManager) adManager->_adActiveAll();
+    services().adManager._adActiveAll();
 }
 void Main::call_appJisha_stop(int) {
-    if (adManager) adManager->_adActiveAll();
+    services().adManager._adActiveAll();
 }
 void Main::call_clickreword_stop() {
-    if (adManager) adManager->_adActiveAll();
+    services().adManager._adActiveAll();
 }
 void Main::call_clickreword_click() {
     platform::log("Main: call_clickreword_click");

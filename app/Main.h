@@ -72,6 +72,33 @@ class Main : public platform::MovieClip {
     ~Main() override;
     std::string className() const override { return kClassName; }
 
+    // The services by reference, for code that runs once the start-up has finished (scenes,
+    // pop-ups, the lifecycle handlers): the start-up checks once, at its end, that every one exists,
+    // so nothing after it tests them one by one.
+    struct Services {
+        platform::Library& library;
+        MyFileObject& so;
+        LanguageManager& languageManager;
+        AdManager& adManager;
+        Ad& ad_fotter;
+        SceneController& sceneController;
+        MyTweet& myTW;
+        MyClickManager& myClickManager;
+        Pro& pro;
+        SoundMaster& soundMaster;
+        BitmapDataMaster& bitmapDataMaster;
+        Tables& tables;
+        TextManager& textManager;
+        VideoRewardsPlus& videoRewards;
+        MyDB& myDB;
+        MyMovie& myMovie;
+    };
+    // Throws std::logic_error while the start-up has not finished.
+    Services& services();
+    // The services of the one instance; throws std::logic_error when there is none or its start-up
+    // has not finished.
+    static Services& hub();
+
     // Configuration, constant for the run.
     std::string domain;
     int appID = 121;
@@ -179,9 +206,13 @@ class Main : public platform::MovieClip {
 
   private:
     void startUp(Setup setup);
+    // The start-up's check that every service exists.
+    Services checkServices();
     void listen();
     void unlisten();
 
+    // Set by the start-up's last step, once every service exists.
+    std::unique_ptr<Services> services_;
     int _soundNg = 0;
     int _pushNg = 0;
     // The lifecycle and key listeners, detached with this object.

@@ -101,17 +101,14 @@ void MainShori::_chudan(Main& main, bool) {
     if (main.chudanFlg == 1) return;
     main.chudanFlg = 1;
     auto& rt = runtime();
+    Main::Services& hub = main.services();
     if (isIOS()) rt.application().systemIdleMode = "normal";
-    if (main.adManager) main.adManager->_adChudanAll();
-    if (main.soundMaster) {
-        main.soundMaster->chudanBGM();
-        main.soundMaster->chudanSEAll();
-    }
-    if (main.sceneController) main.sceneController->_chudan();
-    if (main.so) {
-        main.so->data.set("lastAppData", static_cast<double>(wallSeconds()));
-        main.so->flush();
-    }
+    hub.adManager._adChudanAll();
+    hub.soundMaster.chudanBGM();
+    hub.soundMaster.chudanSEAll();
+    hub.sceneController._chudan();
+    hub.so.data.set("lastAppData", static_cast<double>(wallSeconds()));
+    hub.so.flush();
     if (isAndroid()) {
         if (!timer) timer = std::make_shared<platform::Timer>(kAwayCheckMs, 0);
         // The check reaches Main through its instance: the timer may outlive a document (tests).
@@ -124,7 +121,7 @@ void MainShori::_chudan(Main& main, bool) {
         awayOnFrame_.reset();
         awayOnFrame_ = main.subscribe(platform::events::ENTER_FRAME, check);
     }
-    if (main.myClickManager) main.myClickManager->moveTimerStopAll();
+    hub.myClickManager.moveTimerStopAll();
     main.fps = static_cast<int>(rt.stage().frameRate());
     rt.stage().setFrameRate(chudanFPS);
 }
@@ -136,63 +133,56 @@ void MainShori::removeAwayCheck() {
 
 void MainShori::awayCheck(Main& main) {
     if (main.chudanFlg == 0) return;
-    double lastAppData = main.so ? main.so->data["lastAppData"].toNumber() : 0;
+    Main::Services& hub = main.services();
+    double lastAppData = hub.so.data["lastAppData"].toNumber();
     if (std::isnan(lastAppData)) lastAppData = 0;
     auto away = static_cast<std::int64_t>(static_cast<double>(wallSeconds()) - lastAppData);
-    int limit =
-        main.adManager && main.adManager->fukki_no_ad == 1 ? kAwayLimitAfterAdSeconds : kAwayLimitSeconds;
+    int limit = hub.adManager.fukki_no_ad == 1 ? kAwayLimitAfterAdSeconds : kAwayLimitSeconds;
     if (away < limit) return;
     if (timer) timer->stop();
     removeAwayCheck();
-    if (main.videoRewards) main.videoRewards->_all_event_cancel();
+    hub.videoRewards._all_event_cancel();
     platform::log("MainShori: away " + std::to_string(away) + " s in the background; quitting");
     runtime().application().exit(0);
 }
 
 void MainShori::_active(Main& main, int limit) {
     if (main.chudanFlg == 0) return;
-    if (main.adManager && main.adManager->auto_active_ng == 1) return;
+    Main::Services& hub = main.services();
+    AdManager& ads = hub.adManager;
+    if (ads.auto_active_ng == 1) return;
     auto& rt = runtime();
     if (isAndroid()) removeAwayCheck();
-    int wasAd = main.adManager ? main.adManager->fukki_no_ad : 0;
-    if (main.adManager) main.adManager->fukki_no_ad = 0;
-    if (main.adManager && main.adManager->adNG) main.adManager->adNG->_fukki();
-    if (main.videoRewards && main.videoRewards->videoNG) main.videoRewards->videoNG->_fukki();
+    int wasAd = ads.fukki_no_ad;
+    ads.fukki_no_ad = 0;
+    if (ads.adNG) ads.adNG->_fukki();
+    if (hub.videoRewards.videoNG) hub.videoRewards.videoNG->_fukki();
     main.chudanFlg = 0;
     if (isIOS()) rt.application().systemIdleMode = "keepAwake";
     rt.stage().setFrameRate(main.fps);
     if (isIOS()) rt.application().audioPlaybackMode = "ambient";
 
-    double lastAppData = main.so ? main.so->data["lastAppData"].toNumber() : 0;
+    double lastAppData = hub.so.data["lastAppData"].toNumber();
     if (std::isnan(lastAppData)) lastAppData = 0;
     if (wasAd == 0 && lastAppData != 0 && static_cast<double>(wallSeconds()) - lastAppData >= limit) {
-        if (main.adManager && main.adManager->interAdMC) main.adManager->interAdMC->clear();
-        if (main.soundMaster) {
-            main.soundMaster->stopBGM();
-            main.soundMaster->stopSEAll();
-        }
-        if (main.adManager) {
-            main.adManager->_adStopAll();
-            main.adManager->zengamenCnt = 0;
-        }
-        if (main.sceneController) main.sceneController->toScene(SceneClass::of<TitleScene>());
+        if (ads.interAdMC) ads.interAdMC->clear();
+        hub.soundMaster.stopBGM();
+        hub.soundMaster.stopSEAll();
+        ads._adStopAll();
+        ads.zengamenCnt = 0;
+        hub.sceneController.toScene(SceneClass::of<TitleScene>());
         return;
     }
-    if (main.soundMaster) {
-        main.soundMaster->rePlayBGM();
-        main.soundMaster->rePlaySEAll();
+    hub.soundMaster.rePlayBGM();
+    hub.soundMaster.rePlaySEAll();
+    hub.sceneController._active();
+    if (hub.sceneController.pushCnt > 0) {
+        hub.sceneController.pushCnt = 0;
+        return;
     }
-    if (main.sceneController) {
-        main.sceneController->_active();
-        if (main.sceneController->pushCnt > 0) {
-            main.sceneController->pushCnt = 0;
-            return;
-        }
-    }
-    if (!main.adManager) return;
-    main.adManager->_adActiveAll();
-    auto inter = main.adManager->interAdMC;
-    if (!main.adManager->_is_disp_jishaZengamen() && wasAd != 1 && inter && inter->getChudanFukkiOn()) {
+    ads._adActiveAll();
+    auto inter = ads.interAdMC;
+    if (!ads._is_disp_jishaZengamen() && wasAd != 1 && inter && inter->getChudanFukkiOn()) {
         inter->reactivateSlot();
         inter->_start();
     }

@@ -8,6 +8,7 @@
 #include "app/StaticStringKey.h"
 #include "platform/app/Random.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
@@ -109,13 +110,7 @@ int MyUtil::xGetRandom(int min, int max) {
 }
 
 void MyUtil::webOpen(const std::string& address) {
-    try {
-        platform::UrlOpener::open(address);
-    } catch (const std::exception& e) {
-        platform::log(std::string("MyUtil.webOpen: ") + e.what());
-    } catch (...) {
-        platform::log("MyUtil.webOpen: failed");
-    }
+    platform::guarded("MyUtil.webOpen", [&] { platform::UrlOpener::open(address); });
 }
 
 void MyUtil::_review() {

@@ -73,19 +73,18 @@ void SceneController::set_debug_on(double x, double y) {
     debugMonitor_->defaultTextFormat.size = 18;
     debugMonitor_->defaultTextFormat.color = 0xFF00FF;
     debugMonitor_->mouseEnabled = false;
-    std::weak_ptr<platform::TextField> weak = debugMonitor_;
     auto last = std::make_shared<std::pair<int, int>>(clockMs(), 0);  // second start, frames in it
-    debugMonitor_->addEventListener(platform::events::ENTER_FRAME, [weak, last](platform::Event&) {
-        auto monitor = weak.lock();
-        if (!monitor) return;
-        ++last->second;
-        int now = clockMs();
-        if (now - last->first >= 1000) {
-            monitor->setText("FPS " + std::to_string(last->second * 1000 / (now - last->first)));
-            last->first = now;
-            last->second = 0;
-        }
-    });
+    debugMonitor_->addEventListener(
+        platform::events::ENTER_FRAME,
+        platform::bindWeak(debugMonitor_, [last](platform::TextField& monitor, platform::Event&) {
+            ++last->second;
+            int now = clockMs();
+            if (now - last->first >= 1000) {
+                monitor.setText("FPS " + std::to_string(last->second * 1000 / (now - last->first)));
+                last->first = now;
+                last->second = 0;
+            }
+        }));
     main->addChild(debugMonitor_);
 }
 
@@ -107,8 +106,8 @@ bool SceneController::showInterAD_NOW() {
     auto startCallback = [this](bool isMovie) {
         if (adManager->callMovieInterFunctionStart) adManager->callMovieInterFunctionStart(isMovie);
     };
-    if (adManager->useInterMovieFlg == 1 && main && main->videoRewards) {
-        bool started = main->videoRewards->playAd_Inter(
+    if (adManager->useInterMovieFlg == 1) {
+        bool started = main->services().videoRewards.playAd_Inter(
             "ad_inter",
             platform::bindWeak(sharedAs<SceneController>(), &SceneController::_interMovieEndFunction));
         if (started) {
@@ -272,9 +271,9 @@ void SceneController::sceneChange() {
     if (!gate_.active())
         gate_ = subscribe(platform::events::ENTER_FRAME,
                           platform::bindWeak(sharedAs<SceneController>(), &SceneController::fpsCheck));
-    if (main) main->addChild(loading);
+    main->addChild(loading);
     loading->gotoAndPlay(2);
-    if (main && main->soundMaster && main->soundMaster->sm) main->soundMaster->sm->no_play_del_all();
+    if (auto& sm = main->services().soundMaster.sm) sm->no_play_del_all();
 }
 
 void SceneController::fpsCheck(platform::Event&) {
@@ -298,7 +297,7 @@ void SceneController::fpsCheck(platform::Event&) {
             loading->gotoAndStop(Loading::kHoldFrame);
             return;
         }
-        if (main->videoRewards && main->videoRewards->isVideoPlaying()) {
+        if (main->services().videoRewards.isVideoPlaying()) {
             loading->gotoAndStop(Loading::kHoldFrame);
             return;
         }
@@ -323,7 +322,7 @@ void SceneController::fpsCheck(platform::Event&) {
 
 void SceneController::deleteIFScene(const std::shared_ptr<platform::MovieClip>& scene) {
     if (!scene) return;
-    if (main && main->myClickManager) main->myClickManager->removeEventListenerAll(scene);
+    main->services().myClickManager.removeEventListenerAll(scene);
     if (autoDelFlg) {
         scene->stop();
         deleteDisplayObject(scene, 0);
@@ -383,7 +382,7 @@ void SceneController::buildTargetScene() {
     if (!isRegistered(targetClass)) throw SceneControllerError(notRegisteredMessage(targetClass.name()));
     if (firstLoadFlg == 0) {
         firstLoadFlg = 1;
-        if (adManager && main->myTW) adManager->ad_id = main->myTW->get_ad_id();
+        if (adManager) adManager->ad_id = main->services().myTW.get_ad_id();
         main->_start();
     }
     targetScene = targetClass.make();

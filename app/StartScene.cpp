@@ -5,11 +5,8 @@
 #include "platform/core/Log.h"
 
 StartScene::StartScene() {
-    Main* main = Main::getInstance();
-    if (main) {
-        if (main->soundMaster) main->soundMaster->stopBGM();
-        fps = main->fps;
-    }
+    Main::hub().soundMaster.stopBGM();
+    fps = Main::getInstance()->fps;
 }
 
 StartScene::~StartScene() = default;

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/StageBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/library/Library.h"
-#include "platform/library/StageBuilder.h"
 
 using namespace platform;
 
@@ -62,7 +62,8 @@ BENCHMARK_CAPTURE(StageSymbols, costliest_12_2, 12, 2)
 // median of all the stages' medians.
 void EveryStage(benchmark::State& state) {
     setLogCapture([](const std::string&) {});
-    std::vector<std::pair<int, int>> stages = Library().stages().drawnStages();
+    Library all;
+    std::vector<std::pair<int, int>> stages = StageBuilder::of(all).drawnStages();
     std::map<std::pair<int, int>, std::vector<double>> times;
     for (auto _ : state) {
         for (const auto& [w, s] : stages) {

@@ -1,30 +1,13 @@
 #include "menus/TitleBackPop.h"
 
 #include "app/LanguageManager.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/app/Runtime.h"
 #include "platform/library/Library.h"
 
-namespace {
-// The kind handed to the class factory of the library symbol (which takes no arguments).
-int pendingKind = 1;
-}  // namespace
-
 std::shared_ptr<TitleBackPop> TitleBackPop::create(int kind) {
-    std::shared_ptr<TitleBackPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(kClassName, [] { return std::make_shared<TitleBackPop>(pendingKind); });
-        pendingKind = kind;
-        pop = m->library->createAs<TitleBackPop>(kClassName);
-        pendingKind = 1;
-    }
-    if (!pop) {
-        pop = std::make_shared<TitleBackPop>(kind);
-        pop->finishInstantiation();
-    }
-    return pop;
+    return createLibraryInstance<TitleBackPop>(kClassName, kind);
 }
 
 TitleBackPop::TitleBackPop(int kind) : kind_(kind) {

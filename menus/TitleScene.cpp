@@ -25,7 +25,7 @@ namespace {
 constexpr int kBackPopKind = 1;  // yes quits the application
 }  // namespace
 
-TitleScene::TitleScene() : main(Main::getInstance()) {
+TitleScene::TitleScene() : main(Main::getInstance()), hub_(Main::hub()) {
     _anim = getChildByNameAs<platform::MovieClip>("_anim");
     if (!_anim) return;
     // The logos wait on their frame 1 while the title animation shows its frame 1 (the scene is
@@ -64,9 +64,9 @@ std::string TitleScene::privacyPolicyAddress() {
 }
 
 void TitleScene::drawFadeSource() {
-    if (!main || !main->bitmapDataMaster || !main->bitmapDataMaster->fade_sorce) return;
+    if (!hub_.bitmapDataMaster.fade_sorce) return;
     const platform::Rectangle clip{0, 0, 880, 1320};
-    main->bitmapDataMaster->fade_sorce->draw(*this, platform::Matrix::translation(100, 100), &clip, true);
+    hub_.bitmapDataMaster.fade_sorce->draw(*this, platform::Matrix::translation(100, 100), &clip, true);
 }
 
 void TitleScene::_start() {
@@ -75,16 +75,16 @@ void TitleScene::_start() {
     loop_.start(*this);
     // 3. Touches.
     auto self = sharedAs<TitleScene>();
-    if (main && main->myClickManager) {
+    {
         if (auto startBtn = animChild("_start_btn")) {
             if (auto holder = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(startBtn)) {
                 if (auto nakami = holder->getChildByName("_nakami"))
-                    main->myClickManager->addEventListener(
+                    hub_.myClickManager.addEventListener(
                         nakami, platform::bindWeakEvent(self, &TitleScene::next_btn));
             }
         }
         if (auto pri = animChild("priBtn"))
-            main->myClickManager->addEventListener(pri, platform::bindWeakEvent(self, &TitleScene::_pri_btn));
+            hub_.myClickManager.addEventListener(pri, platform::bindWeakEvent(self, &TitleScene::_pri_btn));
     }
     if (auto siro = animChild("_siro")) {
         siro->mouseEnabled = false;
@@ -104,13 +104,13 @@ void TitleScene::_start() {
     fade_pop->visible = false;
     fade_pop->x = 3000;
     // 5.
-    if (main && main->sceneController) main->sceneController->push_display();
-    if (main && main->adManager && main->adManager->zengamenCnt == 0) main->adManager->_start_jishaZengamen();
+    hub_.sceneController.push_display();
+    if (hub_.adManager.zengamenCnt == 0) hub_.adManager._start_jishaZengamen();
     // 6.
     if (_anim) {
         _anim->gotoAndPlay(1);
         if (auto pri = animChild("priBtn")) pri->visible = false;
-        if (main && main->languageManager && main->languageManager->langType == LanguageType::ENGLISH) {
+        if (hub_.languageManager.langType == LanguageType::ENGLISH) {
             if (auto logo = animChild("_logo")) logo->visible = false;
             if (auto en = animChild("_logo_en")) en->visible = true;
         }
@@ -121,8 +121,8 @@ void TitleScene::play_loop(platform::Event&) {
     if (!_anim) return;
     auto logo = animClip("_logo");
     // 1. Held still while an in-house ad covers the screen.
-    AdManager* ads = main && main->adManager ? main->adManager.get() : nullptr;
-    if (ads && (ads->_is_disp_interAdMC() || ads->_is_disp_jishaWall() || ads->_is_disp_jishaZengamen())) {
+    AdManager& ads = hub_.adManager;
+    if (ads._is_disp_interAdMC() || ads._is_disp_jishaWall() || ads._is_disp_jishaZengamen()) {
         _anim->stop();
         if (logo) logo->stop();
         _stopFlg = 1;
@@ -137,18 +137,17 @@ void TitleScene::play_loop(platform::Event&) {
     }
     // 2. The logo's beats, each once and in order.
     if (logo && se_flg < 4 && logo->currentFrame() == kLogoBeats[se_flg]) {
-        if (main && main->soundMaster) main->soundMaster->playSE(kLogoSounds[se_flg]);
+        hub_.soundMaster.playSE(kLogoSounds[se_flg]);
         ++se_flg;
     }
     // 3.
-    if (_anim->currentFrame() == kMusicFrame && main && main->soundMaster)
-        main->soundMaster->playFadeBGM("select_bgm", 1000);
+    if (_anim->currentFrame() == kMusicFrame) hub_.soundMaster.playFadeBGM("select_bgm", 1000);
     // 4. Nothing else while the fade runs; a finished cover changes the scene.
     if (fade_pop && fade_pop->_is_stat() == 1) {
         fade_pop->_loop();
         if (ido_flg > 0 && fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 1) {
             fade_pop->_end();
-            if (main && main->sceneController) main->sceneController->toScene(SceneClass::of<SelectScene>());
+            hub_.sceneController.toScene(SceneClass::of<SelectScene>());
         }
         return;
     }
@@ -168,10 +167,8 @@ void TitleScene::next_btn(platform::Event*) {
     }
     _anim->visible = false;
     ido_flg = 2;
-    if (main && main->soundMaster) {
-        main->soundMaster->stopFadeBGM(1000);
-        main->soundMaster->playSE("SE_KATI");
-    }
+    hub_.soundMaster.stopFadeBGM(1000);
+    hub_.soundMaster.playSE("SE_KATI");
 }
 
 void TitleScene::_pri_btn(platform::Event*) {
@@ -196,11 +193,9 @@ void TitleScene::_keyDown() {
 
 void TitleScene::_remove() {
     loop_.stop();
-    if (main && main->myClickManager) {
-        if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
-    }
-    if (main && main->adManager) main->adManager->_adStopAll();
-    if (main && main->soundMaster) main->soundMaster->stopBGM();
+    if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void TitleScene::_delete() {
@@ -225,8 +220,8 @@ void TitleScene::_delete() {
 
 void TitleScene::_taiki() {
     loop_.stop();
-    if (main && main->adManager) main->adManager->_adStopAll();
-    if (main && main->soundMaster) main->soundMaster->stopBGM();
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void TitleScene::_fukki() {

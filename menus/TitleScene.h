@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/IFScene.h"
+#include "app/Main.h"
 #include "app/SceneLoop.h"
 #include "platform/display/MovieClip.h"
 
 class FadePop;
-class Main;
 class TitleBackPop;
 
 class TitleScene : public platform::MovieClip, public IFScene {
@@ -62,5 +62,7 @@ class TitleScene : public platform::MovieClip, public IFScene {
     void drawFadeSource();
     static int now();
 
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
     SceneLoop loop_;
 };

@@ -44,12 +44,15 @@ void untouchable(const std::shared_ptr<platform::DisplayObject>& object, bool wi
 
 }  // namespace
 
-ViewSceneSymbols::ViewSceneSymbols() {
+ViewScene::SymbolsBound ViewScene::bindMarkerClass() {
     Main* main = Main::getInstance();
     if (main && main->library) HirakuHako::bindSymbols(*main->library);
+    return {};
 }
 
-ViewScene::ViewScene() : main_(Main::getInstance()) {
+ViewScene::ViewScene() : ViewScene(bindMarkerClass()) {}
+
+ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
     // 1. The screen margins.
     if (main_) {
         hosei = (main_->displaynHeight - Main::stageHeight) / 2;

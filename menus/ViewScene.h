@@ -22,13 +22,7 @@ class HirakuHako;
 class Main;
 class MyMultiDraggable;
 
-// Binds the marker class before the scene's own timeline builds the house (a base constructed
-// ahead of the clip).
-struct ViewSceneSymbols {
-    ViewSceneSymbols();
-};
-
-class ViewScene : private ViewSceneSymbols, public platform::MovieClip, public IFScene {
+class ViewScene : public platform::MovieClip, public IFScene {
   public:
     static constexpr const char* kClassName = "ViewScene";
     static constexpr int MAX_STAGE = 12;
@@ -100,6 +94,12 @@ class ViewScene : private ViewSceneSymbols, public platform::MovieClip, public I
     double assist_scale = 1;
 
   private:
+    struct SymbolsBound {};
+    // Binds the marker class before the clip's base builds the house from the timeline, so that the
+    // markers are built as HirakuHako.
+    static SymbolsBound bindMarkerClass();
+    explicit ViewScene(SymbolsBound);
+
     // The tap glide towards the marker of stage number n (the second frame of a tap).
     void tapGlide(int n);
     void glideStep();

@@ -1,6 +1,7 @@
 #include "play/AnimStar.h"
 
 #include "app/BitmapDataMaster.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/library/Library.h"
 
@@ -10,17 +11,8 @@ void AnimStar::bind(platform::Library& library) {
 }
 
 std::shared_ptr<AnimStar> AnimStar::create() {
-    std::shared_ptr<AnimStar> star;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        bind(*m->library);
-        star = m->library->createAs<AnimStar>(kClassName);
-    }
-    if (!star) {
-        star = std::make_shared<AnimStar>();
-        star->finishInstantiation();
-    }
-    return star;
+    if (Main* m = Main::getInstance(); m && m->library && m->library->has(kClassName)) bind(*m->library);
+    return createLibraryInstance<AnimStar>(kClassName);
 }
 
 void AnimStar::_change_key(int kind) {

@@ -4,18 +4,13 @@
 
 #include "app/BitmapDataMaster.h"
 #include "app/LanguageManager.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "app/Tables.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 
 namespace {
-// The arguments handed to the class factory of the library symbol (which takes none).
-struct Args {
-    int world = 1, stage = 1, clear_stat = 0;
-};
-Args pending;
-
 std::string lang(Main* m) {
     return (m && m->languageManager) ? m->languageManager->langType : "en";
 }
@@ -27,22 +22,7 @@ void setField(platform::DisplayObjectContainer* holder, const std::string& name,
 }  // namespace
 
 std::shared_ptr<BackPop> BackPop::create(int world, int stage, int clear_stat) {
-    std::shared_ptr<BackPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(kClassName, [] {
-                return std::make_shared<BackPop>(pending.world, pending.stage, pending.clear_stat);
-            });
-        pending = {world, stage, clear_stat};
-        pop = m->library->createAs<BackPop>(kClassName);
-        pending = {};
-    }
-    if (!pop) {
-        pop = std::make_shared<BackPop>(world, stage, clear_stat);
-        pop->finishInstantiation();
-    }
-    return pop;
+    return createLibraryInstance<BackPop>(kClassName, world, stage, clear_stat);
 }
 
 BackPop::BackPop(int world, int stage, int stageState)

@@ -1,6 +1,7 @@
 #include "play/CatchParts.h"
 
 #include "app/BitmapDataMaster.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/display/Bitmap.h"
 #include "platform/library/Library.h"
@@ -17,17 +18,8 @@ void CatchParts::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<CatchParts> CatchParts::create() {
-    std::shared_ptr<CatchParts> parts;
-    Main* m = Main::getInstance();
-    if (m && m->library) {
-        bindSymbols(*m->library);
-        parts = m->library->createAs<CatchParts>(kClassName);
-    }
-    if (!parts) {
-        parts = std::make_shared<CatchParts>();
-        parts->finishInstantiation();
-    }
-    return parts;
+    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    return createLibraryInstance<CatchParts>(kClassName);
 }
 
 CatchParts::CatchParts() {

@@ -1,21 +1,11 @@
 #include "play/ClearMC.h"
 
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/library/Library.h"
 
 std::shared_ptr<ClearMC> ClearMC::create() {
-    std::shared_ptr<ClearMC> mc;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(kClassName, [] { return std::make_shared<ClearMC>(); });
-        mc = m->library->createAs<ClearMC>(kClassName);
-    }
-    if (!mc) {
-        mc = std::make_shared<ClearMC>();
-        mc->finishInstantiation();
-    }
-    return mc;
+    return createLibraryInstance<ClearMC>(kClassName);
 }
 
 ClearMC::ClearMC() {

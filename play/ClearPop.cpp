@@ -5,6 +5,7 @@
 
 #include "ads/AdManager.h"
 #include "app/LanguageManager.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "app/MyClickManager.h"
 #include "app/MyUtil.h"
@@ -21,11 +22,6 @@
 #include "save/MyFileObject.h"
 
 namespace {
-struct Args {
-    int firstClear = 0, keyKind = 1;
-};
-Args pending;
-
 std::string stageNoText(int n) {
     char no[16];
     std::snprintf(no, sizeof no, "No.%02d", n);
@@ -34,22 +30,8 @@ std::string stageNoText(int n) {
 }  // namespace
 
 std::shared_ptr<ClearPop> ClearPop::create(int firstClear, int keyKind) {
-    std::shared_ptr<ClearPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        AnimStar::bind(*m->library);
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(
-                kClassName, [] { return std::make_shared<ClearPop>(pending.firstClear, pending.keyKind); });
-        pending = {firstClear, keyKind};
-        pop = m->library->createAs<ClearPop>(kClassName);
-        pending = {};
-    }
-    if (!pop) {
-        pop = std::make_shared<ClearPop>(firstClear, keyKind);
-        pop->finishInstantiation();
-    }
-    return pop;
+    if (Main* m = Main::getInstance(); m && m->library) AnimStar::bind(*m->library);
+    return createLibraryInstance<ClearPop>(kClassName, firstClear, keyKind);
 }
 
 std::shared_ptr<platform::DisplayObject> ClearPop::child(const std::string& path) const {

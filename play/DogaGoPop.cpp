@@ -2,6 +2,7 @@
 
 #include "app/BitmapDataMaster.h"
 #include "app/LanguageManager.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "app/Tables.h"
 #include "platform/core/Log.h"
@@ -9,18 +10,7 @@
 #include "platform/storage/Value.h"
 
 std::shared_ptr<DogaGoPop> DogaGoPop::create() {
-    std::shared_ptr<DogaGoPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(kClassName, [] { return std::make_shared<DogaGoPop>(); });
-        pop = m->library->createAs<DogaGoPop>(kClassName);
-    }
-    if (!pop) {
-        pop = std::make_shared<DogaGoPop>();
-        pop->finishInstantiation();
-    }
-    return pop;
+    return createLibraryInstance<DogaGoPop>(kClassName);
 }
 
 DogaGoPop::DogaGoPop() {

@@ -2,23 +2,13 @@
 
 #include "ads/VideoRewardsPlus.h"
 #include "app/LanguageManager.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
 
 std::shared_ptr<DogaPop> DogaPop::create() {
-    std::shared_ptr<DogaPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(kClassName, [] { return std::make_shared<DogaPop>(); });
-        pop = m->library->createAs<DogaPop>(kClassName);
-    }
-    if (!pop) {
-        pop = std::make_shared<DogaPop>();
-        pop->finishInstantiation();
-    }
-    return pop;
+    return createLibraryInstance<DogaPop>(kClassName);
 }
 
 DogaPop::DogaPop() {

@@ -5,6 +5,7 @@
 
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
+#include "ads/VideoRewardsPlus.h"
 #include "app/BitmapDataMaster.h"
 #include "app/FadePop.h"
 #include "app/LanguageManager.h"
@@ -217,7 +218,8 @@ void GameScene::_start() {
         main->enterTime = now();
         main->VorlinEvent("Ad", "hint_video", "impression");
     }
-    // 2. The banner is asked for once the ad manager offers it.
+    // 2.
+    if (main && main->adManager) main->adManager->reloadBanner();
     // 3.
     loop_.start(*this);
     // 4.
@@ -450,8 +452,12 @@ void GameScene::play_loop(platform::Event&) {
         playTimer = set_play_timer + now();
         if (now() - backTimer > 1000) doga_time_check();
     }
-    // 3. DogaPop never asks for the video itself.
-    if (doga_pop && doga_pop->play_flg == 1) doga_pop->play_flg = 0;
+    // 3. DogaPop's play request (its play button is never wired).
+    if (doga_pop && doga_pop->play_flg == 1) {
+        doga_pop->play_flg = 0;
+        if (main && main->adManager) main->adManager->getkeyRewardFlag = 0;
+        requestHintVideo();
+    }
     // 4. Reset.
     if (reset_pop && reset_pop->close_flg == ResetPop::CLOSE_YES) {
         reset_pop->close_flg = ResetPop::CLOSE_NONE;
@@ -766,7 +772,8 @@ void GameScene::nukasi_check(int slot) {
 void GameScene::_parts_return_btn(platform::Event*) {
     if (_return_check()) return;
     if (back_arr[0] >= max_parts) return;
-    // Only once the last placed part has arrived in its slot.
+    // A tap while the last placed part is still flying would spend the event, the sound and the ad
+    // and take nothing back: it is ignored until the part has arrived.
     if (back_arr[0] > 0) {
         const int last = back_arr[std::size_t(back_arr[0])];
         const int slot = hame_no_arr[std::size_t(last)];
@@ -775,11 +782,18 @@ void GameScene::_parts_return_btn(platform::Event*) {
     if (main) main->VorlinEvent("Stage", std::to_string((world_no - 1) * 5 + stage_no), "back");
     playSE("SE_OSENAI");
     if (back_arr[0] == 0) return;
+    AdManager* ads = main ? main->adManager.get() : nullptr;
+    auto self = sharedAs<GameScene>();
+    if (ads && self && ads->showIntersitial(platform::bindWeak(self, &GameScene::chexiao_btn_func))) {
+        main->interAdRecordTime();
+        return;
+    }
+    if (ads) ads->loadIntersitial();
     chexiao_btn_func();
 }
 
 void GameScene::chexiao_btn_func() {
-    const int count = back_arr[0];
+    const int count = back_arr.empty() ? 0 : back_arr[0];
     if (count <= 0 || ido_flg > 0 || clear_flg > 0) return;
     const int P = back_arr[std::size_t(count)];
     const int S = hame_no_arr[std::size_t(P)];
@@ -806,6 +820,7 @@ void GameScene::_doga_btn(platform::Event*) {
     }
     playSE("SE_BUTTON");
     const int hintShown = hint_mc && hint_mc->_is_stat() == 1 ? 1 : 0;
+    if (requestHintVideo()) return;
     if (!doga_pop) {
         doga_pop = DogaPop::create();
         doga_pop->x = 0;
@@ -814,6 +829,68 @@ void GameScene::_doga_btn(platform::Event*) {
     }
     doga_pop->_open(hintShown);
     raise(*this, doga_pop);
+}
+
+bool GameScene::requestHintVideo() {
+    AdManager* ads = main ? main->adManager.get() : nullptr;
+    auto self = sharedAs<GameScene>();
+    if (!ads || !main->videoRewards || !self || !ads->isVideoReady()) return false;
+    ads->getkeyRewardFlag = 0;
+    main->videoRewards->playAd("hint_video", platform::bindWeak(self, &GameScene::_rewardEnd), {}, {}, self);
+    return true;
+}
+
+void GameScene::_rewardEnd(bool earned) {
+    if (!earned) {
+        platform::log("GameScene: the hint video closed without its reward");
+        return;
+    }
+    // 1.
+    playTimer = wallClock();
+    if (main && main->so) main->so->data.set("reward_time", playTimer);
+    reward_time = playTimer;
+    // 2.
+    if (doga_pop) {
+        doga_time_flg = 0;
+        doga_time_check();
+        doga_pop->visible = false;
+        doga_pop->_close_btn();
+    }
+    // 3. With no slot to hint (only while an empty slot is blocked), the warning says why.
+    const int slot = _next_parts();
+    if (slot < 1 || slot > max_parts || !anser_target) {
+        nukasi_flg = 1;
+        if (nukasi_mc) {
+            nukasi_mc->gotoAndStop(language());
+            nukasi_mc->visible = true;
+        }
+        playSE("SE_TUTI");
+        return;
+    }
+    // 4.
+    if (!hint_mc) {
+        hint_mc = HintMC::create(world_no, stage_no);
+        hint_mc->x = 2000;
+        hint_mc->y = 2000;
+        anser_target->addChild(hint_mc);
+    }
+    hint_mc->_open(slot);
+    hint_mc->x = def_pos[std::size_t(slot)].x;
+    hint_mc->y = def_pos[std::size_t(slot)].y;
+    raise(*anser_target, hint_mc);
+    // 5.
+    if (!dogago_pop) {
+        dogago_pop = DogaGoPop::create();
+        dogago_pop->x = 0;
+        dogago_pop->y = 0;
+        addChild(dogago_pop);
+    }
+    dogago_pop->_open(world_no, stage_no, slot);
+    raise(*this, dogago_pop);
+}
+
+int GameScene::_next_parts() const {
+    return rules.nextParts(SlotSet::fromHameNoArr(hame_no_arr));
 }
 
 void GameScene::doga_time_check() {
@@ -892,12 +969,40 @@ void GameScene::_reset_btn(platform::Event*) {
     reset_pop->_open();
 }
 
-void GameScene::_updown_btn(platform::Event*) {
-    // Hidden and never shown: stepping between stages is not offered.
+void GameScene::_updown_btn(platform::Event* e) {
+    if (_return_check() || !e || !main || !main->myClickManager) return;
+    int w = world_no, s = stage_no;
+    if (main->myClickManager->getKey(*e) == 1) {
+        if (++s > 5) s = 1, w = w % 12 + 1;
+    } else {
+        if (--s < 1) s = 5, w = w == 1 ? 12 : w - 1;
+    }
+    main->NEXT_WORLD = w;
+    main->NEXT_STAGE = s;
+    if (main->so && main->so->data["clear_data"][std::size_t(w)][std::size_t(s)].toInt() == 3 &&
+        main->_tables) {
+        const int n = std::clamp(cellInt(main->_tables->getStageData(w, s, kColParts)), 0, kMaxParts);
+        for (const char* key : {"chudan_data", "back_data"}) {
+            auto& list = main->so->data.at(key).at(std::size_t(w)).at(std::size_t(s));
+            for (int i = 0; i <= n; ++i) list.set(std::size_t(i), 0);
+        }
+    }
+    startExit(2, true, nullptr, false);
 }
 
 void GameScene::_end_btn(platform::Event*) {
-    // Hidden and never shown; the finish is reached only by placing the last part.
+    if (_return_check()) return;
+    for (int k = 1; k <= max_parts; ++k) {
+        setSlotShown(k, true);
+        runner_parts[std::size_t(k)]->visible = false;
+    }
+    // The clear as a real last part gives it: the stage raised to cleared, so that the key of a
+    // first clear is booked once only.
+    clear_start();
+    if (clear_target) {
+        for (const char* name : {"_anim1", "_anim2"})
+            if (auto anim = clear_target->getChildByNameAs<platform::MovieClip>(name)) anim->gotoAndStop(1);
+    }
 }
 
 void GameScene::_keyDown() {

@@ -124,6 +124,10 @@ class GameScene : public platform::MovieClip, public IFScene {
     void chexiao_btn_func();
     // The hint video's cooldown.
     void doga_time_check();
+    // The hint video's result: earned, the next slot is marked and DogaGoPop shows its part.
+    void _rewardEnd(bool earned);
+    // The hint's choice: the qualifying empty slot of the smallest priority, 0 for none.
+    int _next_parts() const;
     // Hides the play screen's pieces for the exit's fade.
     void all_visible(int n);
 
@@ -232,6 +236,8 @@ class GameScene : public platform::MovieClip, public IFScene {
     void clearPopStep();
     void dropClearPieces();
     void playSE(const std::string& id) const;
+    // The hint video when one is ready (false when none is).
+    bool requestHintVideo();
     std::string language() const;
     std::string stageCell(int column) const;
     static int now();

@@ -1,35 +1,15 @@
 #include "play/HintMC.h"
 
 #include "app/BitmapDataMaster.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "app/Tables.h"
 #include "platform/core/Log.h"
 #include "platform/library/Library.h"
 #include "platform/storage/Value.h"
 
-namespace {
-struct Args {
-    int world = 1, stage = 1;
-};
-Args pending;
-}  // namespace
-
 std::shared_ptr<HintMC> HintMC::create(int world, int stage) {
-    std::shared_ptr<HintMC> mc;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(kClassName,
-                                  [] { return std::make_shared<HintMC>(pending.world, pending.stage); });
-        pending = {world, stage};
-        mc = m->library->createAs<HintMC>(kClassName);
-        pending = {};
-    }
-    if (!mc) {
-        mc = std::make_shared<HintMC>(world, stage);
-        mc->finishInstantiation();
-    }
-    return mc;
+    return createLibraryInstance<HintMC>(kClassName, world, stage);
 }
 
 HintMC::HintMC(int world, int stage) : select_world(world), select_stage(stage), main_(Main::getInstance()) {

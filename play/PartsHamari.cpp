@@ -1,5 +1,6 @@
 #include "play/PartsHamari.h"
 
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/library/Library.h"
 
@@ -9,31 +10,6 @@ void PartsHamari::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<PartsHamari> PartsHamari::create() {
-    std::shared_ptr<PartsHamari> clip;
-    Main* m = Main::getInstance();
-    if (m && m->library) {
-        bindSymbols(*m->library);
-        clip = m->library->createAs<PartsHamari>(kClassName);
-    }
-    if (!clip) {
-        clip = std::make_shared<PartsHamari>();
-        clip->finishInstantiation();
-    }
-    return clip;
-}
-
-PartsHamari::PartsHamari() {
-    addFrameScript(totalFrames(), [this] {
-        stop();
-        visible = false;
-        x = kParkX;
-        y = kParkY;
-    });
-}
-
-void PartsHamari::playAt(double px, double py) {
-    x = px;
-    y = py;
-    visible = true;
-    gotoAndPlay(1);
+    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    return createLibraryInstance<PartsHamari>(kClassName);
 }

@@ -1,31 +1,23 @@
 #pragma once
-// The snap-in effect, played at the slot when a part lands in it. The play scene keeps a pool
-// of ten; a copy is free while it rests on its last frame, whose script stops it, hides it and
-// parks it off-screen.
+// The snap-in effect, played at the slot when a part lands in it; the play scene keeps a pool of
+// ten (see EffectClip).
 #include <memory>
 #include <string>
 
-#include "platform/display/MovieClip.h"
+#include "play/EffectClip.h"
 
 namespace platform {
 class Library;
 }
 
-class PartsHamari : public platform::MovieClip {
+class PartsHamari : public EffectClip {
   public:
     static constexpr const char* kClassName = "PartsHamari";
     static constexpr int kLastFrame = 18;
-    static constexpr double kParkX = 4000, kParkY = 4000;
 
     static void bindSymbols(platform::Library& library);
     // An instance from the document object's library (made without artwork when there is none).
     static std::shared_ptr<PartsHamari> create();
 
-    PartsHamari();
     std::string className() const override { return kClassName; }
-
-    // Free to be played: resting on the last frame.
-    bool isFree() const { return currentFrame() == totalFrames(); }
-    // Shows the effect at (px, py) and plays it from frame 1.
-    void playAt(double px, double py);
 };

@@ -2,33 +2,12 @@
 
 #include "app/BitmapDataMaster.h"
 #include "app/LanguageManager.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "platform/library/Library.h"
 
-namespace {
-// The arguments handed to the class factory of the library symbol (which takes none).
-struct Args {
-    int world = 1, stage = 1;
-};
-Args pending;
-}  // namespace
-
 std::shared_ptr<ResetPop> ResetPop::create(int world, int stage) {
-    std::shared_ptr<ResetPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(kClassName,
-                                  [] { return std::make_shared<ResetPop>(pending.world, pending.stage); });
-        pending = {world, stage};
-        pop = m->library->createAs<ResetPop>(kClassName);
-        pending = {};
-    }
-    if (!pop) {
-        pop = std::make_shared<ResetPop>(world, stage);
-        pop->finishInstantiation();
-    }
-    return pop;
+    return createLibraryInstance<ResetPop>(kClassName, world, stage);
 }
 
 ResetPop::ResetPop(int world, int stage) : world_(world), stage_(stage) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/StageBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
@@ -28,7 +29,6 @@
 #include "platform/display/TextField.h"
 #include "platform/library/CairoPixels.h"
 #include "platform/library/Library.h"
-#include "platform/library/StageBuilder.h"
 #include "platform/render/Renderer.h"
 #include "play/TextTable.h"
 
@@ -194,9 +194,10 @@ void styleKit(Sheet& sheet, Library& lib) {
 
 void stageRow(Sheet& sheet, Library& lib, int w, int s) {
     std::string key = std::to_string(w) + "_" + std::to_string(s);
-    auto art = lib.stages().stage(w, s);
+    auto art = StageBuilder::of(lib).stage(w, s);
     if (!art) {
-        sheet.text("Stage " + key + ": " + lib.stages().error(w, s), 40, sheet.y, 22, 0xDE6A4E, true, 1700);
+        sheet.text("Stage " + key + ": " + StageBuilder::of(lib).error(w, s), 40, sheet.y, 22, 0xDE6A4E, true,
+                   1700);
         sheet.y += 50;
         return;
     }
@@ -312,12 +313,12 @@ int objectGrid(Sheet& sheet, Library& lib, const std::vector<StageName>& names) 
         std::snprintf(label, sizeof label, "No.%02d  %s", int(i + 1), n.name.c_str());
         std::string key = std::to_string(n.world) + "_" + std::to_string(n.stage);
         sheet.rect(x, y0, cw, ch, kPanel, 0.55, 14);
-        auto art = lib.stages().stage(n.world, n.stage);
+        auto art = StageBuilder::of(lib).stage(n.world, n.stage);
         auto clip = art ? lib.createClip("clear_" + key) : nullptr;
         if (!clip) {
             ++failed;
-            sheet.text(art ? "no clear_" + key : lib.stages().error(n.world, n.stage), x + 12, y0 + 12, 15,
-                       0xDE6A4E, true, cw - 24);
+            sheet.text(art ? "no clear_" + key : StageBuilder::of(lib).error(n.world, n.stage), x + 12,
+                       y0 + 12, 15, 0xDE6A4E, true, cw - 24);
         } else {
             clip->gotoAndStop(1);
             if (auto backdrop = clip->getChildByName("_haikei")) backdrop->visible = false;

@@ -2,15 +2,29 @@
 
 Each stage is described once, part by part: its drawing (flat shapes, back to front), the slots it
 rests on, the slots that close it off, and its twins. From that description this writes
-assets/stages/<w>_<s>.svg and textfile/rinsetu_<w>.txt, and checks the result (build order, refusal
-groups that can bite, twins far enough apart, sizes). Each object is scaled and moved so that it stands
-on (0, 0), centred, inside the outline area; its true ink box is measured with rsvg-convert.
 
-    python3 tools/gen_rules_7_12.py [ROOM...]      (default: rooms 7 to 12)
+    assets/stages/<w>_<s>.svg        for rooms 7 to 12 (five stages each)
+    textfile/rinsetu_<w>.txt         for rooms 7 to 12
+
+which are its output: change the description here and run it again, never edit them by hand.
+Each object is scaled and moved so that it stands on (0, 0), centred, inside the outline area. The
+measurements and the rules are the game's own, through the built tools: `content_check
+--object-size` measures each object's ink box, `hint_order` gives the build order the hint
+priorities follow, and `content_check --room W` checks every written room (build order, refusal
+groups that can bite, twins far enough apart, sizes, placement).
+
+    python3 tools/gen_rules_7_12.py [--build DIR] [--root DIR] [ROOM...]
+
+--build  the build folder holding content_check and hint_order (default: build/ of the source tree)
+--root   the folder receiving assets/stages/ and textfile/ (default: the source tree; the stage
+         table textfile/stage.txt must be there for the check)
+ROOM     rooms to write (default: 7 to 12)
 """
 
 import math
 import os
+import subprocess
+import tempfile
 
 # ---------------------------------------------------------------- palette
 CREAM = "#f6ecd4"
@@ -226,55 +240,12 @@ def default_backdrop():
     return [rect(-300, -440, 600, 700, CREAM2, rx=36, stroke="none", sw=0)]
 
 
-# ---------------------------------------------------------------- rules
-def holds(st, k, F):
-    p = st[k]
-    if not p.on:
-        return True
-    if p.any:
-        return any(s in F for s in p.on)
-    return all(s in F for s in p.on)
-
-
-def refused(st, k, F):
-    p = st[k]
-    if not p.block:
-        return False
-    if p.block_all:
-        return all(s in F for s in p.block)
-    return any(s in F for s in p.block)
-
-
-def fillable(st, k, F):
-    return k not in F and holds(st, k, F) and not refused(st, k, F)
-
-
-def build_order(st):
-    """Hint order: the lowest-numbered fillable slot that no later constraint needs held back."""
-    n = len(st.parts)
-    if st.order:
-        return list(st.order)
-    F = set()
-    order = []
-    while len(order) < n:
-        cands = [k for k in range(1, n + 1) if fillable(st, k, F)]
-        # keep a slot waiting while some empty slot it would close off still needs to come first
-        ok = [k for k in cands
-              if not any(k in st[j].block and j not in F for j in range(1, n + 1))]
-        if not ok:
-            raise SystemExit("%d_%d: no build order (filled %s)" % (st.w, st.s, order))
-        k = ok[0]
-        order.append(k)
-        F.add(k)
-    return order
-
-
-def finish(st, place=(1.0, 0.0, 0.0)):
-    n = len(st.parts)
+# ---------------------------------------------------------------- twins
+def group_twins(st, place):
+    """Twins and interchangeable groups: identical drawings, split so that a group's members lie
+    apart (64 units in x or y); content_check judges the result (C.1 to C.4)."""
     sc, tx, ty = place
-    errs = []
-    if n != st.count:
-        errs.append("part count %d, table says %d" % (n, st.count))
+
     def tr(b):
         return (b[0] * sc + tx, b[1] * sc + ty, b[2] * sc + tx, b[3] * sc + ty)
     boxes = {p.no: tr(bbox(p.els)) for p in st.parts}
@@ -282,13 +253,10 @@ def finish(st, place=(1.0, 0.0, 0.0)):
     def far(a, b):
         ba, bb = boxes[a], boxes[b]
         return abs(ba[0] - bb[0]) >= 64 or abs(ba[1] - bb[1]) >= 64
-    # twins and interchangeable groups: identical drawings; split so that candidates lie apart
     fam = {}
     for p in st.parts:
         p.group = None
         if p.like:
-            if st[p.like].like:
-                errs.append("part %d: twin of a twin" % p.no)
             fam.setdefault(p.like, [p.like]).append(p.no)
     for members in fam.values():
         subs = []
@@ -303,64 +271,25 @@ def finish(st, place=(1.0, 0.0, 0.0)):
             if len(g) > 1:
                 for m in g:
                     st[m].group = g
-    order = build_order(st)
-    for i, k in enumerate(order):
-        st[k].prio = i + 1
-    # checks
-    F = set()
-    for k in order:
-        if not fillable(st, k, F):
-            errs.append("slot %d not fillable at its turn" % k)
-        F.add(k)
-    pos = {k: i for i, k in enumerate(order)}
-    for p in st.parts:
-        if len(p.on) > 5 or len(p.block) > 5:
-            errs.append("part %d: list too long" % p.no)
-        for s in p.on:
-            if s > 22:
-                errs.append("part %d rests on slot %d > 22" % (p.no, s))
-        for s in p.on + p.block:
-            if not 1 <= s <= n or s == p.no:
-                errs.append("part %d: bad slot %d" % (p.no, s))
-        if len(set(p.on)) != len(p.on) or len(set(p.block)) != len(p.block):
-            errs.append("part %d: duplicate" % p.no)
-        for s in p.block:
-            if pos[s] < pos[p.no]:
-                errs.append("part %d: blocker %d comes earlier" % (p.no, s))
-        if p.group and len(p.group) > 5:
-            errs.append("part %d: group too big" % p.no)
-        # the refusal group can bite: some state reachable without this slot fills it
-        if p.block:
-            G = set()
-            for k in order:
-                if k != p.no and fillable(st, k, G):
-                    G.add(k)
-            if not refused(st, p.no, G):
-                errs.append("part %d: refusal group never bites" % p.no)
-    # geometry
-    mb = st.measured
-    allb = (mb[0] * sc + tx, mb[1] * sc + ty, mb[2] * sc + tx, mb[3] * sc + ty)
-    if allb[0] < -318 or allb[2] > 318 or allb[1] < -458 or allb[3] > 3:
-        errs.append("object outside the area: %s" % (tuple(round(v) for v in allb),))
-    warns = []
-    for p in st.parts:
-        b = boxes[p.no]
-        w, h = b[2] - b[0], b[3] - b[1]
-        cy = (b[1] + b[3]) / 2
-        if min(w, h) < 10 or max(w, h) < 32:
-            warns.append("part %d %s small: %dx%d" % (p.no, p.name, w, h))
-        lift = max(120, 0.8 * h)
-        if 590 + cy + lift > 1120:
-            errs.append("part %d: too low for the lift (cy %d, h %d)" % (p.no, cy, h))
-        if p.group:
-            for q in p.group:
-                if q != p.no:
-                    bq = boxes[q]
-                    if abs(bq[0] - b[0]) < 64 and abs(bq[1] - b[1]) < 64:
-                        errs.append("twins %d and %d too close" % (p.no, q))
-                    if abs((bq[2] - bq[0]) - w) > 0.01 or abs((bq[3] - bq[1]) - h) > 0.01:
-                        errs.append("twins %d and %d differ in size" % (p.no, q))
-    return errs, warns
+
+
+# ---------------------------------------------------------------- the game's tools
+BUILD = None  # set by main()
+
+
+def tool(name, *args):
+    exe = os.path.join(BUILD, name)
+    if not os.path.exists(exe):
+        raise SystemExit("%s is not built (cmake --build %s --target %s)" % (exe, BUILD, name))
+    return subprocess.run([exe] + [str(a) for a in args], capture_output=True, text=True)
+
+
+def hint_order(table_path, st):
+    """The build order of the written table, as hint_order reads it with the game's slot rules."""
+    r = tool("hint_order", table_path, st.w, st.s, len(st.parts))
+    if r.returncode != 0:
+        raise SystemExit("%d_%d: no build order (placed %s)%s" % (st.w, st.s, r.stdout.strip(), r.stderr))
+    return [int(v) for v in r.stdout.split()]
 
 
 def svg_text(st, place):
@@ -420,24 +349,47 @@ def rule_rows(st):
 
 
 def write_room(root, w, room_name, stages):
-    lines = ["\t".join(header(w)), "\t".join(["%d_0_1" % w, room_name] + ["0"] * 30)]
-    ok = True
+    table = os.path.join(root, "textfile/rinsetu_%d.txt" % w)
+
+    def write_table():
+        lines = ["\t".join(header(w)), "\t".join(["%d_0_1" % w, room_name] + ["0"] * 30)]
+        for st in stages:
+            lines += ["\t".join(r) for r in rule_rows(st)]
+        with open(table, "w", encoding="utf-8", newline="") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+
     for st in stages:
         place = placement(st)
         x0, y0, x1, y1 = st.measured
         st.width = (x1 - x0) * place[0]
-        errs, warns = finish(st, place)
-        for e in errs:
-            print("%d_%d %s: ERROR %s" % (st.w, st.s, st.name, e))
-            ok = False
-        for e in warns:
-            print("%d_%d %s: warn %s" % (st.w, st.s, st.name, e))
-        lines += ["\t".join(r) for r in rule_rows(st)]
-        with open(os.path.join(root, "assets/stages/%d_%d.svg" % (st.w, st.s)), "w", encoding="utf-8") as f:
+        group_twins(st, place)
+        for p in st.parts:
+            p.prio = 0
+        drawing = os.path.join(root, "assets/stages/%d_%d.svg" % (st.w, st.s))
+        with open(drawing, "w", encoding="utf-8") as f:
             f.write(svg_text(st, place))
-    with open(os.path.join(root, "textfile/rinsetu_%d.txt" % w), "w", encoding="utf-8", newline="") as f:
-        f.write("\r\n".join(lines) + "\r\n")
-    return ok
+        # Twins are drawn at whole-pixel offsets: what the rounding moved off the origin is measured
+        # on the written drawing and taken out (ink boxes are whole pixels, so an odd width leaves
+        # the centre half a pixel off).
+        x0, y0, x1, y1 = object_box(drawing, st)
+        dx, dy = -(x0 + x1) / 2, -y1
+        dx = dx if abs(dx) > 1 else 0
+        dy = dy if abs(dy) > 0.25 else 0
+        if dx or dy:
+            place = (place[0], place[1] + dx, place[2] + dy)
+            with open(drawing, "w", encoding="utf-8") as f:
+                f.write(svg_text(st, place))
+    # The priorities follow the build order of the rules as written.
+    write_table()
+    for st in stages:
+        order = list(st.order) if st.order else hint_order(table, st)
+        for i, k in enumerate(order):
+            st[k].prio = i + 1
+    write_table()
+    r = tool("content_check", "--root", root, "--room", w)
+    print(r.stdout, end="")
+    print(r.stderr, end="")
+    return r.returncode == 0
 
 
 def text(x, y, s, size, fill, weight="bold", anchor="middle"):
@@ -454,72 +406,28 @@ def shift(pts, dx, dy):
 
 
 # ---------------------------------------------------------------- placement on the origin
-def _png_alpha_box(png):
-    """Ink box (x0, y0, x1, y1) in pixels of an 8-bit RGBA PNG, from the alpha channel."""
-    import struct
-    import zlib
-    pos = 8
-    w = h = 0
-    data = b""
-    while pos < len(png):
-        ln, kind = struct.unpack(">I4s", png[pos:pos + 8])
-        body = png[pos + 8:pos + 8 + ln]
-        if kind == b"IHDR":
-            w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and ctype == 6
-        elif kind == b"IDAT":
-            data += body
-        pos += 12 + ln
-    raw = zlib.decompress(data)
-    stride = w * 4
-    prev = bytearray(stride)
-    x0, y0, x1, y1 = w, h, -1, -1
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        alpha = line[3::4]
-        if any(alpha):
-            y0 = min(y0, y)
-            y1 = y
-            xs = [i for i, v in enumerate(alpha) if v]
-            x0 = min(x0, xs[0])
-            x1 = max(x1, xs[-1] + 1)
-        prev = line
-    return x0, y0, x1, y1 + 1
-
-
 def measure(st):
-    """The true ink box of the parts, in user units, by rendering them."""
-    import subprocess
-    import tempfile
-    vx, vy, vw, vh = -400, -700, 800, 1100
-    body = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="%d %d %d %d" width="%d" height="%d">' % (vx, vy, vw, vh, vw, vh)]
+    """The true ink box (x0, y0, x1, y1) of the parts, in user units, as content_check measures it."""
+    body = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="-400 -700 800 1100" width="800" height="1100">']
     for p in st.parts:
+        body.append('<g id="part_%d">' % p.no)
         body += [e.svg for e in p.els]
+        body.append("</g>")
     body.append("</svg>")
     with tempfile.TemporaryDirectory() as d:
         src = os.path.join(d, "m.svg")
-        out = os.path.join(d, "m.png")
         with open(src, "w", encoding="utf-8") as f:
             f.write("\n".join(body))
-        subprocess.run(["rsvg-convert", src, "-o", out], check=True)
-        with open(out, "rb") as f:
-            x0, y0, x1, y1 = _png_alpha_box(f.read())
-    return (x0 + vx, y0 + vy, x1 + vx, y1 + vy)
+        return object_box(src, st)
+
+
+def object_box(svg_path, st):
+    """(x0, y0, x1, y1) of the union of the drawing's part groups, from content_check."""
+    r = tool("content_check", "--object-size", svg_path)
+    if r.returncode != 0:
+        raise SystemExit("%d_%d: cannot measure: %s" % (st.w, st.s, r.stderr.strip()))
+    x, y, w, h = (float(v) for v in r.stdout.split())
+    return (x, y, x + w, y + h)
 
 
 MAX_W, MAX_H = 590, 446
@@ -1963,11 +1871,23 @@ ROOMS = {7: (ROOM_7, STAGES_7), 8: (ROOM_8, STAGES_8), 9: (ROOM_9, STAGES_9), 10
 
 
 def main(argv):
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    global BUILD
+    source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root, BUILD, rooms = source, os.path.join(source, "build"), []
+    args = list(argv)
+    while args:
+        a = args.pop(0)
+        if a in ("--build", "--root") and args:
+            if a == "--build":
+                BUILD = os.path.abspath(args.pop(0))
+            else:
+                root = os.path.abspath(args.pop(0))
+        else:
+            rooms.append(int(a))
     os.makedirs(os.path.join(root, "assets/stages"), exist_ok=True)
     os.makedirs(os.path.join(root, "textfile"), exist_ok=True)
     ok = True
-    for w in [int(a) for a in argv] or sorted(ROOMS):
+    for w in rooms or sorted(ROOMS):
         name, makers = ROOMS[w]
         ok = write_room(root, w, name, [m() for m in makers]) and ok
     return 0 if ok else 1

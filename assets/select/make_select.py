@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the stage-selection artwork that repeats itself: assets/symbols/select.sym (the screen,
-its panels, boxes, stars, placement clip, pop-ups and unlock clips), assets/select/rooms.svg (the
-twelve room backgrounds) and assets/select/plan.svg (the house plan of the placement clip).
+its panels, boxes, stars, placement clip, pop-ups and unlock clips) and assets/select/rooms.svg (the
+twelve room backgrounds). The placement clip's plan is the house view's drawing, its markers those of
+assets/symbols/view.sym (written by tools/make_house.py): run this again after that changes.
 The other drawings of assets/select/ are written by hand. Run from anywhere:
 
     python3 assets/select/make_select.py
 """
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = HERE + '/'
@@ -139,47 +141,22 @@ def rooms_svg():
     out.append('</svg>')
     open(OUT + 'rooms.svg', 'w').write('\n'.join(out) + '\n')
 
-# The house plan: twelve room rows of the house's width (2112 units), upstairs (rooms 8-11) above the
-# ground floor (rooms 1-7 and 12). Stage s of a room stands at x = (s - 3) x 420 on its floor.
-ROW_ORDER = [8, 9, 10, 11, 1, 2, 3, 4, 5, 6, 7, 12]
-HOUSE_W = 2112
-ROW_H = 308
-TOP = -ROW_H * 6
-
-def plan_row_top(w):
-    return TOP + ROW_H * ROW_ORDER.index(w)
-
-def marker(w, s):
-    return ((s - 3) * 420, plan_row_top(w) + 272)
-
-def plan_svg():
-    out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1100 -1900 2200 3800" width="2200" height="3800">',
-           '  <!-- The house plan of the placement clip: twelve rooms, one row each across the house, the',
-           '       upper storey (f_2: rooms 8 to 11) above the ground floor (f_1: rooms 1 to 7 and 12).',
-           '       Stage s of room w stands on its room floor at x = (s - 3) x 420; the soft shadows',
-           '       mark the five places. The markers iti_<w>_<s> of select.sym sit on these points. -->']
-    for fid, ws in (('f_2', [8, 9, 10, 11]), ('f_1', [1, 2, 3, 4, 5, 6, 7, 12])):
-        parts = []
-        for w in ws:
-            st = ROOMS[w]
-            t = plan_row_top(w)
-            x = -HOUSE_W // 2
-            body = wall(st, x, t, HOUSE_W, 250) + floor(st, x, t + 250, HOUSE_W, 50) + skirting(st, x, t + 250, HOUSE_W)
-            for i in range(4):
-                body += window(st, (i - 1.5) * 420, t + 110, 96, 96)
-            for s in range(1, 6):
-                mx, my = marker(w, s)
-                body += f'<ellipse cx="{mx}" cy="{my}" rx="130" ry="12" fill="#23170E" fill-opacity="0.12"/>'
-            body += f'<rect x="{x}" y="{t+300}" width="{HOUSE_W}" height="8" fill="#7E5430"/>'
-            body += f'<rect x="{x}" y="{t}" width="24" height="{ROW_H}" fill="#B7875A"/><rect x="{-x-24}" y="{t}" width="24" height="{ROW_H}" fill="#B7875A"/>'
-            parts.append(body)
-        out.append(f'  <g id="{fid}">' + ''.join(parts) + '</g>')
-    out.append('</svg>')
-    open(OUT + 'plan.svg', 'w').write('\n'.join(out) + '\n')
+# The house plan of the placement clip is the house view's own drawing (assets/view/house.svg): its
+# shell and the two floors, with one marker per stage where the house view's marker mc_<w>_<s>
+# stands (read from assets/symbols/view.sym).
+def house_markers():
+    text = open(os.path.join(HERE, '..', 'symbols', 'view.sym')).read()
+    found = {}
+    for w, s, x, y in re.findall(r'layer mc_(\d+)_(\d+) symbol=HirakuHako\n\s+key 1 x=([-\d.]+) y=([-\d.]+)', text):
+        found[(int(w), int(s))] = (x, y)
+    missing = [(w, s) for w in range(1, 13) for s in range(1, 6) if (w, s) not in found]
+    if missing:
+        raise SystemExit('view.sym lacks the markers of ' + ', '.join('%d_%d' % m for m in missing))
+    return found
 
 
 rooms_svg()
-plan_svg()
+MARKERS = house_markers()
 
 L = []
 def a(s=''):
@@ -372,12 +349,12 @@ clip SelectAboutUs
   layer alphabg symbol=SelectAboutCard
     key 1 x=320 y=540
   layer btn_yes symbol=kit_button set.label=Close
-    key 1 x=320 y=790
+    key 1 x=320 y=830
 clip SelectAboutCard
   layer _ svg=select/scene.svg#about_card
   layer _ text="About us" box=-230,-198,460,44 size=30 bold=1 color=ink align=center
-  layer _ text="Tinkerhaus is made by a small team who love taking things apart and putting them back together. Thank you for playing!" box=-215,50,430,90 size=21 color=ink_soft align=center wrap=1
-  layer _ text="Tap here to visit our site" box=-215,160,430,32 size=20 bold=1 color=leaf align=center
+  layer _ text="Tinkerhaus is made by a small team who love taking things apart and putting them back together. Thank you for playing!" box=-215,14,430,124 size=21 color=ink_soft align=center wrap=1
+  layer _ text="Tap here to visit our site" box=-215,162,430,32 size=20 bold=1 color=leaf align=center
 
 # The end-of-game panel: six other apps and a back button (the game never shows it).
 clip SelectEndCross
@@ -397,37 +374,43 @@ clip SelectAppTile
 
 # Placement clip.
 a('''# The placement clip, 71 frames, origin at its centre (shown at (320, 560), scale 2): a window onto
-# the house plan, moved by code so that the stage's marker stands at the origin; the finished object
-# drops into anim_mc from above, lands on frame 34 and settles; the band says where it went; the
-# whole picture fades out and hides itself on 71.
+# the house (the house view's drawing), moved by code so that the stage's marker stands at the
+# origin; the finished object drops into anim_mc from above, lands on frame 34 and settles; the band
+# says where it went; the whole picture fades out and hides itself on 71. The plan and the object's
+# holder are drawn at 0.55 about the origin, so that the object stands in its room at a little
+# more than the house view's own size.
 clip HaitiAnime class=HaitiAnime frames=71
-  layer _ rect=-166,-262,340,366 round=26 fill=dim fillAlpha=0.25
+  layer _ rect=-164,-254,328,314 round=26 fill=dim fillAlpha=0.25
     key 1 a=1
     key 60 a=1 tween
     key 70 a=0
-  layer madori_mask rect=-150,-250,300,300 round=16 fill=white
+  layer madori_mask rect=-150,-240,300,270 round=14 fill=white
+  layer _ rect=-150,-240,300,270 round=14 fill=sky
+    key 1 a=1
+    key 60 a=1 tween
+    key 70 a=0
   layer madori_mc symbol=HaitiMadori
-    key 1 a=1
-    key 60 a=1 tween
-    key 70 a=0
-  layer anim_mc empty
-    key 1 y=-320 a=0
-    key 3 y=-320 a=1 tween=in
-    key 34 y=0 sy=0.82
-    key 37 y=0 sy=1.08 tween
-    key 41 y=0 sy=1
-    key 60 y=0 a=1 tween
-    key 70 y=0 a=0
+    key 1 scale=0.55 a=1
+    key 60 scale=0.55 a=1 tween
+    key 70 scale=0.55 a=0
   layer _ svg=select/popups.svg#haiti_frame
     key 1 a=1
     key 60 a=1 tween
     key 70 a=0
+  layer anim_mc empty
+    key 1 y=-300 scale=0.55 a=0
+    key 3 y=-300 scale=0.55 a=1 tween=in
+    key 34 y=0 sx=0.55 sy=0.45
+    key 37 y=0 sx=0.55 sy=0.6 tween
+    key 41 y=0 scale=0.55
+    key 60 y=0 scale=0.55 a=1 tween
+    key 70 y=0 scale=0.55 a=0
   layer obiMC symbol=HaitiObi
-    key 1 y=76 a=0
-    key 36 y=76 a=0 tween=out
-    key 44 y=64 a=1
-    key 60 y=64 a=1 tween
-    key 70 y=64 a=0
+    key 1 y=62 a=0
+    key 36 y=62 a=0 tween=out
+    key 44 y=50 a=1
+    key 60 y=50 a=1 tween
+    key 70 y=50 a=0
   layer _ svg=select/popups.svg#sparkle
     key 1 x=-120 y=-30 a=0 scale=0.4
     key 34 x=-120 y=-30 a=0 scale=0.4 tween=out
@@ -444,11 +427,12 @@ clip HaitiMadori
   layer naiso_mc symbol=HaitiNaiso
 
 clip HaitiNaiso
-  layer f_1 svg=select/plan.svg#f_1
-  layer f_2 svg=select/plan.svg#f_2''')
+  layer _ svg=view/house.svg#shell
+  layer f_1 svg=view/house.svg#floor_1
+  layer f_2 svg=view/house.svg#floor_2''')
 for w in range(1, 13):
     for s in range(1, 6):
-        mx, my = marker(w, s)
+        mx, my = MARKERS[(w, s)]
         a(f'  layer iti_{w}_{s} empty\n    key 1 x={mx} y={my}')
 a('''
 clip HaitiObi
@@ -521,9 +505,9 @@ clip NotEnoughKeyPop class=NotEnoughKeyPop frames=39
 {card_keys(34, 39)}
   layer syurui_mc symbol=PopKeyKind
 {fade_keys(x=320, y=540)}
-  layer _ rect=258,530,124,22 round=11 fill=tomato
+  layer _ rect=270,592,100,30 round=15 fill=tomato
 {fade_keys()}
-  layer _ text="×0" box=258,528,124,26 size=21 bold=1 color=paper align=center
+  layer _ text="×0" box=270,593,100,28 size=22 bold=1 color=paper align=center
 {fade_keys()}
   layer s3 symbol=NotEnoughKeyPop_s3
     key 1 x=320 y=560
@@ -630,6 +614,11 @@ clip ReviewPop class=ReviewPop frames=27
     key 8 x=320 y=560 a=1 scale=1
     key 21 x=320 y=560 a=1 scale=1 tween=in
     key 27 x=320 y=560 a=0 scale=0.8
+  layer _ text=Tinkerhaus box=90,346,460,44 size=30 bold=1 color=copper_dark align=center
+    key 1 a=0 tween
+    key 8 a=1
+    key 21 a=1 tween
+    key 27 a=0
   layer _anim2 symbol=ReviewPop_anim2
     key 1 x=320 y=560 a=0 scale=0.6
     key 6 x=320 y=560 a=0 scale=0.6 tween=out
@@ -672,10 +661,10 @@ clip ReviewPop_one frames=2
   label en 2
   action 1 stop
   action 2 stop
-  layer _ text="喜欢这个游戏吗？请给我们评分吧！" box=-230,-204,460,90 size=29 bold=1 color=ink align=center wrap=1 frames=1
-  layer _ text="Enjoying the game? Please rate it!" box=-230,-204,460,90 size=29 bold=1 color=ink align=center wrap=1 frames=2
+  layer _ text="喜欢这个游戏吗？请给我们评分吧！" box=-230,-140,460,84 size=28 bold=1 color=ink align=center wrap=1 frames=1
+  layer _ text="Enjoying the game? Please rate it!" box=-230,-140,460,84 size=28 bold=1 color=ink align=center wrap=1 frames=2
   layer _ svg=select/popups.svg#rate_stars
-    key 1 y=-20 scale=0.8
+    key 1 y=10 scale=0.75
   layer btn_review symbol=ReviewBtnRate
     key 1 x=-122 y=150
   layer btn_sinai symbol=ReviewBtnLater

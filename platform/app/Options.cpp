@@ -4,10 +4,14 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/core/Printable.h"
 #include "platform/storage/RealFileSystem.h"
 
 namespace platform {
 namespace {
+
+// The window's --frames: as many as a script line may run.
+constexpr int kMaxFrames = 10'000'000;
 
 bool parseUnsigned(const std::string& s, std::uint64_t& out) {
     if (s.empty() || s[0] == '+' || s[0] == '-') return false;
@@ -34,8 +38,8 @@ bool validServer(const std::string& s) {
     return parsePositiveInt(s.substr(colon + 1), 65535, port);
 }
 
-bool parseSize(const std::string& s, int& w, int& h) {
-    auto x = s.find('x');
+bool parseSize(const std::string& s, char separator, int& w, int& h) {
+    auto x = s.find(separator);
     if (x == std::string::npos) return false;
     return parsePositiveInt(s.substr(0, x), 16384, w) && parsePositiveInt(s.substr(x + 1), 16384, h);
 }
@@ -63,7 +67,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         }
         auto flag = [&](bool& field) {
             if (inlineValue) {
-                error = "option " + arg + " takes no value";
+                error = "option " + printableToken(arg) + " takes no value";
                 return false;
             }
             field = true;
@@ -75,7 +79,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             } else if (i + 1 < args.size()) {
                 out = args[++i];
             } else {
-                error = "option " + arg + " needs a value";
+                error = "option " + printableToken(arg) + " needs a value";
                 return false;
             }
             return true;
@@ -117,23 +121,24 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             if (!value(o.server)) return std::nullopt;
             if (!validServer(o.server)) {
                 error = "option --server expects HOST or HOST:PORT (for example 127.0.0.1:8080), got '" +
-                        o.server + "'";
+                        printableToken(o.server) + "'";
                 return std::nullopt;
             }
         } else if (arg == "--profile") {
             if (!value(v)) return std::nullopt;
             Device probe;
             if (!Device::fromProfile(v, probe)) {
-                error = "unknown profile '" + v + "' (expected android, ios, desktop or windows)";
+                error =
+                    "unknown profile '" + printableToken(v) + "' (expected android, ios, desktop or windows)";
                 return std::nullopt;
             }
             o.profile = v;
         } else if (arg == "--screen" || arg == "--window-size") {
             if (!value(v)) return std::nullopt;
             int w = 0, h = 0;
-            if (!parseSize(v, w, h)) {
+            if (!parseSize(v, 'x', w, h)) {
                 error = "option " + arg + " expects WIDTHxHEIGHT in pixels (for example 1080x1920), got '" +
-                        v + "'";
+                        printableToken(v) + "'";
                 return std::nullopt;
             }
             if (arg == "--screen") {
@@ -147,14 +152,15 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
             if (!value(v)) return std::nullopt;
             std::uint64_t s = 0;
             if (!parseUnsigned(v, s)) {
-                error = "option --seed expects a non-negative integer, got '" + v + "'";
+                error = "option --seed expects a non-negative integer, got '" + printableToken(v) + "'";
                 return std::nullopt;
             }
             o.seed = s;
         } else if (arg == "--frames") {
             if (!value(v)) return std::nullopt;
-            if (!parsePositiveInt(v, 1000000000, o.frames)) {
-                error = "option --frames expects a positive integer, got '" + v + "'";
+            if (!parsePositiveInt(v, kMaxFrames, o.frames)) {
+                error = "option --frames expects a positive integer up to 10000000, got '" +
+                        printableToken(v) + "'";
                 return std::nullopt;
             }
         } else if (arg == "--window-screenshot") {
@@ -164,11 +170,18 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
                 return std::nullopt;
             }
             screenshotGiven = true;
+        } else if (arg == "--window-play") {
+            if (!value(o.windowPlay)) return std::nullopt;
+            int w = 0, h = 0;
+            if (!parseSize(o.windowPlay, '_', w, h)) {
+                error = "option --window-play expects W_S, got '" + printableToken(o.windowPlay) + "'";
+                return std::nullopt;
+            }
         } else if (arg.rfind("-", 0) == 0) {
-            error = "unknown option '" + args[i] + "'";
+            error = "unknown option '" + printableToken(args[i]) + "'";
             return std::nullopt;
         } else {
-            error = "unexpected argument '" + arg + "'";
+            error = "unexpected argument '" + printableToken(arg) + "'";
             return std::nullopt;
         }
     }
@@ -181,8 +194,10 @@ std::optional<Options> Options::parse(const std::vector<std::string>& args, std:
         error = "--script runs only headless: add --headless";
         return std::nullopt;
     }
-    if (o.headless && (screenshotGiven || o.windowWidth > 0 || o.frames > 0)) {
-        error = "--window-size, --frames and --window-screenshot are for the window, not --headless";
+    if (o.headless && (screenshotGiven || o.windowWidth > 0 || o.frames > 0 || !o.windowPlay.empty())) {
+        error =
+            "--window-size, --frames, --window-screenshot and --window-play are for the window, not "
+            "--headless";
         return std::nullopt;
     }
     return o;

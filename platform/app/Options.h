@@ -25,9 +25,10 @@ namespace platform {
 //                         tree of a development build, else the executable's folder)
 //   --help                usage
 // Hidden test hooks of the window: --window-size WxH (initial window size in pixels),
-// --frames N (quit after N frames), --window-screenshot PATH (after --frames N frames, or after
-// the first frame, write the window's frame buffer as PNG and quit).
-// Values may also be given as --option=value.
+// --frames N (quit after N frames, 1 to 10 000 000), --window-screenshot PATH (after --frames N
+// frames, or after the first frame, write the window's frame buffer as PNG and quit), --window-play
+// W_S (the executable opens that stage once its first scene is up, as a scripted run's `play W S`
+// does). Values may also be given as --option=value.
 struct Options {
     bool headless = false;
     std::string scriptPath;
@@ -45,9 +46,12 @@ struct Options {
     int windowWidth = 0, windowHeight = 0;  // 0: fit the device screen into the desktop
     int frames = 0;                         // 0: no limit
     std::string windowScreenshot;
+    std::string windowPlay;  // "W_S"; empty: none
 
     // Parses the arguments after the program name. On an unknown or malformed option (or a
-    // contradiction such as --script without --headless) returns nullopt with a message for the user.
+    // contradiction such as --script without --headless) returns nullopt with a message for the user
+    // (arguments quoted in it escaped and cut, see platform/core/Printable.h). The files named are
+    // read later: a folder given as --script or --config is refused there.
     static std::optional<Options> parse(const std::vector<std::string>& args, std::string& error);
     static std::optional<Options> parse(int argc, const char* const* argv, std::string& error);
     // The help text of the executable `appName`.

@@ -8,7 +8,6 @@
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/MovieClip.h"
 #include "platform/library/Library.h"
-#include "platform/library/StageBuilder.h"
 #include "platform/library/SymbolParser.h"
 
 namespace platform {
@@ -394,7 +393,7 @@ std::vector<std::pair<std::string, std::string>> Catalogue::names() const {
 
 std::vector<std::string> Catalogue::checkPresence(Library& library) const {
     std::vector<std::string> failures;
-    std::set<std::pair<int, int>> stagesSeen;
+    std::set<std::string> sourcesSeen;
     for (const auto& e : doc_["entries"]) {
         const std::string pattern =
             e.contains("name") ? e["name"].get<std::string>() : e["pattern"].get<std::string>();
@@ -410,13 +409,12 @@ std::vector<std::string> Catalogue::checkPresence(Library& library) const {
                 if (std::find(drawn_.begin(), drawn_.end(), key) == drawn_.end()) continue;
             }
             const std::string name = substitute(pattern, b);
-            // A stage's symbols are built from its drawing when first used: here only the drawing's
-            // presence is checked, once per stage.
-            if (auto stageName = StageBuilder::parseName(name)) {
-                if (!stagesSeen.insert({stageName->world, stageName->stage}).second) continue;
-                if (!library.stages().hasDrawing(stageName->world, stageName->stage))
-                    failures.push_back(library.stages().drawingPath(stageName->world, stageName->stage) +
-                                       ": missing");
+            // Names a symbol source builds from a file when first used: here only the file's
+            // presence is checked, once per file.
+            if (auto* source = library.symbolSource(name)) {
+                const std::string file = source->sourceFile(name);
+                if (!sourcesSeen.insert(file).second) continue;
+                if (!source->hasSourceFile(name)) failures.push_back(file + ": missing");
                 continue;
             }
             const Library::Kind k = library.kind(name);

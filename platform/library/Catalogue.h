@@ -48,8 +48,8 @@ class Catalogue {
 
     Report check(Library& library) const;
     // The quick check of a program's start: only that every required name exists as its kind
-    // ("NAME: missing", "NAME: is not a bitmap") and, for the names built from stage drawings, that
-    // the stage's drawing exists ("PATH: missing", once per stage); nothing is built or drawn.
+    // ("NAME: missing", "NAME: is not a bitmap") and, for the names a symbol source builds from a
+    // file, that the file exists ("PATH: missing", once per file); nothing is built or drawn.
     std::vector<std::string> checkPresence(Library& library) const;
 
     // Every name the catalogue expands to, with its entry's status (for tools).

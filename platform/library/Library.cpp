@@ -8,10 +8,10 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DisplayObjectContainer.h"
-#include "platform/library/StageBuilder.h"
 #include "platform/library/SvgDocument.h"
 #include "platform/library/SvgDrawing.h"
 #include "platform/library/SymbolParser.h"
@@ -82,6 +82,17 @@ void runAction(MovieClip& clip, const FrameAction& a) {
     }
 }
 
+struct DefaultSource {
+    std::vector<std::string> prefixes;
+    Library::SourceFactory make;
+};
+
+// The sources every library made from now on gets (registered by the application at start).
+std::vector<DefaultSource>& defaultSources() {
+    static std::vector<DefaultSource> sources;
+    return sources;
+}
+
 }  // namespace
 
 struct Library::State : std::enable_shared_from_this<Library::State> {
@@ -98,11 +109,16 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
     std::map<std::string, std::shared_ptr<const Drawing>> drawings;
     std::map<std::string, Factory> classes;
     std::map<std::string, std::vector<std::pair<int, SymbolScript>>> scripts;
-    std::unique_ptr<StageBuilder> stages;
+    struct Source {
+        std::vector<std::string> prefixes;
+        std::shared_ptr<SymbolSource> source;
+    };
+    std::vector<Source> sources;  // in order of registration
     int depth = 0;
 
     void load() {
-        stages = std::make_unique<StageBuilder>(dir + "/stages");
+        for (const auto& d : defaultSources())
+            if (auto source = d.make(dir)) sources.push_back({d.prefixes, std::move(source)});
         std::string text;
         if (readFile(dir + "/kit/palette.txt", text)) palette.parse(text, &errors);
         std::vector<fs::path> files;
@@ -198,11 +214,12 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
         return ctx;
     }
 
-    std::shared_ptr<StageArtwork> stageOf(const std::string& name, StageBuilder::Name& parsed) {
-        auto n = StageBuilder::parseName(name);
-        if (!n) return nullptr;
-        parsed = *n;
-        return stages->stage(n->world, n->stage);
+    // The first source registered under a prefix of the name that claims it.
+    SymbolSource* sourceOf(const std::string& name) const {
+        for (const auto& s : sources)
+            for (const auto& p : s.prefixes)
+                if (name.starts_with(p) && s.source->claims(name)) return s.source.get();
+        return nullptr;
     }
 
     std::shared_ptr<const ClipSymbol> clip(const std::string& name) {
@@ -210,14 +227,13 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
         if (it != clips.end()) return it->second;
         std::shared_ptr<const ClipSymbol> sym;
         auto def = clipDefs.find(name);
-        StageBuilder::Name parsed{};
         if (def != clipDefs.end()) {
             std::vector<std::string> problems;
             sym = TimelineCompiler::compile(def->second, context(), problems);
             for (const auto& p : problems) log("library: " + p);
             errors.insert(errors.end(), problems.begin(), problems.end());
-        } else if (auto art = stageOf(name, parsed)) {
-            sym = art->clip(name);
+        } else if (auto* source = sourceOf(name)) {
+            sym = source->clip(name);
         }
         if (!sym && classes.count(name)) {
             auto classOnly = std::make_shared<ClipSymbol>();
@@ -234,7 +250,6 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
         if (it != bitmaps.end()) return it->second;
         std::shared_ptr<BitmapData> bd;
         auto def = bitmapDefs.find(name);
-        StageBuilder::Name parsed{};
         if (def != bitmapDefs.end()) {
             const auto& b = def->second;
             auto hash = b.svg.find('#');
@@ -252,21 +267,8 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
                 if (!area.isEmpty()) bd = SvgDocument::rasterizeLater(doc, id, area, b.scale);
             }
             if (!bd) log("library: cannot draw bitmap '" + name + "' from " + b.svg);
-        } else if (auto n = StageBuilder::parseName(name)) {
-            // A stage box or house-view picture: screens show a whole room of them at once, so the
-            // room's other stages are built (with the same picture) alongside.
-            using K = StageBuilder::Name::Kind;
-            if (n->kind == K::Box || n->kind == K::View) {
-                const K kind = n->kind;
-                const int number = n->number;
-                stages->prefetch(n->world, [kind, number](StageArtwork& art) {
-                    if (kind == K::Box)
-                        art.box(number);
-                    else
-                        art.view(number);
-                });
-            }
-            if (auto art = stageOf(name, parsed)) bd = art->bitmap(name);
+        } else if (auto* source = sourceOf(name)) {
+            bd = source->bitmap(name);
         }
         if (bd) bitmaps[name] = bd;
         return bd;
@@ -285,32 +287,11 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
         return !path.empty() && fs::is_regular_file(path, ec);
     }
 
-    bool stageHas(const std::string& name) {
-        StageBuilder::Name n{};
-        auto art = stageOf(name, n);
-        if (!art) return false;
-        switch (n.kind) {
-            case StageBuilder::Name::Kind::Part:
-                return n.number >= 1 && n.number <= art->partCount();
-            case StageBuilder::Name::Kind::View:
-                return n.number >= 1 && n.number <= 3;
-            case StageBuilder::Name::Kind::Box:
-                return n.number >= 1 && n.number <= 2;
-            default:
-                return true;
-        }
-    }
-
     Kind kind(const std::string& name) {
         if (clipDefs.count(name) || classes.count(name)) return Kind::Clip;
         if (bitmapDefs.count(name)) return Kind::Bitmap;
         if (soundDefs.count(name)) return soundExists(name) ? Kind::Sound : Kind::None;
-        if (StageBuilder::parseName(name)) {
-            if (!stageHas(name)) return Kind::None;
-            auto k = StageBuilder::parseName(name)->kind;
-            using K = StageBuilder::Name::Kind;
-            return k == K::Part || k == K::View || k == K::Box ? Kind::Bitmap : Kind::Clip;
-        }
+        if (auto* source = sourceOf(name)) return source->kind(name);
         return soundExists(name) ? Kind::Sound : Kind::None;
     }
 
@@ -331,11 +312,7 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
             if (cls != classes.end()) {
                 Factory factory = cls->second;  // the factory may bind further classes
                 MovieClip::setPendingTimeline(sym->timeline);
-                try {
-                    mc = factory();
-                } catch (const std::exception& e) {
-                    log("library: class of '" + name + "' failed: " + e.what());
-                }
+                guarded([&] { return "library: class of '" + name + "'"; }, [&] { mc = factory(); });
                 MovieClip::setPendingTimeline(nullptr);
                 if (!mc) return nullptr;
             } else {
@@ -354,11 +331,8 @@ struct Library::State : std::enable_shared_from_this<Library::State> {
                     mc->addFrameScript(frame, [self, script] { script(*self); });
                 }
             if (finish) {
-                try {
-                    mc->finishInstantiation();
-                } catch (const std::exception& e) {
-                    log("library: frame 1 of '" + name + "' failed: " + e.what());
-                }
+                guarded([&] { return "library: frame 1 of '" + name + "'"; },
+                        [&] { mc->finishInstantiation(); });
             }
             return mc;
         }
@@ -433,7 +407,7 @@ void Library::bindClass(const std::string& symbol, Factory factory) {
     }
     // A class-only symbol made before the binding changed is dropped from the cache.
     auto it = state_->clips.find(symbol);
-    if (it != state_->clips.end() && !state_->clipDefs.count(symbol) && !StageBuilder::parseName(symbol))
+    if (it != state_->clips.end() && !state_->clipDefs.count(symbol) && !state_->sourceOf(symbol))
         state_->clips.erase(it);
 }
 
@@ -477,8 +451,22 @@ std::shared_ptr<const Drawing> Library::drawing(const std::string& ref) {
 const Palette& Library::palette() const {
     return state_->palette;
 }
-StageBuilder& Library::stages() {
-    return *state_->stages;
+void Library::addSymbolSource(std::vector<std::string> prefixes, std::shared_ptr<SymbolSource> source) {
+    if (source) state_->sources.push_back({std::move(prefixes), std::move(source)});
+}
+
+void Library::addDefaultSymbolSource(std::vector<std::string> prefixes, SourceFactory make) {
+    if (make) defaultSources().push_back({std::move(prefixes), std::move(make)});
+}
+
+SymbolSource* Library::symbolSource(const std::string& name) const {
+    return state_->sourceOf(name);
+}
+
+std::vector<std::shared_ptr<SymbolSource>> Library::symbolSources() const {
+    std::vector<std::shared_ptr<SymbolSource>> out;
+    for (const auto& s : state_->sources) out.push_back(s.source);
+    return out;
 }
 
 std::vector<std::string> Library::validate() {

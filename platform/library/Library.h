@@ -10,19 +10,19 @@
 #include "platform/display/Timeline.h"
 #include "platform/library/ClipSymbol.h"
 #include "platform/library/Palette.h"
+#include "platform/library/SymbolSource.h"
 
 namespace platform {
 
 class Sound;
-class StageBuilder;
 
 // The artwork library: symbols by name, from the assets folder.
 //
 // Folder layout: symbols/*.sym (clip, bitmap and sound symbols; format in SymbolParser.h),
 // SVG drawings anywhere below the folder (referenced by path relative to it), kit/palette.txt
-// (named colours), stages/<w>_<s>.svg (one drawing per stage; the per-stage symbols are built
-// from it on first lookup, see StageArtwork.h), sounds/<name>.wav (a sound symbol of that name
-// unless a .sym file declares another file for it).
+// (named colours), sounds/<name>.wav (a sound symbol of that name unless a .sym file declares
+// another file for it). Names that no symbol file declares may be built by a symbol source
+// registered under their prefix (SymbolSource.h; the application registers its own).
 //
 // Names are any UTF-8 text and match exactly. A missing name gives null (never a crash) and is
 // looked up afresh at the next request. Found bitmaps and sounds are made once and shared: every
@@ -42,11 +42,13 @@ class StageBuilder;
 // placeholders for nested symbols that still had to be built.
 class Library {
   public:
-    enum class Kind { None, Clip, Bitmap, Sound };
+    using Kind = SymbolKind;
     // Constructs the C++ class bound to a symbol; it must derive from MovieClip and construct the
     // MovieClip base with its default constructor (which takes the pending timeline).
     using Factory = std::function<std::shared_ptr<MovieClip>()>;
     using SymbolScript = std::function<void(MovieClip&)>;
+    // Makes a library's source for the library's assets folder (null: none for this folder).
+    using SourceFactory = std::function<std::shared_ptr<SymbolSource>(const std::string& assetsDir)>;
 
     // Loads the folder's symbol files and palette (problems are logged and kept in errors()).
     explicit Library(std::string assetsDir = defaultAssetsDir());
@@ -92,7 +94,23 @@ class Library {
     // A shared drawing of "file.svg" or "file.svg#id" (path relative to the folder); null when missing.
     std::shared_ptr<const Drawing> drawing(const std::string& ref);
     const Palette& palette() const;
-    StageBuilder& stages();
+
+    // Symbol sources. A name with one of `prefixes` that no symbol file declares is built by
+    // `source` when it claims the name (the first source registered for the name wins).
+    void addSymbolSource(std::vector<std::string> prefixes, std::shared_ptr<SymbolSource> source);
+    // Every library made from now on gets the source `make` builds for its assets folder (an
+    // application registers its generated artwork once, at start).
+    static void addDefaultSymbolSource(std::vector<std::string> prefixes, SourceFactory make);
+    // The source that builds the name (null when none does).
+    SymbolSource* symbolSource(const std::string& name) const;
+    std::vector<std::shared_ptr<SymbolSource>> symbolSources() const;
+    // The first registered source of type T (null when none).
+    template <class T>
+    std::shared_ptr<T> findSymbolSource() const {
+        for (const auto& s : symbolSources())
+            if (auto t = std::dynamic_pointer_cast<T>(s)) return t;
+        return nullptr;
+    }
 
     // Builds every declared symbol and checks its references (nested symbols, drawings, colours,
     // action targets); returns the problems, empty when there are none.

@@ -2,6 +2,7 @@
 // command-line overrides.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -31,6 +32,45 @@ TEST(GameConfigTest, MalformedLineNamesTheLineNeverTheValue) {
     EXPECT_EQ(error, "c.conf:2: expected KEY = value");
     EXPECT_FALSE(config.parse("bad key = x\n", "c.conf", error));
     EXPECT_FALSE(config.readFile("/nonexistent/tinkerhaus.conf", error));
+}
+
+TEST(GameConfigTest, AKeyGivenTwiceInOneFileNamesBothLines) {
+    struct Case {
+        std::string text, error;
+    };
+    const std::vector<Case> cases = {
+        {"domain = a\nFINISH_TOKEN = x\ndomain = b\n", "d.conf:3: 'domain' is set again (first on line 1)"},
+        {"# c\n\nk=1\n  k  =  1  \n", "d.conf:4: 'k' is set again (first on line 3)"},
+        {"k =\nk = secretvalue123\n", "d.conf:2: 'k' is set again (first on line 1)"},
+        {std::string(200, 'K') + "=1\n" + std::string(200, 'K') + "=2\n",
+         "d.conf:2: '" + std::string(80, 'K') + "...' is set again (first on line 1)"},
+    };
+    for (const auto& c : cases) {
+        GameConfig config;
+        std::string error;
+        EXPECT_FALSE(config.parse(c.text, "d.conf", error)) << c.text;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error.find("secretvalue"), std::string::npos) << "never a value";
+    }
+    // Keys of an earlier file are still replaced by a later one.
+    GameConfig config;
+    std::string error;
+    ASSERT_TRUE(config.parse("domain = a\n", "a.conf", error));
+    ASSERT_TRUE(config.parse("domain = b\n", "b.conf", error)) << error;
+    EXPECT_EQ(config.get("domain"), "b");
+}
+
+TEST(GameConfigTest, AFolderOrAnUnreadableNameIsNoSettingsFile) {
+    GameConfig config;
+    std::string error;
+    auto folder = std::filesystem::temp_directory_path();
+    EXPECT_FALSE(config.readFile(folder.string(), error));
+    EXPECT_EQ(error, "cannot read the configuration file '" + folder.string() + "': it is a folder");
+    EXPECT_FALSE(config.readFile("/nonexistent/\x1b[0m" + std::string(100, 'c'), error));
+    EXPECT_EQ(error,
+              "cannot read the configuration file '/nonexistent/\\x1b[0m" + std::string(63, 'c') + "...'");
+    EXPECT_FALSE(config.parse("ok = 1\n", "a\nb.conf", error) && config.parse("x\n", "a\nb.conf", error));
+    EXPECT_EQ(error, "a\\nb.conf:1: expected KEY = value");
 }
 
 TEST(GameConfigTest, ShippedFileHoldsDistinctPlaceholdersOfEveryForm) {

@@ -18,6 +18,7 @@
 #include "platform/storage/Value.h"
 #include "platform_app/RuntimeFixture.h"
 #include "platform_app/TempDir.h"
+#include "support/RuleTable.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ using platform::Value;
 
 const char* kStageHeader =
     "ステージ番号\t名前\t説明\t難易度\tズーム\tズーム分割\tパーツ数\t解放鍵\tGET鍵\tscale\ty\tx\ty\tx\tSE";
-
-std::string rulesHeader() {
-    std::string h = "番号\tパーツ名\t拒否andor";
-    for (int i = 0; i < 10; ++i) h += "\t隣接番号";
-    for (int i = 0; i < 5; ++i) h += "\t例外";
-    h += "\t使いまわし\t拒否andor";
-    for (int i = 0; i < 5; ++i) h += "\t拒否";
-    h += "\t拒否andor";
-    for (int i = 0; i < 5; ++i) h += "\t拒否";
-    return h + "\t優先度";
-}
 
 // A rule row of 32 cells: key, name, then column c holds c * 10 + the part number.
 std::string ruleRow(const std::string& key, int part) {
@@ -207,7 +197,7 @@ TEST_F(StageTablesTest, AChineseLanguageTypeReadsTheChineseFile) {
 class RuleTablesTest : public TablesTest {
   protected:
     RuleTablesTest() {
-        std::string text = rulesHeader() + "\r\n" + ruleRow("1_0_1", 1) + "\r\n";
+        std::string text = tests::ruleTableHeader() + "\r\n" + ruleRow("1_0_1", 1) + "\r\n";
         for (int p = 1; p <= 3; ++p) text += ruleRow("1_1_" + std::to_string(p), p) + "\r\n";
         text += ruleRow("1_5_1", 7) + "\t32\t33\r\n";  // a row longer than 32 cells
         text += "1_5_2\tshort\t100\t\t4\r\n";          // cut at its empty cell

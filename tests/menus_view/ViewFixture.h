@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FadePop.h"
 #include "app/HubFixture.h"
 #include "app/MySound.h"
 #include "app/MySoundManager.h"

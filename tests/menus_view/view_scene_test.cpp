@@ -226,7 +226,7 @@ TEST_F(ViewSceneTest, ATappedBoxShakesForNineFramesWithItsSound) {
     const platform::Point home = scene()->marker(1, 1)->def_p;
     const auto at = markerPoint(1, 1);
     tapAt(at.x, at.y);
-    EXPECT_EQ(behaviorClicks().back(), "progress_1");
+    ASSERT_EQ(behaviorClicks(), std::vector<std::string>{"progress_1"});
     glideFrames();
     // The frame the glide ends in starts the shake and takes its first step.
     ASSERT_EQ(playedOf("SE_BOIN").size(), 1u);
@@ -258,12 +258,13 @@ TEST_F(ViewSceneTest, ATappedObjectPlaysItsFinishClipWithItsSoundThenShowsItsIma
     EXPECT_FALSE(mc->anim_mc->getChildByName("_haikei")->visible);
     EXPECT_FALSE(mc->hakoBmp->visible);
     EXPECT_EQ(playedOf("SE_1_5").size(), 1u);
-    // While it plays the marker takes no tap: another tap sends its event but changes nothing.
+    // While it plays the marker takes no tap: another tap on it sends nothing and changes nothing.
     step(3);
     const double scale = widget().scaleX;
-    const auto again = markerPoint(1, 5);
-    tapAt(again.x, again.y);
-    EXPECT_EQ(behaviorClicks().back(), "progress_5") << "the click reaches the marker's floor";
+    const std::size_t clicks = behaviorClicks().size();
+    const auto still = mc->hakoBmp->getBounds(nullptr);  // where the clip shows the object
+    tapAt(still.x + still.width / 2, still.y + still.height / 2);
+    EXPECT_EQ(behaviorClicks().size(), clicks);
     EXPECT_EQ(scene()->moveAssistFlg, 0);
     EXPECT_DOUBLE_EQ(widget().scaleX, scale);
     int n = 0;
@@ -286,6 +287,7 @@ TEST_F(ViewSceneTest, TapsReachTheMarkersThroughTheRoofAndTheWalls) {
         SCOPED_TRACE(std::to_string(w) + "_" + std::to_string(s));
         const auto at = markerPoint(w, s);
         tapAt(at.x, at.y);
+        ASSERT_FALSE(behaviorClicks().empty()) << "the tap reached no marker";
         EXPECT_EQ(behaviorClicks().back(), "progress_" + std::to_string((w - 1) * 5 + s));
         glideFrames();
         step(60);

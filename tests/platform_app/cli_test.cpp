@@ -50,6 +50,39 @@ TEST_F(Cli, ABadScriptIsRefusedWithItsLineBeforeAnythingRuns) {
     EXPECT_NE(missing.err.find("cannot read script"), std::string::npos);
 }
 
+TEST_F(Cli, AFolderAsAFileARepeatedSettingAndAnImpossibleNumberAreRefused) {
+    std::string script = dir.write("ok.txt", "frames 1\n");
+    std::string folder = dir.file("folder");
+    std::filesystem::create_directory(folder);
+    std::string twice = dir.write("twice.conf", "# mine\ndomain = 127.0.0.1:1\n\ndomain = 127.0.0.1:2\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--headless", "--script", folder},
+         "tinkerhaus: cannot read script '" + folder + "': it is a folder"},
+        {{"--headless", "--script", script, "--config", folder},
+         "tinkerhaus: cannot read the configuration file '" + folder + "': it is a folder"},
+        {{"--headless", "--script", script, "--config", twice},
+         "tinkerhaus: " + twice + ":4: 'domain' is set again (first on line 2)"},
+        {{"--headless", "--script", dir.write("big.txt", "frames 2\nadvance-clock 1e308\n")},
+         ":2: 'advance-clock': SECONDS must be at most 3155760000 (100 years), got '1e308'"},
+        {{"--headless", "--script", dir.write("esc.txt", "frames 1\n\x1b]0;title\x07 1\n")},
+         "esc.txt:2: unknown command '\\x1b]0;title\\x07'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto args = c.args;
+        args.insert(args.end(), {"--storage", dir.file("storage")});
+        auto r = run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("storage"))) << "the game did not start";
+    }
+}
+
 TEST_F(Cli, HeadlessSessionTapsAndSavesAScreenshotAndTree) {
     std::string shot = dir.file("shot.png"), tree = dir.file("tree.json");
     // The game's splash is up for its first 1.5 s; a tap on it does nothing.

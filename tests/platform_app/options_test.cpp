@@ -86,15 +86,27 @@ TEST(Options, RefusesMalformedCommandLinesWithAClearMessage) {
         {{"--verbose=yes"}, "option --verbose takes no value"},
         {{"--frames", "0"}, "--frames expects a positive integer"},
         {{"--headless", "--script", "s", "--frames", "3"}, "are for the window"},
+        {{"--headless", "--script", "s", "--window-play", "1_1"}, "are for the window"},
+        {{"--window-play", "1-1"}, "--window-play expects W_S"},
         {{"--storage="}, "--storage needs a folder name"},
+        {{"--frames", "10000001"}, "--frames expects a positive integer up to 10000000, got '10000001'"},
+        {{"--frames=1000000000"}, "--frames expects a positive integer up to 10000000"},
+        // Arguments in messages: control bytes escaped, long ones cut.
+        {{"--full\x1b[2Jscreen"}, "unknown option '--full\\x1b[2Jscreen'"},
+        {{"game\nswf"}, "unexpected argument 'game\\nswf'"},
+        {{"--seed", std::string(1 << 20, '9') + "x"},
+         "non-negative integer, got '" + std::string(80, '9') + "...'"},
+        {{"--profile", std::string(100, 'p')}, "unknown profile '" + std::string(80, 'p') + "...' (expected"},
+        {{"--server", "bad\r\nhost"}, "got 'bad\\r\\nhost'"},
     };
     for (const auto& c : cases) {
         std::string error;
         auto o = Options::parse(c.args, error);
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
-        EXPECT_FALSE(o) << joined;
-        EXPECT_NE(error.find(c.message), std::string::npos) << joined << "-> " << error;
+        EXPECT_FALSE(o) << joined.substr(0, 200);
+        EXPECT_NE(error.find(c.message), std::string::npos) << joined.substr(0, 200) << "-> " << error;
+        EXPECT_LT(error.size(), 200u);
     }
     EXPECT_EQ(Options::kUsageError, 2);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,99 @@ TEST_F(Script, RefusesABadLineWithItsNumberBeforeRunningAnything) {
     ScriptRunner missing(rt);
     EXPECT_FALSE(missing.load(dir.file("nope.txt")));
     EXPECT_NE(missing.error().find("cannot read script"), std::string::npos);
+}
+
+TEST_F(Script, RefusesNumbersARunCannotCarryOut) {
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"frames 10000001\n", "script.txt:1: 'frames': N must be at most 10000000, got '10000001'"},
+        {"frames 1000000000\n", "'frames': N must be at most 10000000, got '1000000000'"},
+        {"frames 99999999999999999999999\n", "'frames': N must be at most 10000000"},
+        {"frames -99999999999999999999999\n", "'frames': N must be a whole number >= 0"},
+        {"frames 1\ndrag 0 0 10 10 10000001\n", "script.txt:2: 'drag': N must be at most 10000000"},
+        {"pinch 0 0 1 2 20000000\n", "'pinch': N must be at most 10000000"},
+        {"ms 1e12\n", "'ms': N must be at most 10000000, got '1e12'"},
+        {"ms 10000000.5\n", "'ms': N must be at most 10000000"},
+        {"ms 1e400\n", "'ms': N must be at most 10000000, got '1e400'"},
+        {"ms inf\n", "'ms': N must be a number >= 0, got 'inf'"},
+        {"advance-clock 1e308\n",
+         "script.txt:1: 'advance-clock': SECONDS must be at most 3155760000 (100 years), got '1e308'"},
+        {"advance-clock 3155760001\n", "'advance-clock': SECONDS must be at most 3155760000 (100 years)"},
+        {"advance-clock -1e400\n", "'advance-clock': SECONDS must be a number >= 0"},
+        {"tap 1e300 0\n", "'tap': X must be at most 1000000000, got '1e300'"},
+        {"drag -1e308 0 1e308 0 2\n", "'drag': X1 must be at least -1000000000, got '-1e308'"},
+        {"pinch 0 0 1e10 1 2\n", "'pinch': D1 must be at most 1000000000"},
+        {"touch-begin 2147483648 0 0\n", "'touch-begin': ID must be at most 10000000"},
+        {"key 4294967296\n", "'key': CODE must be at most 10000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptRunner r(rt);
+        EXPECT_FALSE(r.parse(c.script, "script.txt"));
+        EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+    }
+    EXPECT_EQ(rt.frameCount(), 0u) << "nothing ran";
+    // The bounds themselves are accepted, and a tiny number is zero.
+    EXPECT_TRUE(
+        runner.parse("frames 10000000\ndrag 0 0 1 1 10000000\nms 10000000\nms 1e-400\n"
+                     "advance-clock 3155760000\ntap -1000000000 1000000000\n",
+                     "s"))
+        << runner.error();
+}
+
+TEST_F(Script, MessagesEscapeControlBytesAndCutLongTokens) {
+    const std::string longWord(1 << 20, 'z');
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"tap\x1b[2J 1 2\n", "script.txt:1: unknown command 'tap\\x1b[2J'"},
+        {"frames 1\x07\n", "'frames': N must be a whole number >= 0, got '1\\x07'"},
+        {"frames 1\x7f\xc2\x9b\xff\n", "got '1\\x7f\\xc2\\x9b\\xff'"},
+        {longWord + "\n", "unknown command '" + std::string(80, 'z') + "...'"},
+        {"frames " + longWord + "\n", "got '" + std::string(80, 'z') + "...'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 40));
+        ScriptRunner r(rt);
+        EXPECT_FALSE(r.parse(c.script, "script.txt"));
+        EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error().substr(0, 300);
+        EXPECT_LT(r.error().size(), 200u);
+        for (char ch : r.error()) EXPECT_FALSE(std::iscntrl(static_cast<unsigned char>(ch))) << r.error();
+    }
+    // A file name from the script, in the message of a command that fails while running.
+    std::string blocked = dir.write("file", "");
+    ASSERT_TRUE(runner.parse("screenshot " + blocked + "/\x1b]0;" + longWord + "\n", "s"));
+    EXPECT_EQ(runner.run(), 1);
+    EXPECT_NE(runner.error().find("s:1: screenshot: cannot write '" + blocked + "/\\x1b]0;z"),
+              std::string::npos)
+        << runner.error().substr(0, 300);
+    EXPECT_LT(runner.error().size(), 300u);
+
+    // A folder is not a script, nor is an unreadable name.
+    ScriptRunner folder(rt);
+    EXPECT_FALSE(folder.load(dir.file("")));
+    EXPECT_NE(folder.error().find("': it is a folder"), std::string::npos) << folder.error();
+}
+
+TEST_F(Script, TheClockStopsAtItsRangeWithTheLineThatWouldPassIt) {
+    // 100 years a line, 2^53 ms in all (about 2854 jumps of 100 years).
+    std::string script;
+    for (int i = 0; i < 3000; ++i) script += "advance-clock 3155760000\n";
+    ASSERT_TRUE(runner.parse(script, "s"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runner.run(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(runner.error().find("s:2855: advance-clock: the virtual clock cannot move past"),
+              std::string::npos)
+        << runner.error();
+    EXPECT_EQ(clock.millisSinceStart(), 2854LL * 3155760000000LL) << "the refused jump moved nothing";
+    EXPECT_THROW(runner.stepper().runFor(1e300), std::out_of_range);
+    EXPECT_EQ(clock.millisSinceStart(), 2854LL * 3155760000000LL);
 }
 
 TEST_F(Script, EveryBuiltInCommandParsesAndRuns) {

@@ -7,6 +7,7 @@
 #include "play/SlotSet.h"
 #include "play/StageRules.h"
 #include "play/TextTable.h"
+#include "support/RuleTable.h"
 
 namespace {
 
@@ -48,19 +49,8 @@ std::string rowText(const std::string& key, const RowSpec& r) {
     return line;
 }
 
-std::string header() {
-    std::string h = "番号\tパーツ名\t拒否andor";
-    for (int i = 0; i < 10; ++i) h += "\t隣接番号";
-    for (int i = 0; i < 5; ++i) h += "\t例外";
-    h += "\t使いまわし\t拒否andor";
-    for (int i = 0; i < 5; ++i) h += "\t拒否";
-    h += "\t拒否andor";
-    for (int i = 0; i < 5; ++i) h += "\t拒否";
-    return h + "\t優先度";
-}
-
 StageRules rulesOf(const std::vector<RowSpec>& rows) {
-    std::string text = header() + "\r\n1_0_1\tRoom" + std::string(30 * 2, ' ') + "\r\n";
+    std::string text = tests::ruleTableHeader() + "\r\n1_0_1\tRoom" + std::string(30 * 2, ' ') + "\r\n";
     for (std::size_t p = 1; p <= rows.size(); ++p)
         text += rowText("1_1_" + std::to_string(p), rows[p - 1]) + "\r\n";
     return StageRules::fromTable(TextTable::parse(text), 1, 1, static_cast<int>(rows.size()));
@@ -169,8 +159,8 @@ TEST(StageRulesTest, ReadsEveryColumnIntoItsField) {
 }
 
 TEST(StageRulesTest, MissingRowsAndShortRowsReadAsZero) {
-    const std::string text =
-        header() + "\n1_0_1\tRoom\n" + "1_1_1\tbase\t100\t2\t\t9\n";  // cut after column 3: the rest reads 0
+    const std::string text = tests::ruleTableHeader() + "\n1_0_1\tRoom\n" +
+                             "1_1_1\tbase\t100\t2\t\t9\n";  // cut after column 3: the rest reads 0
     const StageRules rules = StageRules::fromTable(TextTable::parse(text), 1, 1, 2);
     EXPECT_EQ(rules.rule(1).rule_no[0], 100);
     EXPECT_EQ(rules.rule(1).rule_no[1], 2);

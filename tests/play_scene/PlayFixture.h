@@ -18,6 +18,7 @@
 #include "app/SceneClass.h"
 #include "app/SoundMaster.h"
 #include "platform/input/InputDispatcher.h"
+#include "platform/media/SoundChannel.h"
 #include "play/CatchParts.h"
 #include "play/GameScene.h"
 #include "save/MyFileObject.h"
@@ -25,8 +26,9 @@
 class PlayFixture : public HubFixture {
   protected:
     // Effects whose starts are watched.
-    static inline const std::vector<std::string> kWatched = {"SE_PATI", "SE_OSENAI", "SE_BOIN", "SE_KATI",
-                                                             "SE_TUTI", "SE_BUTTON", "SE_SWICH"};
+    static inline const std::vector<std::string> kWatched = {
+        "SE_PATI",   "SE_OSENAI", "SE_BOIN",     "SE_KATI",   "SE_TUTI",
+        "SE_BUTTON", "SE_SWICH",  "SE_KIRAKIRA", "SE_HANABI", "SE_CRACK"};
 
     // Launches (unless running), unlocks stage w_s, lets `prepare` change the record, opens the
     // stage in the play scene and runs until its fade-in has ended.
@@ -69,9 +71,12 @@ class PlayFixture : public HubFixture {
         if (!main || !main->soundMaster) return;
         for (const auto& id : kWatched) {
             auto se = main->soundMaster->sm->getSE(id);
-            const void* ch = se ? se->channel().get() : nullptr;
+            const std::uint64_t ch = se && se->channel() ? se->channel()->id() : 0;
             auto& last = channels_[id];
-            if (ch && ch != last) played.push_back(id);
+            if (ch && ch != last) {
+                played.push_back(id);
+                playedAt.emplace_back(id, probe ? probe() : 0);
+            }
             last = ch;
         }
     }
@@ -144,7 +149,10 @@ class PlayFixture : public HubFixture {
     }
 
     std::vector<std::string> played;
+    // Each effect started with the value of `probe` at that moment (a clip's frame, say).
+    std::vector<std::pair<std::string, int>> playedAt;
+    std::function<int()> probe;
 
   private:
-    std::map<std::string, const void*> channels_;
+    std::map<std::string, std::uint64_t> channels_;  // the last channel seen per effect
 };

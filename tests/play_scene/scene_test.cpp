@@ -9,6 +9,7 @@
 #include "menus/TitleBackPop.h"
 #include "menus/TitleScene.h"
 #include "play/BackPop.h"
+#include "play/ClearMC.h"
 #include "play/ClearPop.h"
 #include "play/DogaPop.h"
 #include "play/MyScrollHorizontal.h"
@@ -320,6 +321,65 @@ TEST_F(PlaySceneTest, TheClearAndItsExits) {
     for (int p : {5, 1, 2, 3, 4, 6, 7}) place(p, p);
     EXPECT_EQ(game().clear_flg, 1);
     EXPECT_EQ(main->so->data["kagi_su"][1].toInt(), keys);
+}
+
+// The clear banner's sounds on their frames, the play buttons gone at its frame 27, the clear
+// pop-up opened in the 90th frame (3 s at 30 fps) in which the banner rests on its last frame.
+TEST_F(PlaySceneTest, ClearBannerFramesAndThePopUpsTiming) {
+    open(1, 1, [](Value& data) { emptyProgress(data, 1, 1); });
+    for (int p : {5, 1, 2, 3, 4, 6}) place(p, p);
+    const int star = main->so->data["clear_star"].toInt();
+    place(7, 7);
+    ASSERT_EQ(game().clear_flg, 1);
+    ASSERT_TRUE(game().clear_mc);
+    EXPECT_EQ(main->so->data["clear_star"].toInt(), star + 1);  // the difficulty of 1_1
+    auto banner = game().clear_mc;
+    probe = [banner] { return banner->currentFrame(); };
+    playedAt.clear();
+    int resting = 0;
+    bool buttonsGoneAt27 = false;
+    for (int i = 0; i < 400 && game().clear_flg == 1; ++i) {
+        step();
+        if (banner->currentFrame() == 27)
+            buttonsGoneAt27 = !game().back_btn->visible && !game().dogaBtn->visible &&
+                              !game().menu_mc->visible && !game().modoruBtn->visible;
+        if (banner->currentFrame() == banner->totalFrames()) ++resting;
+        if (banner->currentFrame() < 27) {
+            EXPECT_TRUE(game().back_btn->visible);
+        }
+    }
+    EXPECT_EQ(game().clear_flg, 2);
+    EXPECT_EQ(resting, 90);
+    EXPECT_TRUE(buttonsGoneAt27);
+    EXPECT_EQ(game().clear_pop->_is_stat(), 1);
+    std::vector<std::pair<std::string, int>> banners;
+    for (const auto& e : playedAt)
+        if (e.first != "SE_CRACK") banners.push_back(e);
+    EXPECT_EQ(banners, (std::vector<std::pair<std::string, int>>{
+                           {"SE_KIRAKIRA", 3}, {"SE_HANABI", 9}, {"SE_HANABI", 17}, {"SE_HANABI", 27}}));
+    EXPECT_EQ(playedCount("SE_CRACK"), 1);
+    // The counter, the name and the tray stay.
+    EXPECT_TRUE(game().nokori_txt->visible);
+    EXPECT_TRUE(game().container_smc->visible);
+}
+
+// The hidden stage-step buttons: next and previous stage across rooms, leaving like a reset.
+TEST_F(PlaySceneTest, HiddenStageStepButtons) {
+    struct Case {
+        int w, s, button, toW, toS;
+    };
+    for (const Case& c :
+         {Case{1, 5, 1, 2, 1}, Case{12, 5, 1, 1, 1}, Case{1, 1, 2, 12, 5}, Case{2, 1, 2, 1, 5}}) {
+        open(c.w, c.s);
+        EXPECT_FALSE(game().updown_btn_1->visible);
+        platform::Event e;
+        e.target = c.button == 1 ? game().updown_btn_1 : game().updown_btn_2;
+        game()._updown_btn(&e);
+        EXPECT_EQ(main->NEXT_WORLD, c.toW);
+        EXPECT_EQ(main->NEXT_STAGE, c.toS);
+        EXPECT_EQ(game().ido_flg, 2);
+        step();
+    }
 }
 
 // ------------------------------------------------------------------ menu, sound, back key

@@ -15,6 +15,7 @@
 
 #include "platform_app/RunProcess.h"
 #include "platform_app/TempDir.h"
+#include "support/BuildOrder.h"
 
 namespace {
 
@@ -45,25 +46,6 @@ std::map<std::string, Box> objects(const std::string& path) {
     };
     if (!tree.is_discarded()) walk(tree);
     return out;
-}
-
-// The build order of a stage: its parts by the hint priority of its rule table (column 31).
-std::vector<int> buildOrder(int w, int s) {
-    std::ifstream in(std::string(TH_SOURCE_DIR) + "/textfile/rinsetu_" + std::to_string(w) + ".txt");
-    std::string line;
-    std::vector<std::pair<int, int>> rows;
-    const std::string key = std::to_string(w) + "_" + std::to_string(s) + "_";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) != 0) continue;
-        std::vector<std::string> cells;
-        std::stringstream cs(line);
-        for (std::string c; std::getline(cs, c, '\t');) cells.push_back(c);
-        rows.push_back({std::stoi(cells.at(31)), std::stoi(line.substr(key.size()))});
-    }
-    std::sort(rows.begin(), rows.end());
-    std::vector<int> order;
-    for (const auto& r : rows) order.push_back(r.second);
-    return order;
 }
 
 class ScriptedRun : public ::testing::Test {
@@ -150,13 +132,24 @@ TEST_F(ScriptedRun, EveryPartOfStage1_1DraggedToItsSlot) {
         EXPECT_TRUE(after.at("parts_" + std::to_string(order[0])).visible);
         EXPECT_EQ(save()["back_data"][1][1][0].get<int>(), 0);
     }
+    const int keys = save()["kagi_su"][1].get<int>();
     placeAll(order);
     auto record = save();
     EXPECT_EQ(record["back_data"][1][1][0].get<int>(), 7);
     for (int p = 1; p <= 7; ++p) EXPECT_EQ(record["chudan_data"][1][1][p].get<int>(), p);
     EXPECT_EQ(record["clear_data"][1][1].get<int>(), 3);
+    // The first clear earns one key of the kind in column 8 of 1_1's row: kind 1.
+    EXPECT_EQ(record["kagi_su"][1].get<int>(), keys + 1);
     auto t = tree();
     for (int k = 1; k <= 7; ++k) EXPECT_FALSE(t.at("parts_" + std::to_string(k)).visible);
+    // Played again from an empty tray and cleared again: no further key.
+    script += "frames 200\nplay 1 1\nframes 120\n";
+    EXPECT_EQ(save()["back_data"][1][1][0].get<int>(), 0);
+    placeAll(order);
+    record = save();
+    EXPECT_EQ(record["back_data"][1][1][0].get<int>(), 7);
+    EXPECT_EQ(record["clear_data"][1][1].get<int>(), 3);
+    EXPECT_EQ(record["kagi_su"][1].get<int>(), keys + 1);
 }
 
 // Stage 1_3: with the lid (7) on the tank, the gravel (3) is refused by its slot: it flies in,

@@ -9,6 +9,12 @@
 namespace platform {
 namespace {
 
+// Refuses a move of `ms` from `now` past the stepper's range (before anything moves).
+void checkRange(double now, double ms) {
+    if (!(ms <= FrameStepper::kMaxMillis - now))
+        throw std::out_of_range("the virtual clock cannot move past 2^53 ms since start");
+}
+
 VirtualClock& requireVirtualClock(Runtime& runtime) {
     VirtualClock* c = runtime.virtualClock();
     if (c == nullptr) throw std::invalid_argument("FrameStepper needs a runtime with a VirtualClock");
@@ -65,6 +71,7 @@ void FrameStepper::frame() {
 void FrameStepper::runFor(double ms) {
     if (!(ms > 0)) return;
     catchUp();
+    checkRange(now_, ms);
     const double end = now_ + ms;
     while (lastFrame_ + frameInterval() <= end + 1e-7) {
         frame();
@@ -77,6 +84,7 @@ void FrameStepper::runFor(double ms) {
 void FrameStepper::jump(double ms) {
     if (!(ms > 0)) return;
     catchUp();
+    checkRange(now_, ms);
     now_ += ms;
     lastFrame_ += ms;
     syncClock();

@@ -25,6 +25,10 @@ class FrameStepper {
     void runFor(double ms);
     // Moves both clock readings and the frame grid by `ms` without running anything.
     void jump(double ms);
+    // runFor() and jump() throw std::out_of_range, and move nothing, when the time would pass
+    // kMaxMillis since start (2^53 ms, about 285 000 years: beyond it a double no longer counts
+    // whole milliseconds).
+    static constexpr double kMaxMillis = 9007199254740992.0;
 
     // Called after every tick that frame() runs, with the frame's number (framesRun()) and the
     // tick's wall-clock milliseconds (the harness's frame-time report).

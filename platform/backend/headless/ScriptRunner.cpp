@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/app/Runtime.h"
+#include "platform/core/Printable.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/TextField.h"
 #include "platform/render/Renderer.h"
@@ -21,20 +24,40 @@ namespace {
 using Phase = ScriptRunner::Phase;
 using ArgType = ScriptRunner::ArgType;
 
-bool parseInteger(const std::string& s, long long& out) {
+// How a token failed to read as a number.
+enum class Reading { Ok, Malformed, OutOfRange };
+
+Reading parseInteger(const std::string& s, long long& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
     auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e && b != e;
+    if (p != e || b == e) return Reading::Malformed;
+    if (ec == std::errc::result_out_of_range) {
+        out = *b == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        return Reading::OutOfRange;
+    }
+    return ec == std::errc() ? Reading::Ok : Reading::Malformed;
 }
 
-bool parseNumber(const std::string& s, double& out) {
+Reading parseNumber(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
     auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e && b != e && std::isfinite(out);
+    if (p != e || b == e) return Reading::Malformed;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large for a double (1e400) is out of range; far too small (1e-400) reads as 0.
+        double v = std::strtod(std::string(b, e).c_str(), nullptr);
+        bool huge = std::isinf(v);
+        out = huge ? v : 0.0;
+        return huge ? Reading::OutOfRange : Reading::Ok;
+    }
+    return ec == std::errc() && std::isfinite(out) ? Reading::Ok : Reading::Malformed;
+}
+
+bool isWhole(ArgType t) {
+    return t == ArgType::Count || t == ArgType::Steps || t == ArgType::Integer;
 }
 
 std::string describe(ArgType t) {
@@ -48,11 +71,49 @@ std::string describe(ArgType t) {
         case ArgType::Number:
             return "a number";
         case ArgType::NonNegative:
+        case ArgType::Millis:
+        case ArgType::Seconds:
             return "a number >= 0";
         case ArgType::Path:
             return "a file name";
     }
     return "a value";
+}
+
+// The range a run can carry out. A frame runs at most once a millisecond (the stage's top frame
+// rate is 1000), so `ms` shares the frame count's bound; coordinates stay well inside int.
+struct Range {
+    double min, max;
+    const char* note;  // after the bound in a message
+};
+Range rangeOf(ArgType t) {
+    constexpr double kSteps = 10'000'000;
+    constexpr double kMagnitude = 1'000'000'000;
+    constexpr double kHundredYears = 100 * 365.25 * 86'400;
+    switch (t) {
+        case ArgType::Count:
+            return {0, kSteps, ""};
+        case ArgType::Steps:
+            return {1, kSteps, ""};
+        case ArgType::Integer:
+        case ArgType::Number:
+            return {-kMagnitude, kMagnitude, ""};
+        case ArgType::NonNegative:
+            return {0, kMagnitude, ""};
+        case ArgType::Millis:
+            return {0, kSteps, ""};
+        case ArgType::Seconds:
+            return {0, kHundredYears, " (100 years)"};
+        case ArgType::Path:
+            break;
+    }
+    return {0, 0, ""};
+}
+
+std::string bound(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", v);
+    return text;
 }
 
 std::string signature(const std::string& name, const std::vector<ScriptRunner::Param>& params) {
@@ -103,7 +164,7 @@ std::map<std::string, ScriptRunner::Entry>& ScriptRunner::registry() {
         const Param X{"X", ArgType::Number}, Y{"Y", ArgType::Number};
         m["frames"] = {{{"N", ArgType::Count}},
                        [](ScriptRunner& r, const Args& a) { r.runFrames(a.integer(0)); }};
-        m["ms"] = {{{"N", ArgType::NonNegative}},
+        m["ms"] = {{{"N", ArgType::Millis}},
                    [](ScriptRunner& r, const Args& a) { r.stepper().runFor(a.number(0)); }};
         auto pointer = [](Phase phase) {
             return [phase](ScriptRunner& r, const Args& a) {
@@ -187,7 +248,7 @@ std::map<std::string, ScriptRunner::Entry>& ScriptRunner::registry() {
                          app.exiting();
                          app.exit(0);
                      }};
-        m["advance-clock"] = {{{"SECONDS", ArgType::NonNegative}},
+        m["advance-clock"] = {{{"SECONDS", ArgType::Seconds}},
                               [](ScriptRunner& r, const Args& a) { r.stepper().jump(a.number(0) * 1000.0); }};
         m["screenshot"] = {
             {{"PATH", ArgType::Path}}, [](ScriptRunner& r, const Args& a) {
@@ -195,11 +256,11 @@ std::map<std::string, ScriptRunner::Entry>& ScriptRunner::registry() {
                 auto picture =
                     Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight(), 0x000000);
                 if (!picture || !ensureParentFolder(path) || !Renderer::savePng(*picture, path))
-                    r.fail("screenshot: cannot write '" + path + "'");
+                    r.fail("screenshot: cannot write '" + printableToken(path) + "'");
             }};
         m["frame-times"] = {{{"PATH", ArgType::Path}}, [](ScriptRunner& r, const Args& a) {
                                 if (!r.startFrameTimes(a.text(0)))
-                                    r.fail("frame-times: cannot write '" + a.text(0) + "'");
+                                    r.fail("frame-times: cannot write '" + printableToken(a.text(0)) + "'");
                             }};
         m["dump-tree"] = {{{"PATH", ArgType::Path}}, [](ScriptRunner& r, const Args& a) {
                               const std::string& path = a.text(0);
@@ -209,7 +270,7 @@ std::map<std::string, ScriptRunner::Entry>& ScriptRunner::registry() {
                               if (ensureParentFolder(path))
                                   out.open(path, std::ios::binary | std::ios::trunc);
                               if (out) out << text;
-                              if (!out) r.fail("dump-tree: cannot write '" + path + "'");
+                              if (!out) r.fail("dump-tree: cannot write '" + printableToken(path) + "'");
                           }};
         return m;
     }();
@@ -274,13 +335,18 @@ ScriptRunner::ScriptRunner(Runtime& runtime) : runtime_(runtime), stepper_(runti
 }
 
 bool ScriptRunner::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error_ = "cannot read script '" + path + "'";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error_ = "cannot read script '" + printableToken(path) + "': it is a folder";
         return false;
     }
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
-    text << in.rdbuf();
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        error_ = "cannot read script '" + printableToken(path) + "'";
+        return false;
+    }
     return parse(text.str(), path);
 }
 
@@ -292,7 +358,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& sourceName)
     std::string raw;
     int lineNo = 0;
     auto refuse = [&](const std::string& message) {
-        error_ = sourceName + ":" + std::to_string(lineNo) + ": " + message;
+        error_ = escapeControls(sourceName) + ":" + std::to_string(lineNo) + ": " + message;
         commands_.clear();
         return false;
     };
@@ -317,7 +383,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& sourceName)
         if (tokens.empty()) continue;
         const std::string& name = tokens[0].second;
         auto it = registry().find(name);
-        if (it == registry().end()) return refuse("unknown command '" + name + "'");
+        if (it == registry().end()) return refuse("unknown command '" + printableToken(name) + "'");
         const auto& params = it->second.params;
         Command cmd{name, {}, lineNo};
         std::size_t given = tokens.size() - 1;
@@ -333,18 +399,24 @@ bool ScriptRunner::parse(const std::string& text, const std::string& sourceName)
             if (p.type == ArgType::Path) {
                 value = raw.substr(tokens[k + 1].first);
                 while (!value.empty() && isSpace(value.back())) value.pop_back();
-            } else if (p.type == ArgType::Number || p.type == ArgType::NonNegative) {
-                if (!parseNumber(value, number) || (p.type == ArgType::NonNegative && number < 0))
-                    return refuse("'" + name + "': " + p.name + " must be " + describe(p.type) + ", got '" +
-                                  value + "'");
             } else {
-                long long n = 0;
-                bool ok = parseInteger(value, n) && (p.type == ArgType::Integer || n >= 0) &&
-                          (p.type != ArgType::Steps || n >= 1) && n <= 1000000000LL && n >= -1000000000LL;
-                if (!ok)
-                    return refuse("'" + name + "': " + p.name + " must be " + describe(p.type) + ", got '" +
-                                  value + "'");
-                number = static_cast<double>(n);
+                const std::string got = ", got '" + printableToken(value) + "'";
+                const std::string what = "'" + name + "': " + p.name + " must be ";
+                Reading reading = Reading::Ok;
+                if (isWhole(p.type)) {
+                    long long n = 0;
+                    reading = parseInteger(value, n);
+                    number = static_cast<double>(n);
+                } else {
+                    reading = parseNumber(value, number);
+                }
+                Range range = rangeOf(p.type);
+                // A malformed token, or one below a lower bound of 0 or 1, is told by its kind.
+                if (reading == Reading::Malformed || (number < range.min && range.min >= 0))
+                    return refuse(what + describe(p.type) + got);
+                if (number < range.min) return refuse(what + "at least " + bound(range.min) + got);
+                if (number > range.max)
+                    return refuse(what + "at most " + bound(range.max) + range.note + got);
             }
             cmd.args.texts_.push_back(value);
             cmd.args.numbers_.push_back(number);
@@ -361,7 +433,7 @@ bool ScriptRunner::stopped() const {
 void ScriptRunner::fail(const std::string& message) {
     if (failed_) return;
     failed_ = true;
-    error_ = source_ + ":" + std::to_string(line_) + ": " + message;
+    error_ = escapeControls(source_) + ":" + std::to_string(line_) + ": " + printableMessage(message);
 }
 
 void ScriptRunner::runFrames(long long n) {
@@ -403,8 +475,9 @@ int ScriptRunner::run() {
         }
         if (runtime_.application().exitRequested()) {
             int code = runtime_.application().exitCode();
-            std::printf("%s:%d: the application exited with code %d after %llu frames\n", source_.c_str(),
-                        line_, code, static_cast<unsigned long long>(stepper_.framesRun()));
+            std::printf("%s:%d: the application exited with code %d after %llu frames\n",
+                        escapeControls(source_).c_str(), line_, code,
+                        static_cast<unsigned long long>(stepper_.framesRun()));
             std::fflush(stdout);
             return code;
         }

@@ -21,10 +21,14 @@ class Runtime;
 // A script is one command per line; blank lines and lines starting with '#' are ignored, and a
 // '#' after whitespace starts a comment. The whole script is checked before anything runs: an
 // unknown command or a malformed argument is refused as "FILE:LINE: message" (exit status 2).
+// Numbers must lie in a range that a run can carry out: counts of frames and steps at most
+// 10 000 000 a line, `ms` at most 10 000 000 (one frame a millisecond at the top frame rate),
+// clock jumps at most 100 years, coordinates within +-1 000 000 000. Tokens quoted in messages
+// have their control bytes escaped and are cut after 80 characters.
 // Coordinates are design (stage) coordinates. Frames run on the virtual clock, 1000/fps ms apart.
 //
 //   frames N                    run N frames
-//   ms N                        let N ms pass, running the frames that fall due
+//   ms N                        let N ms pass (N a number >= 0), running the frames that fall due
 //   down X Y | move X Y | up X Y  primary touch (touch id 0, touch events when the stage's
 //                               touch-point mode is on) and pointer event, then one frame
 //   tap X Y                     down, one frame, up, one frame
@@ -52,12 +56,14 @@ class Runtime;
 class ScriptRunner {
   public:
     enum class ArgType {
-        Count,        // integer >= 0
-        Steps,        // integer >= 1
-        Integer,      // any integer
-        Number,       // finite number
-        NonNegative,  // finite number >= 0
+        Count,        // integer 0 .. 10^7 (frames, ids, codes)
+        Steps,        // integer 1 .. 10^7
+        Integer,      // integer -10^9 .. 10^9
+        Number,       // number -10^9 .. 10^9
+        NonNegative,  // number 0 .. 10^9
         Path,         // the rest of the line (must be last)
+        Millis,       // number of milliseconds 0 .. 10^7
+        Seconds,      // number of seconds 0 .. 100 years (3 155 760 000)
     };
     struct Param {
         std::string name;  // shown in messages ("X", "PATH")

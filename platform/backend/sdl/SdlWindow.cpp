@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/app/Runtime.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/BitmapData.h"
 #include "platform/input/Keyboard.h"
@@ -131,11 +132,8 @@ bool SdlWindow::ensureTarget() {
 
 void SdlWindow::present(bool capture) {
     if (!ensureTarget()) return;
-    try {
-        Renderer::renderStageInto(runtime_.stage(), surface_.get(), config_.background);
-    } catch (const std::exception& e) {
-        log(std::string("window: rendering failed: ") + e.what());
-    }
+    guarded("window: rendering",
+            [&] { Renderer::renderStageInto(runtime_.stage(), surface_.get(), config_.background); });
     cairo_surface_flush(surface_.get());
     // cairo's ARGB32 is a native-endian 0xAARRGGBB word, the layout of SDL's ARGB8888.
     SDL_UpdateTexture(texture_.get(), nullptr, cairo_image_surface_get_data(surface_.get()),

@@ -4,15 +4,15 @@
 
 #include <cmath>
 
-#include "TempAssets.h"
+#include "app/StageBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Shape.h"
 #include "platform/library/CairoPixels.h"
 #include "platform/library/Library.h"
-#include "platform/library/StageBuilder.h"
 #include "platform/render/Renderer.h"
+#include "platform_library/TempAssets.h"
 
 using namespace platform;
 
@@ -52,8 +52,8 @@ class DrawnStages : public ::testing::TestWithParam<StageCase> {
 
 TEST_P(DrawnStages, PartsAreWholePixelPicturesCentredOnTheirSlots) {
     const auto& c = GetParam();
-    auto art = lib.stages().stage(c.world, c.stage);
-    ASSERT_TRUE(art) << lib.stages().error(c.world, c.stage);
+    auto art = StageBuilder::of(lib).stage(c.world, c.stage);
+    ASSERT_TRUE(art) << StageBuilder::of(lib).error(c.world, c.stage);
     EXPECT_TRUE(art->warnings().empty()) << art->warnings()[0];
     ASSERT_EQ(art->partCount(), c.parts);
     auto outline = lib.createClip("anser_" + key(c));
@@ -92,7 +92,7 @@ TEST_P(DrawnStages, PartsAreWholePixelPicturesCentredOnTheirSlots) {
 // reaches past the part.
 TEST_P(DrawnStages, APartDroppedOnItsSlotCoversItsShadowExactly) {
     const auto& c = GetParam();
-    auto art = lib.stages().stage(c.world, c.stage);
+    auto art = StageBuilder::of(lib).stage(c.world, c.stage);
     ASSERT_TRUE(art);
     for (int p = 1; p <= c.parts; ++p) {
         SCOPED_TRACE("part " + std::to_string(p));
@@ -243,7 +243,7 @@ TEST(StageRooms, ARoomsBoxesBuiltTogetherAreTheOnesBuiltAlone) {
             boxes.push_back(together.bitmap("hako_1_" + std::to_string(s) + "_" + std::to_string(n)));
         for (int s = 1; s <= 5; ++s) {
             Library alone;
-            auto one = alone.stages().stage(1, s);
+            auto one = StageBuilder::of(alone).stage(1, s);
             ASSERT_TRUE(one);
             ASSERT_TRUE(boxes[std::size_t(s - 1)]);
             EXPECT_EQ(one->box(n)->pixels(), boxes[std::size_t(s - 1)]->pixels()) << "stage 1_" << s;
@@ -253,10 +253,10 @@ TEST(StageRooms, ARoomsBoxesBuiltTogetherAreTheOnesBuiltAlone) {
     auto view = together.bitmap("view_2_3_1");
     Library alone;
     ASSERT_TRUE(view);
-    EXPECT_EQ(alone.stages().stage(2, 3)->view(1)->pixels(), view->pixels());
+    EXPECT_EQ(StageBuilder::of(alone).stage(2, 3)->view(1)->pixels(), view->pixels());
     auto strip = together.createClip("runner_2_4");
     ASSERT_TRUE(strip);
-    EXPECT_EQ(strip->numChildren(), 1 + together.stages().stage(2, 4)->partCount());
+    EXPECT_EQ(strip->numChildren(), 1 + StageBuilder::of(together).stage(2, 4)->partCount());
 }
 
 TEST(StageNames, ParseOnlyPlainDecimalNames) {
@@ -310,8 +310,8 @@ TEST_F(DrawingConvention, FractionalDrawingsGetWholePixelSlotsAndReusedImagesAre
 <g id="backdrop"><rect x="-200" y="-300" width="400" height="300" fill="#eeeeee"/></g>)svg",
                                             R"(data-tray-order="3 1 2")"));
     Library lib(assets.dir());
-    auto art = lib.stages().stage(2, 1);
-    ASSERT_TRUE(art) << lib.stages().error(2, 1);
+    auto art = StageBuilder::of(lib).stage(2, 1);
+    ASSERT_TRUE(art) << StageBuilder::of(lib).error(2, 1);
     EXPECT_EQ(art->partCount(), 3);
     EXPECT_EQ(art->stackOrder(), (std::vector<int>{2, 1, 3}));  // document order
     EXPECT_EQ(art->trayOrder(), (std::vector<int>{3, 1, 2}));
@@ -371,7 +371,8 @@ TEST_F(DrawingConvention, BrokenDrawingsGiveNoSymbolsAndSayWhy) {
         EXPECT_FALSE(lib.has("anser_" + k));
         EXPECT_FALSE(lib.createClip("runner_" + k));
         EXPECT_FALSE(lib.bitmap("parts_" + k + "_1"));
-        EXPECT_NE(lib.stages().error(4, s).find(c.error), std::string::npos) << lib.stages().error(4, s);
+        EXPECT_NE(StageBuilder::of(lib).error(4, s).find(c.error), std::string::npos)
+            << StageBuilder::of(lib).error(4, s);
         ++s;
     }
 }
@@ -381,19 +382,19 @@ TEST_F(DrawingConvention, StagesAreBuiltOnlyWhenOneOfTheirNamesIsAskedFor) {
                  stageSvg("<g id=\"part_1\"><rect x=\"0\" y=\"-9\" width=\"9\" height=\"9\"/></g>"));
     assets.write("stages/5_2.svg", stageSvg("<g id=\"wrong\"/>"));
     Library lib(assets.dir());
-    EXPECT_EQ(lib.stages().drawnStages(), (std::vector<std::pair<int, int>>{{5, 1}, {5, 2}}));
+    EXPECT_EQ(StageBuilder::of(lib).drawnStages(), (std::vector<std::pair<int, int>>{{5, 1}, {5, 2}}));
     EXPECT_TRUE(lib.has("parts_5_1_1"));
-    EXPECT_EQ(lib.stages().error(5, 2), "");  // not tried yet
+    EXPECT_EQ(StageBuilder::of(lib).error(5, 2), "");  // not tried yet
     for (const auto& l : logLines) EXPECT_EQ(l.find("5_2"), std::string::npos) << l;
     EXPECT_FALSE(lib.has("anser_5_2"));
-    EXPECT_NE(lib.stages().error(5, 2), "");
+    EXPECT_NE(StageBuilder::of(lib).error(5, 2), "");
 }
 
 TEST_F(DrawingConvention, ObjectsReachingBelowTheStandingLineAreFlagged) {
     assets.write("stages/6_1.svg",
                  stageSvg("<g id=\"part_1\"><rect x=\"0\" y=\"-9\" width=\"9\" height=\"20\"/></g>"));
     Library lib(assets.dir());
-    auto art = lib.stages().stage(6, 1);
+    auto art = StageBuilder::of(lib).stage(6, 1);
     ASSERT_TRUE(art);
     ASSERT_EQ(art->warnings().size(), 1u);
     EXPECT_NE(art->warnings()[0].find("below its standing line"), std::string::npos);

@@ -6,10 +6,10 @@
 
 #include <iostream>
 
-#include "TempAssets.h"
+#include "app/StageBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/library/Library.h"
-#include "platform/library/StageBuilder.h"
+#include "platform_library/TempAssets.h"
 
 using namespace platform;
 
@@ -159,8 +159,8 @@ TEST(CatalogueChecker, PresenceCheckLooksNamesUp) {
     ASSERT_TRUE(catalogue) << error;
     const auto failures = catalogue->checkPresence(lib);
     EXPECT_EQ(failures, (std::vector<std::string>{"Absent: missing", "Panel: is not a bitmap",
-                                                  lib.stages().drawingPath(1, 1) + ": missing",
-                                                  lib.stages().drawingPath(1, 2) + ": missing"}));
+                                                  StageBuilder::of(lib).drawingPath(1, 1) + ": missing",
+                                                  StageBuilder::of(lib).drawingPath(1, 2) + ": missing"}));
 }
 
 TEST(CatalogueChecker, RejectsMalformedCatalogues) {

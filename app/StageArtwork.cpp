@@ -1,23 +1,24 @@
-#include "platform/library/StageArtwork.h"
+#include "app/StageArtwork.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "app/BoxPainter.h"
+#include "app/StageBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DrawingView.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
-#include "platform/library/BoxPainter.h"
 #include "platform/library/CairoPixels.h"
-#include "platform/library/StageBuilder.h"
 #include "platform/library/SvgDrawing.h"
 #include "platform/library/SvgOutline.h"
 #include "platform/library/TimelineCompiler.h"
 #include "platform/render/BandRenderer.h"
 
-namespace platform {
+using namespace platform;
+
 namespace {
 
 // Empty-slot shadow: fill inside, a darker rim along the edge.
@@ -580,5 +581,3 @@ std::vector<std::string> StageArtwork::names() const {
     for (int b = 1; b <= 2; ++b) out.push_back("hako_" + k + "_" + std::to_string(b));
     return out;
 }
-
-}  // namespace platform

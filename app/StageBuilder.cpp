@@ -1,12 +1,12 @@
-#include "platform/library/StageBuilder.h"
+#include "app/StageBuilder.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/library/Library.h"
 #include "platform/render/BandRenderer.h"
 
-namespace platform {
 namespace {
 
 std::vector<std::string> splitUnderscore(const std::string& s) {
@@ -75,10 +75,12 @@ std::shared_ptr<StageArtwork> StageBuilder::stage(int world, int stage) {
     std::shared_ptr<StageArtwork> art;
     if (hasDrawing(world, stage)) {
         std::string error;
-        art = StageArtwork::build(SvgDocument::fromFile(drawingPath(world, stage)), world, stage, error);
+        art = StageArtwork::build(platform::SvgDocument::fromFile(drawingPath(world, stage)), world, stage,
+                                  error);
         if (!art) {
             errors_[key] = error;
-            log("library: stage " + std::to_string(world) + "_" + std::to_string(stage) + ": " + error);
+            platform::log("library: stage " + std::to_string(world) + "_" + std::to_string(stage) + ": " +
+                          error);
         }
     }
     built_[key] = art;
@@ -97,18 +99,18 @@ void StageBuilder::prefetch(int world, const std::function<void(StageArtwork&)>&
         std::string error;
     };
     std::vector<Result> results(todo.size());
-    BandRenderer::parallelFor(int(todo.size()), [&](int i) {
+    platform::BandRenderer::parallelFor(int(todo.size()), [&](int i) {
         Result& r = results[std::size_t(i)];
-        r.art = StageArtwork::build(SvgDocument::fromFile(drawingPath(world, todo[std::size_t(i)])), world,
-                                    todo[std::size_t(i)], r.error);
+        r.art = StageArtwork::build(platform::SvgDocument::fromFile(drawingPath(world, todo[std::size_t(i)])),
+                                    world, todo[std::size_t(i)], r.error);
         if (r.art && also) also(*r.art);
     });
     for (std::size_t i = 0; i < todo.size(); ++i) {
         auto key = std::make_pair(world, todo[i]);
         if (!results[i].art) {
             errors_[key] = results[i].error;
-            log("library: stage " + std::to_string(world) + "_" + std::to_string(todo[i]) + ": " +
-                results[i].error);
+            platform::log("library: stage " + std::to_string(world) + "_" + std::to_string(todo[i]) + ": " +
+                          results[i].error);
         }
         built_[key] = results[i].art;
     }
@@ -134,4 +136,83 @@ std::vector<std::pair<int, int>> StageBuilder::drawnStages() const {
     return out;
 }
 
-}  // namespace platform
+const std::vector<std::string>& StageBuilder::prefixes() {
+    static const std::vector<std::string> list = {"parts_", "anser_", "runner_", "clear_", "view_", "hako_"};
+    return list;
+}
+
+void StageBuilder::registerDefault() {
+    static const bool registered = [] {
+        platform::Library::addDefaultSymbolSource(prefixes(), [](const std::string& assetsDir) {
+            return std::make_shared<StageBuilder>(assetsDir + "/stages");
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
+StageBuilder& StageBuilder::of(platform::Library& library) {
+    if (auto builder = library.findSymbolSource<StageBuilder>()) return *builder;
+    auto builder = std::make_shared<StageBuilder>(library.assetsDir() + "/stages");
+    library.addSymbolSource(prefixes(), builder);
+    return *builder;
+}
+
+bool StageBuilder::claims(const std::string& name) const {
+    return parseName(name).has_value();
+}
+
+platform::SymbolKind StageBuilder::kind(const std::string& name) {
+    auto n = parseName(name);
+    if (!n) return platform::SymbolKind::None;
+    auto art = stage(n->world, n->stage);
+    if (!art) return platform::SymbolKind::None;
+    using K = Name::Kind;
+    switch (n->kind) {
+        case K::Part:
+            if (n->number < 1 || n->number > art->partCount()) return platform::SymbolKind::None;
+            return platform::SymbolKind::Bitmap;
+        case K::View:
+            return n->number >= 1 && n->number <= 3 ? platform::SymbolKind::Bitmap
+                                                    : platform::SymbolKind::None;
+        case K::Box:
+            return n->number >= 1 && n->number <= 2 ? platform::SymbolKind::Bitmap
+                                                    : platform::SymbolKind::None;
+        default:
+            return platform::SymbolKind::Clip;
+    }
+}
+
+std::shared_ptr<const platform::ClipSymbol> StageBuilder::clip(const std::string& name) {
+    auto n = parseName(name);
+    auto art = n ? stage(n->world, n->stage) : nullptr;
+    return art ? art->clip(name) : nullptr;
+}
+
+std::shared_ptr<platform::BitmapData> StageBuilder::bitmap(const std::string& name) {
+    auto n = parseName(name);
+    if (n && (n->kind == Name::Kind::Box || n->kind == Name::Kind::View)) {
+        // A stage box or house-view picture: screens show a whole room of them at once, so the
+        // room's other stages are built (with the same picture) alongside.
+        const Name::Kind kind = n->kind;
+        const int number = n->number;
+        prefetch(n->world, [kind, number](StageArtwork& art) {
+            if (kind == Name::Kind::Box)
+                art.box(number);
+            else
+                art.view(number);
+        });
+    }
+    auto art = n ? stage(n->world, n->stage) : nullptr;
+    return art ? art->bitmap(name) : nullptr;
+}
+
+std::string StageBuilder::sourceFile(const std::string& name) const {
+    auto n = parseName(name);
+    return n ? drawingPath(n->world, n->stage) : std::string();
+}
+
+bool StageBuilder::hasSourceFile(const std::string& name) const {
+    auto n = parseName(name);
+    return n && hasDrawing(n->world, n->stage);
+}

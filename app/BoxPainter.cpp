@@ -1,4 +1,4 @@
-#include "platform/library/BoxPainter.h"
+#include "app/BoxPainter.h"
 
 #include <cairo.h>
 
@@ -6,7 +6,8 @@
 
 #include "platform/library/CairoPixels.h"
 
-namespace platform {
+using namespace platform;
+
 namespace {
 
 void rgb(cairo_t* cr, std::uint32_t c, double a = 1) {
@@ -126,5 +127,3 @@ std::shared_ptr<BitmapData> BoxPainter::box(const BitmapData& object, bool unloc
 std::shared_ptr<BitmapData> BoxPainter::view(const BitmapData& object, bool open, int width, int height) {
     return paint(object, open, open, width, height);
 }
-
-}  // namespace platform

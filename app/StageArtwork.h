@@ -10,8 +10,6 @@
 #include "platform/library/ClipSymbol.h"
 #include "platform/library/SvgDocument.h"
 
-namespace platform {
-
 // Every per-stage symbol of one stage, derived from its drawing assets/stages/<w>_<s>.svg.
 //
 // Drawing convention (assets/stages/README.md has the author's version):
@@ -52,8 +50,8 @@ class StageArtwork {
     static constexpr int kViewW = 228, kViewH = 172, kBoxW = 104, kBoxH = 92;
 
     // Null and `error` when the drawing has no usable parts.
-    static std::shared_ptr<StageArtwork> build(const std::shared_ptr<const SvgDocument>& drawing, int world,
-                                               int stage, std::string& error);
+    static std::shared_ptr<StageArtwork> build(const std::shared_ptr<const platform::SvgDocument>& drawing,
+                                               int world, int stage, std::string& error);
 
     int world() const { return world_; }
     int stage() const { return stage_; }
@@ -62,44 +60,44 @@ class StageArtwork {
     const std::vector<std::string>& warnings() const { return warnings_; }
 
     // Part p, 1..N (null / zero outside).
-    std::shared_ptr<BitmapData> partBitmap(int p) const;
+    std::shared_ptr<platform::BitmapData> partBitmap(int p) const;
     // Slot centre of part p in the object's coordinates.
-    Point slotCenter(int p) const;
+    platform::Point slotCenter(int p) const;
     // The part whose image part p shows (p itself unless data-img says otherwise).
     int imageOf(int p) const;
     // Part numbers back to front.
     const std::vector<int>& stackOrder() const { return stack_; }
     const std::vector<int>& trayOrder() const { return tray_; }
     // Bounds of the finished object (parts only) in the object's coordinates.
-    Rectangle objectBounds() const { return objectBounds_; }
+    platform::Rectangle objectBounds() const { return objectBounds_; }
 
     // Built symbols by name ("parts_1_2_3", "anser_1_2", "view_1_2_3", ...); null when the name is
     // not one of this stage's.
-    std::shared_ptr<BitmapData> bitmap(const std::string& name);
-    std::shared_ptr<const ClipSymbol> clip(const std::string& name);
+    std::shared_ptr<platform::BitmapData> bitmap(const std::string& name);
+    std::shared_ptr<const platform::ClipSymbol> clip(const std::string& name);
     std::vector<std::string> names() const;
 
-    std::shared_ptr<const ClipSymbol> outline() const { return outline_; }
-    std::shared_ptr<const ClipSymbol> strip() const { return strip_; }
-    std::shared_ptr<const ClipSymbol> finished() const { return finished_; }
-    std::shared_ptr<BitmapData> view(int n);
-    std::shared_ptr<BitmapData> box(int n);
+    std::shared_ptr<const platform::ClipSymbol> outline() const { return outline_; }
+    std::shared_ptr<const platform::ClipSymbol> strip() const { return strip_; }
+    std::shared_ptr<const platform::ClipSymbol> finished() const { return finished_; }
+    std::shared_ptr<platform::BitmapData> view(int n);
+    std::shared_ptr<platform::BitmapData> box(int n);
 
   private:
     struct Part {
         int number = 0;
         int image = 0;  // the part whose pixels it shows
         std::string anim;
-        Rectangle rect;  // whole-pixel rectangle of its bitmap in object coordinates
-        SvgDocument::Recording recording;
-        std::shared_ptr<BitmapData> bitmap, shadow, tray;  // made when first needed
+        platform::Rectangle rect;  // whole-pixel rectangle of its bitmap in object coordinates
+        platform::SvgDocument::Recording recording;
+        std::shared_ptr<platform::BitmapData> bitmap, shadow, tray;  // made when first needed
     };
 
     void buildOutline();
     void buildStrip();
-    void buildFinished(const std::shared_ptr<const SvgDocument>& drawing);
-    std::shared_ptr<BitmapData> stillImage();
-    std::shared_ptr<BitmapData> paintStill() const;
+    void buildFinished(const std::shared_ptr<const platform::SvgDocument>& drawing);
+    std::shared_ptr<platform::BitmapData> stillImage();
+    std::shared_ptr<platform::BitmapData> paintStill() const;
     // Makes the deferred shadows and tray images (first asked for with the outline or the strip).
     void makeTrayImages();
     std::string key() const { return std::to_string(world_) + "_" + std::to_string(stage_); }
@@ -107,11 +105,9 @@ class StageArtwork {
     int world_ = 0, stage_ = 0;
     std::vector<Part> parts_;  // index p - 1
     std::vector<int> stack_, tray_;
-    Rectangle objectBounds_;
+    platform::Rectangle objectBounds_;
     std::vector<std::string> warnings_;
-    std::shared_ptr<const ClipSymbol> outline_, strip_, finished_;
-    std::map<int, std::shared_ptr<BitmapData>> views_, boxes_;
+    std::shared_ptr<const platform::ClipSymbol> outline_, strip_, finished_;
+    std::map<int, std::shared_ptr<platform::BitmapData>> views_, boxes_;
     bool trayImagesMade_ = false;
 };
-
-}  // namespace platform

@@ -7,17 +7,31 @@
 #include <utility>
 #include <vector>
 
-#include "platform/library/StageArtwork.h"
+#include "app/StageArtwork.h"
+#include "platform/library/SymbolSource.h"
 
 namespace platform {
+class Library;
+}
 
 // Finds and builds the per-stage symbols: a name such as "parts_3_5_12", "anser_3_5",
 // "runner_3_5", "clear_3_5", "view_3_5_2" or "hako_3_5_1" (plain decimals, no leading zeros)
 // belongs to stage (3, 5), whose drawing is <stagesDir>/3_5.svg. A stage is built on the first
 // lookup of any of its names and kept (see StageArtwork for the drawing convention and what is
 // built).
-class StageBuilder {
+//
+// The builder is the artwork library's symbol source for these names: every library of the game
+// gets one on its assets folder's stages/ (registerDefault(), run when the game's code is loaded).
+class StageBuilder : public platform::SymbolSource {
   public:
+    // The name prefixes the builder is registered under.
+    static const std::vector<std::string>& prefixes();
+    // Registers a builder on <assets>/stages with every library made from now on (once).
+    static void registerDefault();
+    // The builder registered with the library; one on its assets folder's stages/ is registered now
+    // when it has none.
+    static StageBuilder& of(platform::Library& library);
+
     struct Name {
         enum class Kind { Part, Outline, Strip, Finished, View, Box };
         Kind kind;
@@ -43,10 +57,16 @@ class StageBuilder {
     // Stages with a drawing in the folder, sorted.
     std::vector<std::pair<int, int>> drawnStages() const;
 
+    // The symbol source.
+    bool claims(const std::string& name) const override;
+    platform::SymbolKind kind(const std::string& name) override;
+    std::shared_ptr<const platform::ClipSymbol> clip(const std::string& name) override;
+    std::shared_ptr<platform::BitmapData> bitmap(const std::string& name) override;
+    std::string sourceFile(const std::string& name) const override;
+    bool hasSourceFile(const std::string& name) const override;
+
   private:
     std::string dir_;
     std::map<std::pair<int, int>, std::shared_ptr<StageArtwork>> built_;
     std::map<std::pair<int, int>, std::string> errors_;
 };
-
-}  // namespace platform
