@@ -87,12 +87,13 @@ std::shared_ptr<StageArtwork> StageBuilder::stage(int world, int stage) {
     return art;
 }
 
-void StageBuilder::prefetch(int world, const std::function<void(StageArtwork&)>& also) {
-    // The room's stages not built yet, each built (and `also` run on it) on a thread of its own:
+void StageBuilder::prefetch(int firstWorld, int lastWorld, const std::function<void(StageArtwork&)>& also) {
+    // The rooms' stages not built yet, each built (and `also` run on it) on a thread of its own:
     // every stage has its own drawing, so they share nothing.
-    std::vector<int> todo;
-    for (int s = 1; s <= kStagesPerWorld; ++s)
-        if (!built_.count({world, s}) && hasDrawing(world, s)) todo.push_back(s);
+    std::vector<std::pair<int, int>> todo;
+    for (int w = firstWorld; w <= lastWorld; ++w)
+        for (int s = 1; s <= kStagesPerWorld; ++s)
+            if (!built_.count({w, s}) && hasDrawing(w, s)) todo.emplace_back(w, s);
     if (todo.size() < 2) return;
     struct Result {
         std::shared_ptr<StageArtwork> art;
@@ -101,16 +102,16 @@ void StageBuilder::prefetch(int world, const std::function<void(StageArtwork&)>&
     std::vector<Result> results(todo.size());
     platform::BandRenderer::parallelFor(int(todo.size()), [&](int i) {
         Result& r = results[std::size_t(i)];
-        r.art = StageArtwork::build(platform::SvgDocument::fromFile(drawingPath(world, todo[std::size_t(i)])),
-                                    world, todo[std::size_t(i)], r.error);
+        auto [w, s] = todo[std::size_t(i)];
+        r.art = StageArtwork::build(platform::SvgDocument::fromFile(drawingPath(w, s)), w, s, r.error);
         if (r.art && also) also(*r.art);
     });
     for (std::size_t i = 0; i < todo.size(); ++i) {
-        auto key = std::make_pair(world, todo[i]);
+        const auto& key = todo[i];
         if (!results[i].art) {
             errors_[key] = results[i].error;
-            platform::log("library: stage " + std::to_string(world) + "_" + std::to_string(todo[i]) + ": " +
-                          results[i].error);
+            platform::log("library: stage " + std::to_string(key.first) + "_" + std::to_string(key.second) +
+                          ": " + results[i].error);
         }
         built_[key] = results[i].art;
     }
@@ -192,11 +193,14 @@ std::shared_ptr<const platform::ClipSymbol> StageBuilder::clip(const std::string
 std::shared_ptr<platform::BitmapData> StageBuilder::bitmap(const std::string& name) {
     auto n = parseName(name);
     if (n && (n->kind == Name::Kind::Box || n->kind == Name::Kind::View)) {
-        // A stage box or house-view picture: screens show a whole room of them at once, so the
-        // room's other stages are built (with the same picture) alongside.
+        // A stage box or house-view picture: the selection shows a panel of four rooms' boxes at
+        // once and the house view every room's pictures, so those rooms' other stages are built
+        // (with the same picture) alongside.
         const Name::Kind kind = n->kind;
         const int number = n->number;
-        prefetch(n->world, [kind, number](StageArtwork& art) {
+        int first = kind == Name::Kind::View ? 1 : (n->world - 1) / kRoomsPerPanel * kRoomsPerPanel + 1;
+        int last = kind == Name::Kind::View ? kWorlds : first + kRoomsPerPanel - 1;
+        prefetch(first, last, [kind, number](StageArtwork& art) {
             if (kind == Name::Kind::Box)
                 art.box(number);
             else
