@@ -516,7 +516,10 @@ std::shared_ptr<BitmapData> StageArtwork::view(int n) {
     if (n != 1 && n != 2) return nullptr;
     auto it = views_.find(n);
     if (it != views_.end()) return it->second;
-    auto v = BoxPainter::view(*stillImage(), n == 2, kViewW, kViewH);
+    // From the still image, kept only when asked for itself (the house shows boxes until a stage
+    // is cleared).
+    auto still = views_.find(3);
+    auto v = BoxPainter::view(still != views_.end() ? *still->second : *paintStill(), n == 2, kViewW, kViewH);
     views_[n] = v;
     return v;
 }

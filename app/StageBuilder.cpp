@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/library/Library.h"
+#include "platform/render/BandRenderer.h"
 
 namespace {
 
@@ -86,6 +87,36 @@ std::shared_ptr<StageArtwork> StageBuilder::stage(int world, int stage) {
     return art;
 }
 
+void StageBuilder::prefetch(int firstWorld, int lastWorld, const std::function<void(StageArtwork&)>& also) {
+    // The rooms' stages not built yet, each built (and `also` run on it) on a thread of its own:
+    // every stage has its own drawing, so they share nothing.
+    std::vector<std::pair<int, int>> todo;
+    for (int w = firstWorld; w <= lastWorld; ++w)
+        for (int s = 1; s <= kStagesPerWorld; ++s)
+            if (!built_.count({w, s}) && hasDrawing(w, s)) todo.emplace_back(w, s);
+    if (todo.size() < 2) return;
+    struct Result {
+        std::shared_ptr<StageArtwork> art;
+        std::string error;
+    };
+    std::vector<Result> results(todo.size());
+    platform::BandRenderer::parallelFor(int(todo.size()), [&](int i) {
+        Result& r = results[std::size_t(i)];
+        auto [w, s] = todo[std::size_t(i)];
+        r.art = StageArtwork::build(platform::SvgDocument::fromFile(drawingPath(w, s)), w, s, r.error);
+        if (r.art && also) also(*r.art);
+    });
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        const auto& key = todo[i];
+        if (!results[i].art) {
+            errors_[key] = results[i].error;
+            platform::log("library: stage " + std::to_string(key.first) + "_" + std::to_string(key.second) +
+                          ": " + results[i].error);
+        }
+        built_[key] = results[i].art;
+    }
+}
+
 std::string StageBuilder::error(int world, int stage) const {
     auto it = errors_.find({world, stage});
     return it == errors_.end() ? std::string() : it->second;
@@ -161,6 +192,21 @@ std::shared_ptr<const platform::ClipSymbol> StageBuilder::clip(const std::string
 
 std::shared_ptr<platform::BitmapData> StageBuilder::bitmap(const std::string& name) {
     auto n = parseName(name);
+    if (n && (n->kind == Name::Kind::Box || n->kind == Name::Kind::View)) {
+        // A stage box or house-view picture: the selection shows a panel of four rooms' boxes at
+        // once and the house view every room's pictures, so those rooms' other stages are built
+        // (with the same picture) alongside.
+        const Name::Kind kind = n->kind;
+        const int number = n->number;
+        int first = kind == Name::Kind::View ? 1 : (n->world - 1) / kRoomsPerPanel * kRoomsPerPanel + 1;
+        int last = kind == Name::Kind::View ? kWorlds : first + kRoomsPerPanel - 1;
+        prefetch(first, last, [kind, number](StageArtwork& art) {
+            if (kind == Name::Kind::Box)
+                art.box(number);
+            else
+                art.view(number);
+        });
+    }
     auto art = n ? stage(n->world, n->stage) : nullptr;
     return art ? art->bitmap(name) : nullptr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,11 @@ class StageBuilder : public platform::SymbolSource {
     bool hasDrawing(int world, int stage) const;
     // Null when the stage has no drawing or its drawing cannot be built (logged once).
     std::shared_ptr<StageArtwork> stage(int world, int stage);
+    // Builds the stages of rooms firstWorld..lastWorld not built yet, side by side on the band
+    // threads, running `also` on each (on its thread): for the screens that show many rooms' boxes
+    // or pictures at once.
+    static constexpr int kWorlds = 12, kStagesPerWorld = 5, kRoomsPerPanel = 4;
+    void prefetch(int firstWorld, int lastWorld, const std::function<void(StageArtwork&)>& also = {});
     // Why the stage could not be built ("" when it was, or was never tried).
     std::string error(int world, int stage) const;
     // Stages with a drawing in the folder, sorted.

@@ -1,29 +1,37 @@
-// One frame of a busy stage at the 640 x 1120 design size: 300 bitmaps of 80 x 80 (translated,
-// scaled, semi-transparent, a tenth also rotated) and 20 text fields, rendered into a frame buffer
-// as the window does. The floor is one full-screen bitmap drawn into the same frame buffer; every
-// frame benchmark reports its median in milliseconds and its ratio to the floor's median.
+// One frame of a busy stage of the 640 x 1120 design, rendered as the window renders it: into a
+// 1080 x 1920 frame buffer in the window's pixel format (cairo's ARGB32), over a full-screen
+// backdrop drawing. On stage: 300 bitmaps of 80 x 80 (translated, scaled, semi-transparent, a
+// tenth also rotated), 20 text fields and the title's animated vector drawings (two gears turning
+// in a 45-frame loop, clouds drifting, a button breathing in a 40-frame loop). The floors are one
+// memcpy of the frame buffer and one full-screen bitmap drawn into it; every frame benchmark
+// reports its median in milliseconds and its ratio to the memcpy floor's median.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DrawingView.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/library/Library.h"
 #include "platform/render/Renderer.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr int kW = 640, kH = 1120;
+constexpr int kW = 640, kH = 1120;               // design
+constexpr int kDeviceW = 1080, kDeviceH = 1920;  // the phone's screen
 
 // A part-like picture: a soft-edged disc of one colour with a darker rim, transparent corners.
 std::shared_ptr<BitmapData> partPicture(std::uint32_t rgb) {
@@ -41,12 +49,39 @@ std::shared_ptr<BitmapData> partPicture(std::uint32_t rgb) {
     return bmp;
 }
 
+// The title's drawings, from the project's artwork.
+std::shared_ptr<const Drawing> titleDrawing(const std::string& ref) {
+    static Library* library = [] {
+        setLogCapture([](const std::string&) {});
+        auto* lib = new Library();  // kept for the process: the drawings refer to its documents
+        setLogCapture({});
+        return lib;
+    }();
+    return library->drawing(ref);
+}
+
 struct Scene {
     std::shared_ptr<Stage> stage = std::make_shared<Stage>(kW, kH);
     std::vector<std::shared_ptr<Bitmap>> bitmaps;
     std::vector<std::shared_ptr<TextField>> texts;
+    std::vector<std::shared_ptr<DrawingView>> gears, clouds;
+    std::shared_ptr<DrawingView> button;
+
+    std::shared_ptr<DrawingView> view(const std::string& ref, double x, double y, double scale) {
+        auto v = std::make_shared<DrawingView>(titleDrawing(ref));
+        v->x = x;
+        v->y = y;
+        v->scaleX = v->scaleY = scale;
+        stage->addChild(v);
+        return v;
+    }
 
     Scene() {
+        view("title/scene.svg#backdrop", 0, 0, 1);
+        gears = {view("title/scene.svg#gear_big", 40, 150, 1),
+                 view("title/scene.svg#gear_big", 610, 720, 0.7)};
+        clouds = {view("title/scene.svg#cloud", 110, 110, 1), view("title/scene.svg#cloud", 540, 190, 0.75)};
+        button = view("title/buttons.svg#start", 320, 800, 1);
         std::mt19937 rng(42);
         std::uniform_real_distribution<double> u(0, 1);
         std::vector<std::shared_ptr<BitmapData>> pictures;
@@ -79,8 +114,15 @@ struct Scene {
         }
     }
 
-    // What a frame of play changes: positions, a spin, a pulse, and two counters.
+    // What a frame of play changes: positions, a spin, a pulse, and two counters; the title's loops.
     void animate(int frame) {
+        gears[0]->rotation = frame % 45;
+        gears[1]->rotation = -(frame % 45);
+        double t = (frame % 120) / 120.0;
+        clouds[0]->x = 110 + 40 * (0.5 - 0.5 * std::cos(2 * 3.141592653589793 * t));
+        clouds[1]->x = 540 - 40 * (0.5 - 0.5 * std::cos(2 * 3.141592653589793 * t));
+        double p = (frame % 40) / 40.0;
+        button->scaleX = button->scaleY = 1 + 0.06 * (0.5 - 0.5 * std::cos(2 * 3.141592653589793 * p));
         for (std::size_t i = 0; i < bitmaps.size(); ++i) {
             auto& b = bitmaps[i];
             b->x = std::fmod(b->x + 0.7 + 0.01 * double(i % 7), double(kW - 60));
@@ -93,7 +135,7 @@ struct Scene {
 };
 
 struct Surface {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kDeviceW, kDeviceH);
     ~Surface() { cairo_surface_destroy(s); }
     Surface() = default;
     Surface(const Surface&) = delete;
@@ -106,22 +148,18 @@ double medianMs(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Median of one full-screen bitmap draw into the frame buffer (the floor), measured once.
+// Median of one memcpy of the frame buffer (the floor), measured once.
 double floorMedianMs() {
     static double floor = [] {
-        auto stage = std::make_shared<Stage>(kW, kH);
-        auto picture = std::make_shared<BitmapData>(kW, kH, false, 0xFF806040);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                picture->setPixel32(x, y, 0xFF000000u | (x << 16) | (y & 0xFF) << 8 | 0x40);
-        stage->addChild(std::make_shared<Bitmap>(picture, true));
-        Surface target;
+        std::vector<std::uint32_t> a(std::size_t(kDeviceW) * kDeviceH, 0x12345678), b(a.size());
         std::vector<double> times;
         for (int i = 0; i < 300; ++i) {
             auto t0 = std::chrono::steady_clock::now();
-            Renderer::renderStageInto(*stage, target.s, 0);
+            std::memcpy(b.data(), a.data(), a.size() * 4);
+            benchmark::DoNotOptimize(b.data());
             times.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            std::swap(a, b);
         }
         return medianMs(times);
     }();
@@ -153,10 +191,27 @@ void runFrames(benchmark::State& state, bool animate, int threads) {
     Renderer::setThreadCount(0);
 }
 
-// The floor itself.
+// The floors: one memcpy of the frame buffer, and one full-screen opaque bitmap drawn into it.
+void BM_Memcpy(benchmark::State& state) {
+    std::vector<std::uint32_t> a(std::size_t(kDeviceW) * kDeviceH, 0x12345678), b(a.size());
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    report(state, times);
+}
+
 void BM_FullScreenBitmap(benchmark::State& state) {
     auto stage = std::make_shared<Stage>(kW, kH);
-    stage->addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(kW, kH, false, 0xFF806040), true));
+    // Device-sized, scaled to show at one device pixel per pixel.
+    auto picture =
+        std::make_shared<Bitmap>(std::make_shared<BitmapData>(kDeviceW, kDeviceH, false, 0xFF806040), true);
+    picture->scaleX = picture->scaleY = double(kW) / kDeviceW;
+    stage->addChild(picture);
     Surface target;
     std::vector<double> times;
     for (auto _ : state) {
@@ -194,6 +249,7 @@ void BM_Snapshot(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullScreenBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAnimated)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,6 +19,9 @@ constexpr std::uint64_t kKeepFrames = 120;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
 constexpr std::uint64_t kKeepBitmapFrames = 8;
+// Rasters of this many bytes that are never reused go after this many frames.
+constexpr std::size_t kLargeRasterBytes = std::size_t(1) << 20;
+constexpr std::uint64_t kKeepLargeFrames = 2;
 // Rasters of animated content within the animation budget wait this long for a repeating
 // animation to come back to them.
 constexpr std::uint64_t kLoopFrames = 120;
@@ -34,6 +37,8 @@ constexpr std::size_t kCheapStillBudget = std::size_t(4) << 20;
 // factor of the wanted one stands in while the scale changes.
 constexpr double kLargePixels = 512.0 * 1024;
 constexpr double kStandInScale = 1.25;
+// New raster pixels a render makes before content with a raster at a nearby scale is drawn from it.
+constexpr double kFramePixels = 1024.0 * 1024;
 // Subpixel grid for moving content (see raster()).
 constexpr int kMovingSubpixelSteps = 2;
 // Content asked for again within this many renders counts as still.
@@ -77,8 +82,8 @@ std::size_t RasterCache::KeyHash::operator()(const Key& k) const {
     for (double v : {k.extra, k.a, k.b, k.c, k.d}) mixDouble(h, v);
     mix(h, (std::uint64_t(k.grid) << 32) | (std::uint64_t(k.subX) << 16) | std::uint64_t(k.subY));
     mixTransform(h, k.ct);
+    if (k.x != 0 || k.y != 0) mix(h, (std::uint64_t(std::uint32_t(k.x)) << 32) | std::uint32_t(k.y));
     if (!k.window.empty()) {
-        mix(h, (std::uint64_t(std::uint32_t(k.x)) << 32) | std::uint32_t(k.y));
         mix(h, (std::uint64_t(std::uint32_t(k.window.x0)) << 32) | std::uint32_t(k.window.y0));
         mix(h, (std::uint64_t(std::uint32_t(k.window.x1)) << 32) | std::uint32_t(k.window.y1));
     }
@@ -107,10 +112,18 @@ RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& b
     if (std::fabs(m.tx) > 1e8 || std::fabs(m.ty) > 1e8) return {};
     Request request{source, bounds, m, ct, target, paint};
     int steps = source.subpixelSteps > 0 ? source.subpixelSteps : 4;
-    if (!onlyWhenStable && source.standIns) {
+    // Snapshots are drawn exactly.
+    if (!onlyWhenStable && source.standIns && keepNew_) {
         Rectangle shown = m.transformRect(bounds).intersection(
             {double(target.x0), double(target.y0), double(target.width()), double(target.height())});
-        if (shown.width * shown.height > kLargePixels) {
+        if (shown.width * shown.height <= kLargePixels && madePixels_ > kFramePixels) {
+            // This render has made enough new rasters already (a zoom of much content): what has a
+            // raster at a nearby scale is drawn from it.
+            Placed exact = onGrid(request, steps, Make::IfExists);
+            if (!exact.declined) return exact;
+            Placed standIn = nearby(request);
+            if (standIn.image) return standIn;
+        } else if (shown.width * shown.height > kLargePixels) {
             // Large content costs much to rasterise. While it moves at a steady scale, a few rasters
             // on a coarse grid serve every position; while its scale changes, a raster at a nearby
             // scale is drawn resampled. Once it holds still it gets a raster of its own.
@@ -196,7 +209,14 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     }
     std::size_t canvasBytes = std::size_t(visible.width()) * visible.height() * 4;
     if (make == Make::IfExists) return {nullptr, 0, 0, true};
-    if (make == Make::IfStill && !seenBefore(key)) return {nullptr, 0, 0, true};
+    if (make == Make::IfStill) {
+        // Still: asked for at this very place lately (whole pixels included).
+        Key place = key;
+        place.window = {};
+        place.x = int(ix);
+        place.y = int(iy);
+        if (!seenBefore(place)) return {nullptr, 0, 0, true};
+    }
     if (make == Make::IfSeen) {
         if (!seenBefore(key)) return {nullptr, 0, 0, true};
         if (rq.source.cheap && poolBytes_[int(Pool::CheapStill)] + canvasBytes > kCheapStillBudget)
@@ -213,6 +233,7 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
             return {nullptr, 0, 0, true, steps};
     }
     ++misses_;
+    madePixels_ += double(visible.width()) * visible.height();
 
     int offX = visible.x0 - int(ix), offY = visible.y0 - int(iy);
     if (rq.source.anyThread) {
@@ -257,7 +278,7 @@ RasterCache::Placed RasterCache::nearby(const Request& rq) {
     const Matrix& m = rq.m;
     Rectangle need = m.transformRect(rq.bounds).intersection(
         {double(rq.target.x0), double(rq.target.y0), double(rq.target.width()), double(rq.target.height())});
-    const Entry* best = nullptr;
+    Entry* best = nullptr;
     const Key* bestKey = nullptr;
     double bestGap = 0;
     for (const Key& k : list->second) {
@@ -295,6 +316,7 @@ RasterCache::Placed RasterCache::nearby(const Request& rq) {
             return {};
     }
     ++hits_;
+    best->lastUse = frame_;
     Placed p{best->image, 0, 0, false};
     p.resample = true;
     p.toDevice = toDevice;
@@ -463,10 +485,14 @@ void RasterCache::endFrame() {
         const Entry& e = it->second;
         // Rasters of animated content wait for their animation to come back to them; others never
         // asked for again since they were made go soon.
-        std::uint64_t keep = e.pool == Pool::ShortLived ? kKeepBitmapFrames
-                             : e.pool == Pool::Animated ? kLoopFrames
-                             : e.lastUse != e.created   ? kKeepFrames
-                                                        : kKeepBitmapFrames;
+        // Large rasters never reused go at once: a zoom makes a new one every frame or two.
+        bool largeOnce =
+            e.lastUse == e.created && e.pool == Pool::Ordinary && byteSize(e.image) >= kLargeRasterBytes;
+        std::uint64_t keep = largeOnce                    ? kKeepLargeFrames
+                             : e.pool == Pool::ShortLived ? kKeepBitmapFrames
+                             : e.pool == Pool::Animated   ? kLoopFrames
+                             : e.lastUse != e.created     ? kKeepFrames
+                                                          : kKeepBitmapFrames;
         if (e.guard.expired() || e.lastUse + keep < frame_)
             it = drop(it);
         else
@@ -505,6 +531,7 @@ void RasterCache::endFrame() {
         });
     }
     ++frame_;
+    madePixels_ = 0;
 }
 
 void RasterCache::clear() {

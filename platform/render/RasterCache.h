@@ -174,10 +174,11 @@ class RasterCache {
     std::vector<Pending> pending_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
-    std::size_t budget_ = std::size_t(256) << 20;
+    std::size_t budget_ = std::size_t(128) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
     std::array<std::size_t, 5> poolBytes_{};
     bool keepNew_ = true;
+    double madePixels_ = 0;  // new raster pixels in this render
     std::uint64_t hits_ = 0, misses_ = 0;
 };
 

@@ -233,6 +233,32 @@ TEST_P(DrawnStages, BoxesShareOneOutlineSize) {
 INSTANTIATE_TEST_SUITE_P(Samples, DrawnStages, ::testing::ValuesIn(kDrawn),
                          [](const auto& info) { return "stage_" + key(info.param); });
 
+// A room's boxes are built side by side when one is asked for; each is the picture built alone.
+TEST(StageRooms, ARoomsBoxesBuiltTogetherAreTheOnesBuiltAlone) {
+    Library together;
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        std::vector<std::shared_ptr<BitmapData>> boxes;
+        for (int s = 1; s <= 5; ++s)
+            boxes.push_back(together.bitmap("hako_1_" + std::to_string(s) + "_" + std::to_string(n)));
+        for (int s = 1; s <= 5; ++s) {
+            Library alone;
+            auto one = StageBuilder::of(alone).stage(1, s);
+            ASSERT_TRUE(one);
+            ASSERT_TRUE(boxes[std::size_t(s - 1)]);
+            EXPECT_EQ(one->box(n)->pixels(), boxes[std::size_t(s - 1)]->pixels()) << "stage 1_" << s;
+        }
+    }
+    // The house's pictures of a room likewise, and the stages play as before.
+    auto view = together.bitmap("view_2_3_1");
+    Library alone;
+    ASSERT_TRUE(view);
+    EXPECT_EQ(StageBuilder::of(alone).stage(2, 3)->view(1)->pixels(), view->pixels());
+    auto strip = together.createClip("runner_2_4");
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->numChildren(), 1 + StageBuilder::of(together).stage(2, 4)->partCount());
+}
+
 TEST(StageNames, ParseOnlyPlainDecimalNames) {
     using K = StageBuilder::Name::Kind;
     struct Case {
