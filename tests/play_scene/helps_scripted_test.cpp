@@ -54,7 +54,7 @@ TEST_F(HelpsScriptedRun, Stage1_1UndoHintResetAndBack) {
     open(1, 1);
     const auto order = buildOrder(1, 1);
     ASSERT_EQ(order.size(), 7u);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(game.place(order[std::size_t(i)])) << order[std::size_t(i)];
+    ASSERT_TRUE(game.placeAll({order.begin(), order.begin() + 3})) << game.error;
     json t;
     json record = savedAfterSuspension(&t);
     ASSERT_FALSE(record.is_discarded()) << game.error;
@@ -143,12 +143,11 @@ TEST_F(HelpsScriptedRun, APlacementThatBlocksASlotWarnsAndItsUndoClearsTheWarnin
     ASSERT_EQ(plan.blockedSlot(), 3) << "the tables make the lid block the gravel";
 
     open(1, 3);
-    ASSERT_TRUE(game.place(1));
-    ASSERT_TRUE(game.place(2));
+    ASSERT_TRUE(game.placeAll({1, 2})) << game.error;
     json t = game.tree();
     ASSERT_FALSE(t.is_discarded()) << game.error;
     EXPECT_FALSE(find(t, {"nukasi_mc"}).shown) << "no warning while every slot can still be filled";
-    ASSERT_TRUE(game.place(7));
+    ASSERT_TRUE(game.place(7)) << game.error;
     t = game.tree();
     EXPECT_TRUE(find(t, {"ans_7"}).shown) << "the lid is in";
     EXPECT_TRUE(find(t, {"nukasi_mc"}).shown) << "the warning shows";

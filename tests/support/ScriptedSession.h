@@ -152,17 +152,16 @@ class Session {
         script += s.str();
         return true;
     }
-    // Scrolls the tray until part `part` lies well inside its window (a horizontal drag from beside
-    // the middle, then the frames until it rests) and returns the tree of then; a discarded value
-    // when the part cannot be brought in.
-    json bringIntoTray(int part) {
-        json t = tree();
+    // Scrolls the tray in `t` until part `part` lies well inside its window (a horizontal drag from
+    // beside the middle, then the frames until it rests), looking again after each drag; false when
+    // it cannot be brought in.
+    bool bringIntoTray(json& t, int part) {
         for (int tries = 0; tries < 8 && !t.is_discarded(); ++tries) {
             const Box p = find(t, {"parts_" + std::to_string(part)});
             const Box window = find(t, {"mask_smc"});
-            if (!p.found || !window.found) break;
+            if (!p.found || !window.found) return false;
             const double left = window.x - window.width / 2, right = window.x + window.width / 2;
-            if (p.x >= left + 70 && p.x <= right - 70) return t;
+            if (p.x >= left + 70 && p.x <= right - 70) return true;
             const double dx = std::clamp(window.x - p.x, -window.width + 80, window.width - 80);
             std::ostringstream s;
             s << "drag " << window.x - dx / 2 << " " << p.y << " " << window.x + dx / 2 << " " << p.y
@@ -170,13 +169,17 @@ class Session {
             script += s.str();
             t = tree();
         }
-        return json(json::value_t::discarded);
+        return false;
     }
-    // Places part `part` into slot `slot` (its own when 0), scrolling the tray first when needed.
-    bool place(int part, int slot = 0) {
-        const json t = bringIntoTray(part);
-        return !t.is_discarded() && carry(t, part, slot ? slot : part);
+    // Places the parts in order, each into its own slot, scrolling the tray where needed. A placed
+    // part leaves its place in the tray empty, so the tray is looked at again only after a scroll.
+    bool placeAll(const std::vector<int>& parts) {
+        json t = tree();
+        for (int p : parts)
+            if (!bringIntoTray(t, p) || !carry(t, p, p)) return false;
+        return true;
     }
+    bool place(int part) { return placeAll({part}); }
 
     std::string script;
     std::string error;
