@@ -229,7 +229,14 @@ std::map<std::string, Box> tree(const std::string& script) {
     static int n = 0;
     const std::string path = (scratch() / ("tree-" + std::to_string(++n) + ".json")).string();
     std::map<std::string, Box> out;
-    if (!runSession(script + "dump-tree " + path + "\n")) return out;
+    // The reports of this trial run go to the scratch folder.
+    std::string trial = script;
+    for (auto at = trial.find('@'); at != std::string::npos; at = trial.find('@')) {
+        auto end = trial.find('@', at + 1);
+        if (end == std::string::npos) break;
+        trial.replace(at, end - at + 1, (scratch() / "trial-times.txt").string());
+    }
+    if (!runSession(trial + "dump-tree " + path + "\n")) return out;
     std::ifstream in(path);
     json t = json::parse(in, nullptr, false);
     std::function<void(const json&)> walk = [&](const json& o) {

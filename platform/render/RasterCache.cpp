@@ -32,12 +32,14 @@ constexpr int kClipMargin = 128;
 // turned nor shrunk a lot): drawing them in the bands costs little more than copying them, so many
 // large ones (a transition's tiles) are not worth their memory.
 constexpr std::size_t kMovingBudget = std::size_t(4) << 20;
-constexpr std::size_t kCheapStillBudget = std::size_t(4) << 20;
+constexpr std::size_t kCheapStillBudget = std::size_t(16) << 20;
 // Content showing more pixels than this is large (see raster()); a raster at a scale within this
 // factor of the wanted one stands in while the scale changes.
 constexpr double kLargePixels = 512.0 * 1024;
 constexpr double kStandInScale = 1.25;
-// New raster pixels a render makes before content with a raster at a nearby scale is drawn from it.
+// New raster pixels a render makes before content (of more than kMediumPixels: small things, such
+// as buttons popping up, stay exact) with a raster at a nearby scale is drawn from it.
+constexpr double kMediumPixels = 64.0 * 1024;
 constexpr double kFramePixels = 1024.0 * 1024;
 // Subpixel grid for moving content (see raster()).
 constexpr int kMovingSubpixelSteps = 2;
@@ -116,7 +118,8 @@ RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& b
     if (!onlyWhenStable && source.standIns && keepNew_) {
         Rectangle shown = m.transformRect(bounds).intersection(
             {double(target.x0), double(target.y0), double(target.width()), double(target.height())});
-        if (shown.width * shown.height <= kLargePixels && madePixels_ > kFramePixels) {
+        double area = shown.width * shown.height;
+        if (area <= kLargePixels && area > kMediumPixels && madePixels_ > kFramePixels) {
             // This render has made enough new rasters already (a zoom of much content): what has a
             // raster at a nearby scale is drawn from it.
             Placed exact = onGrid(request, steps, Make::IfExists);

@@ -591,7 +591,7 @@ TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
     cache.clear();
     auto stage = std::make_shared<Stage>(640, 1120);
     std::vector<std::shared_ptr<Bitmap>> tiles;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 160; ++i) {  // four layers of forty
         auto b =
             std::make_shared<Bitmap>(std::make_shared<BitmapData>(112, 134, false, 0xFF204080 + i), true);
         b->scaleX = b->scaleY = 1.6875;
@@ -600,9 +600,9 @@ TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
     }
     std::shared_ptr<BitmapData> direct;
     for (int frame = 0; frame < 16; ++frame) {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 160; ++i) {
             tiles[i]->x = (i % 5) * 120.3;
-            tiles[i]->y = (i / 5) * 130 + std::max(0, frame - 4) * 7.37;  // still for five frames
+            tiles[i]->y = (i % 40 / 5) * 130 + std::max(0, frame - 4) * 7.37;  // still for five frames
         }
         auto shot = Renderer::renderStage(*stage, 640, 1120);
         if (frame == 0) direct = shot;
@@ -614,10 +614,10 @@ TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
                                                      channel(direct->pixels()[p], shift)));
             EXPECT_LE(worst, 3);
         }
-        for (int i : {0, 17, 39})
+        for (int i : {120, 137, 159})
             ASSERT_EQ(shot->getPixel32(int(tiles[i]->x + 90), int(tiles[i]->y + 110)), 0xFF204080u + i)
                 << frame;
-        ASSERT_LE(cache.bytes(), std::size_t(9) << 20) << frame;
+        ASSERT_LE(cache.bytes(), std::size_t(24) << 20) << frame;  // of 27 MB of still copies alone
     }
 }
 
