@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchGame.h"
 #include "ads/AttributionService.h"
 #include "ads/VideoRewardsPlus.h"
 #include "app/FadePop.h"
@@ -42,93 +43,21 @@ using namespace platform;
 
 namespace {
 
-constexpr int kW = 1080, kH = 1920;
-
-struct Surface {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
-    ~Surface() { cairo_surface_destroy(s); }
-    Surface() = default;
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-};
-
-double medianMs(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-double since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Median of one full-screen bitmap drawn into the frame buffer, measured once.
-double floorMedianMs() {
-    static double floor = [] {
-        auto stage = std::make_shared<Stage>(kW, kH);
-        auto picture = std::make_shared<BitmapData>(kW, kH, false, 0xFF806040);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                picture->setPixel32(x, y, 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8);
-        stage->addChild(std::make_shared<Bitmap>(picture, true));
-        Surface target;
-        std::vector<double> times;
-        for (int i = 0; i < 200; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
-            Renderer::renderStageInto(*stage, target.s, 0);
-            times.push_back(since(t0));
-        }
-        return medianMs(times);
-    }();
-    return floor;
-}
+using bench::floorMedianMs;
+using bench::kH;
+using bench::kW;
+using bench::medianMs;
+using bench::since;
+using bench::Surface;
 
 // The game on a virtual clock with stage 12_5 open in the play scene.
-struct Game {
-    std::unique_ptr<Runtime> rt;
-    std::unique_ptr<FrameStepper> stepper;
-    std::shared_ptr<Main> main;
-
+struct Game : bench::Game {
     Game() {
-        setLogCapture([](const std::string&) {});
-        HttpClient::setDefaultClient(std::make_shared<HttpClient>(std::make_shared<FakeTransport>()));
-        Device device;
-        Device::fromProfile("android", device);
-        device.screenResolutionX = kW;
-        device.screenResolutionY = kH;
-        rt = std::make_unique<Runtime>(std::make_unique<VirtualClock>(), device);
-        stepper = std::make_unique<FrameStepper>(*rt);
-        ext::ExtensionRegistry::instance().configureFor(device);
-        auto files = MemoryFileSystem::create();
-        MyFileObject::setStorage(files, std::make_shared<SharedObjectStore>(files));
-        rt->stage().setFrameRate(Main::kDocumentFrameRate);
-        Main::Setup setup;
-        setup.library = std::make_shared<Library>();
-        setup.readDefaultConfig = true;
-        main = Main::create(std::move(setup));
-        // The splash would ask for the title after 1.5 s.
-        for (int i = main->numChildren() - 1; i >= 0; --i)
-            if (std::dynamic_pointer_cast<zw_splash>(main->getChildAt(i))) main->removeChildAt(i);
         main->so->data.at("clear_data").at(12).set(5, 0);
         main->NEXT_WORLD = 12;
         main->NEXT_STAGE = 5;
         main->sceneController->toScene(SceneClass::of<GameScene>());
         for (int i = 0; i < 400 && !playing(); ++i) stepper->frame();
-    }
-    ~Game() {
-        if (main) main->removeFromParent();
-        main.reset();
-        Main::resetInstanceForTests();
-        VorlinAdvert::resetForTests();
-        UMeng::resetForTests();
-        VideoRewardsPlus::resetForTests();
-        MyFileObject::resetForTests();
-        ext::SdkRecord::instance().clear();
-        stepper.reset();
-        rt.reset();
-        HttpClient::setDefaultClient(nullptr);
-        ext::ExtensionRegistry::instance().clear();
-        setLogCapture({});
     }
     GameScene* scene() const {
         return dynamic_cast<GameScene*>(main->sceneController->getStartScene().get());

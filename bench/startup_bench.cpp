@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchGame.h"
 #include "ads/AttributionService.h"
 #include "ads/VideoRewardsPlus.h"
 #include "app/Main.h"
@@ -38,16 +39,7 @@ namespace {
 
 using namespace platform;
 
-void dropGame(std::shared_ptr<Main>& main) {
-    if (main) main->removeFromParent();
-    main.reset();
-    Main::resetInstanceForTests();
-    VorlinAdvert::resetForTests();
-    UMeng::resetForTests();
-    VideoRewardsPlus::resetForTests();
-    MyFileObject::resetForTests();
-    ext::SdkRecord::instance().clear();
-}
+using bench::dropGame;
 
 void BM_LaunchToFirstSplashFrame_InProcess(benchmark::State& state) {
     setLogCapture([](const std::string&) {});

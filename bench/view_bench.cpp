@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGame.h"
 #include "ads/AttributionService.h"
 #include "ads/VideoRewardsPlus.h"
 #include "app/Main.h"
@@ -45,71 +46,15 @@ namespace {
 
 using namespace platform;
 
-constexpr int kW = 1080, kH = 1920;
-
-struct Surface {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
-    ~Surface() { cairo_surface_destroy(s); }
-    Surface() = default;
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-};
-
-double medianMs(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-double floorMedianMs() {
-    static double floor = [] {
-        Stage stage(Main::stageWidth, Main::stageHeight);
-        auto picture = std::make_shared<BitmapData>(kW, kH, false, 0xFF806040);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                picture->setPixel32(x, y, 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8);
-        auto bitmap = std::make_shared<Bitmap>(picture, true);
-        bitmap->scaleX = double(Main::stageWidth) / kW;
-        bitmap->scaleY = double(Main::stageHeight) / kH;
-        stage.addChild(bitmap);
-        Surface target;
-        std::vector<double> times;
-        for (int i = 0; i < 200; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
-            Renderer::renderStageInto(stage, target.s, 0);
-            times.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        return medianMs(times);
-    }();
-    return floor;
-}
+using bench::floorMedianMs;
+using bench::kH;
+using bench::kW;
+using bench::medianMs;
+using bench::Surface;
 
 // The whole game on a virtual clock, in the house view, every stage cleared.
-struct House {
-    std::unique_ptr<Runtime> rt;
-    std::unique_ptr<FrameStepper> stepper;
-    std::shared_ptr<Main> main;
-
+struct House : bench::Game {
     House() {
-        setLogCapture([](const std::string&) {});
-        HttpClient::setDefaultClient(std::make_shared<HttpClient>(std::make_shared<FakeTransport>()));
-        Device device;
-        Device::fromProfile("android", device);
-        device.screenResolutionX = kW;
-        device.screenResolutionY = kH;
-        rt = std::make_unique<Runtime>(std::make_unique<VirtualClock>(), device);
-        stepper = std::make_unique<FrameStepper>(*rt);
-        ext::ExtensionRegistry::instance().configureFor(device);
-        auto files = MemoryFileSystem::create();
-        MyFileObject::setStorage(files, std::make_shared<SharedObjectStore>(files));
-        rt->stage().setFrameRate(Main::kDocumentFrameRate);
-        Main::Setup setup;
-        setup.library = std::make_shared<Library>();
-        setup.readDefaultConfig = true;
-        main = Main::create(std::move(setup));
-        for (int i = main->numChildren() - 1; i >= 0; --i)
-            if (std::dynamic_pointer_cast<zw_splash>(main->getChildAt(i))) main->removeChildAt(i);
         for (int w = 1; w <= 12; ++w)
             for (int s = 1; s <= 5; ++s)
                 main->so->data.at("clear_data").at(std::size_t(w)).set(std::size_t(s), 3);
@@ -123,21 +68,6 @@ struct House {
         w.x += 320 - p.x;
         w.y += 560 - p.y;
         for (int i = 0; i < 10; ++i) stepper->frame();
-    }
-    ~House() {
-        if (main) main->removeFromParent();
-        main.reset();
-        Main::resetInstanceForTests();
-        VorlinAdvert::resetForTests();
-        UMeng::resetForTests();
-        VideoRewardsPlus::resetForTests();
-        MyFileObject::resetForTests();
-        ext::SdkRecord::instance().clear();
-        stepper.reset();
-        rt.reset();
-        HttpClient::setDefaultClient(nullptr);
-        ext::ExtensionRegistry::instance().clear();
-        setLogCapture({});
     }
     std::shared_ptr<ViewScene> scene() {
         return std::dynamic_pointer_cast<ViewScene>(main->sceneController->getStartScene());
