@@ -221,7 +221,14 @@ TEST(PlayerSession, AndroidSdkCallsComeInTheirOrderWithNoFault) {
 
 TEST(PlayerSession, IosAndDesktopRunTheSessionWithNoFault) {
     if (scripted::Session::binary().empty()) GTEST_SKIP() << "TH_BINARY is not set (run through ctest)";
-    for (const auto& [profile, ads] : {std::pair<std::string, bool>{"ios", true}, {"desktop", false}}) {
+    std::vector<std::pair<std::string, bool>> profiles{{"ios", true}, {"desktop", false}};
+    // Each look replays the session in a new run; the sanitizer build, several times slower, plays
+    // it on the desktop alone (iOS differs from Android's session, played in full above, only by the
+    // game-analytics start it skips).
+#if defined(__SANITIZE_ADDRESS__)
+    profiles.erase(profiles.begin());
+#endif
+    for (const auto& [profile, ads] : profiles) {
         SCOPED_TRACE(profile);
         const auto record = playerSession(profile, ads);
         EXPECT_EQ(faultsOf(record), std::vector<std::string>{});
