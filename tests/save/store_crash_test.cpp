@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -107,6 +108,37 @@ struct CrashFolder {
     }
 };
 
+// Runs `work` in a child process that reports numbers on the descriptor it is given, and kills the
+// child with SIGKILL: `delayUs` after its first report when `afterReport` (waiting at most
+// `firstReportMs` for it), else `delayUs` after its start. `reported` is the last number it sent
+// (-1 for none).
+void killAtAMoment(const std::function<void(int fd)>& work, bool afterReport, int firstReportMs, int delayUs,
+                   int& reported) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        work(fds[1]);
+    }
+    close(fds[1]);
+    reported = -1;
+    int n = 0;
+    if (afterReport) {
+        pollfd ready{fds[0], POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, firstReportMs), 1) << "the child saved nothing";
+        ASSERT_EQ(read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
+    while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = n;
+    close(fds[0]);
+}
+
 TEST(SaveCrash, KilledWhileSavingLeavesAWholeRecord) {
     CrashFolder crashFolder;
     ASSERT_FALSE(crashFolder.path.empty());
@@ -119,31 +151,11 @@ TEST(SaveCrash, KilledWhileSavingLeavesAWholeRecord) {
     int previous = 0;         // the record loaded after the last kill
     int previousCounter = 0;  // the counter of the copy that load took
     for (int kill = 0; kill < 200; ++kill) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            saveForever(folder, fds[1]);
-        }
-        close(fds[1]);
-        int reported = -1, n = 0;
-        if (kill % 2 == 0) {
-            pollfd ready{fds[0], POLLIN, 0};
-            ASSERT_EQ(poll(&ready, 1, 5000), 1) << "the child saved nothing";
-            ASSERT_EQ(read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
-            std::this_thread::sleep_for(std::chrono::microseconds(whileSavingUs(random)));
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(fromStartUs(random)));
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
-
-        while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = n;
-        close(fds[0]);
+        const bool whileSaving = kill % 2 == 0;
+        int reported = -1;
+        killAtAMoment([&](int fd) { saveForever(folder, fd); }, whileSaving, 5000,
+                      whileSaving ? whileSavingUs(random) : fromStartUs(random), reported);
+        if (HasFatalFailure()) return;
 
         auto store = open(folder, nullptr);
         ASSERT_NE(store->fileStatus(), MyFileObject::READ_FAILURE) << "kill " << kill;
@@ -257,31 +269,12 @@ TEST(SaveCrash, KilledWhilePlayingLeavesAWholeRecord) {
     int previous = 0;  // the save number loaded after the last kill
     int playing = 0;   // kills that came while playing
     for (int kill = 0; kill < 40; ++kill) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            playForever(folder, fds[1], library);
-        }
-        close(fds[1]);
-        int reported = -1, n = 0;
-        if (kill % 2 == 0) {
-            pollfd ready{fds[0], POLLIN, 0};
-            ASSERT_EQ(poll(&ready, 1, 20000), 1) << "the child saved nothing";
-            ASSERT_EQ(read(fds[0], &reported, sizeof reported), static_cast<ssize_t>(sizeof reported));
-            std::this_thread::sleep_for(std::chrono::microseconds(whilePlayingUs(random)));
-            ++playing;
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(fromStartUs(random)));
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
-        while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) reported = n;
-        close(fds[0]);
+        const bool whilePlaying = kill % 2 == 0;
+        int reported = -1;
+        killAtAMoment([&](int fd) { playForever(folder, fd, library); }, whilePlaying, 20000,
+                      whilePlaying ? whilePlayingUs(random) : fromStartUs(random), reported);
+        if (HasFatalFailure()) return;
+        if (whilePlaying) ++playing;
 
         auto store = open(folder, nullptr);
         ASSERT_NE(store->fileStatus(), MyFileObject::READ_FAILURE) << "kill " << kill;
