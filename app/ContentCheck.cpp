@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/TextLoader.h"
+#include "platform/core/Printable.h"
 #include "platform/library/Catalogue.h"
 #include "platform/library/Library.h"
 #include "platform/storage/Utf8.h"
@@ -30,29 +31,6 @@ constexpr int kColUnlockKind = 7;
 constexpr int kColEarnedKind = 8;
 constexpr int kColLayoutFirst = 9;
 constexpr int kColLayoutLast = 13;
-
-// A cell as a message shows it: control bytes escaped, cut after 80 characters.
-std::string shown(const std::string& cell) {
-    constexpr std::size_t kLongest = 80;
-    std::string out;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < cell.size(); ++i) {
-        const auto c = static_cast<unsigned char>(cell[i]);
-        if ((c & 0xC0) != 0x80 && ++characters > kLongest) {
-            out += "...";
-            break;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += cell[i];
-        }
-    }
-    return out;
-}
 
 std::optional<long long> wholeNumber(const std::string& cell) {
     long long v = 0;
@@ -156,8 +134,8 @@ std::vector<int> checkStageTable(const fs::path& path, std::vector<std::string>&
             if (!row) continue;
             auto bad = [&](int column, const std::string& expected) {
                 problems.add(where + ": line " + std::to_string(row->line) + " (stage " + key + "), column " +
-                             std::to_string(column) + ": \"" + shown(cellOf(*row, column)) + "\" is not " +
-                             expected);
+                             std::to_string(column) + ": \"" +
+                             platform::printableToken(cellOf(*row, column)) + "\" is not " + expected);
             };
             auto count = wholeNumber(cellOf(*row, kColParts));
             if (!count || *count < 1 || *count > kMaxParts) {
@@ -198,7 +176,7 @@ void checkRuleTable(const fs::path& path, int world, const std::vector<int>& par
                 if (!wholeNumber(cellOf(*row, column))) {
                     problems.add(where + ": line " + std::to_string(row->line) + " (part " + key +
                                  "), column " + std::to_string(column) + ": \"" +
-                                 shown(cellOf(*row, column)) + "\" is not a whole number");
+                                 platform::printableToken(cellOf(*row, column)) + "\" is not a whole number");
                 }
             }
         }
