@@ -17,9 +17,7 @@ BitmapDataMaster* bitmaps() {
 }
 
 void untouchable(const std::shared_ptr<platform::DisplayObject>& o) {
-    if (!o) return;
-    o->mouseEnabled = false;
-    if (auto c = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(o)) c->mouseChildren = false;
+    if (o) o->ignoreTouches();
 }
 
 }  // namespace

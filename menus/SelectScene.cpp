@@ -52,9 +52,7 @@ void bindOnce(platform::Library& library, const std::string& symbol) {
 }
 
 void untouchable(platform::DisplayObject* o) {
-    if (!o) return;
-    o->mouseEnabled = false;
-    if (auto* c = dynamic_cast<platform::DisplayObjectContainer*>(o)) c->mouseChildren = false;
+    if (o) o->ignoreTouches();
 }
 
 std::string stageKey(int world, int stage) {

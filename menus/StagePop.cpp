@@ -111,11 +111,7 @@ StagePop::StagePop() {
     preview_ = centreImage(holder(*this, {"hatena", "_anim"}),
                            bm ? bm->getHirakuAnimBmp(kPlaceholderWorld, kPlaceholderStage, 3) : nullptr);
     room_ = centreImage(holder(*this, {"s3", "_haikei"}), bm ? bm->getHaikeiBmp(kPlaceholderRoom) : nullptr);
-    if (auto s3 = getChildByName("s3")) {
-        s3->mouseEnabled = false;
-        if (auto c = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(s3))
-            c->mouseChildren = false;
-    }
+    if (auto s3 = getChildByName("s3")) s3->ignoreTouches();
 }
 
 void StagePop::_open(int world, int stage, int state) {

@@ -84,11 +84,7 @@ void TitleScene::_start() {
         if (auto pri = animChild("priBtn"))
             hub_.myClickManager.addEventListener(pri, platform::bindWeakEvent(self, &TitleScene::_pri_btn));
     }
-    if (auto siro = animChild("_siro")) {
-        siro->mouseEnabled = false;
-        if (auto c = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(siro))
-            c->mouseChildren = false;
-    }
+    if (auto siro = animChild("_siro")) siro->ignoreTouches();
     // 4. The reveal runs out of sight: the title shows no fade-in.
     if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);

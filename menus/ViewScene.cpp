@@ -36,10 +36,10 @@ std::string markerName(int w, int s) {
 
 void untouchable(const std::shared_ptr<platform::DisplayObject>& object, bool withChildren) {
     if (!object) return;
-    object->mouseEnabled = false;
-    if (!withChildren) return;
-    if (auto c = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(object))
-        c->mouseChildren = false;
+    if (withChildren)
+        object->ignoreTouches();
+    else
+        object->mouseEnabled = false;
 }
 
 }  // namespace

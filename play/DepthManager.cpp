@@ -20,11 +20,7 @@ DepthManager::DepthManager(MyScroll* scroller, Object bar, Object track,
         MAX_Y = b.bottom() - half;
         DISTANCE = MAX_Y - MIN_Y;
     }
-    if (myBar) {
-        myBar->mouseEnabled = false;
-        if (auto c = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(myBar))
-            c->mouseChildren = false;
-    }
+    if (myBar) myBar->ignoreTouches();
     if (depthEventArea && clicks_) {
         std::weak_ptr<int> life = life_;
         clicks_->addEventListenerMove(depthEventArea, [this, life](platform::Event& e) {

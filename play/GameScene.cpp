@@ -50,9 +50,7 @@ int cellInt(const std::string& text) {
 }
 
 void noTouches(const std::shared_ptr<platform::DisplayObject>& o) {
-    if (!o) return;
-    o->mouseEnabled = false;
-    if (auto c = std::dynamic_pointer_cast<platform::DisplayObjectContainer>(o)) c->mouseChildren = false;
+    if (o) o->ignoreTouches();
 }
 
 std::shared_ptr<platform::DisplayObject> areaOf(const std::shared_ptr<platform::MovieClip>& holder) {

@@ -35,6 +35,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
     bool visible = true;
     std::string name;
     bool mouseEnabled = true;
+    // Takes no touches: neither the object nor, for a container, anything inside it.
+    virtual void ignoreTouches() { mouseEnabled = false; }
     ColorTransform colorTransform;
 
     // Clips the drawing of this object to the mask's drawn shape (in the mask's own place on the

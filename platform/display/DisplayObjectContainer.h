@@ -18,6 +18,10 @@ class DisplayObjectContainer : public DisplayObject {
     std::string className() const override { return "DisplayObjectContainer"; }
 
     bool mouseChildren = true;
+    void ignoreTouches() override {
+        mouseEnabled = false;
+        mouseChildren = false;
+    }
 
     std::shared_ptr<DisplayObject> addChild(std::shared_ptr<DisplayObject> child);
     std::shared_ptr<DisplayObject> addChildAt(std::shared_ptr<DisplayObject> child, int index);
