@@ -27,6 +27,7 @@
 #include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
 #include "platform/ext/ExtensionIds.h"
+#include "platform/ext/ExtensionRegistry.h"
 #include "platform/storage/SharedObject.h"
 #include "platform/storage/SharedObjectStore.h"
 #include "platform/storage/Value.h"
@@ -145,7 +146,8 @@ void AdManager::GAInit() {
     if (!rt || rt->device().manufacturer.find("Android") == std::string::npos) return;
     namespace a = platform::ext::analytics;
     try {
-        auto context = platform::ext::ExtensionContext::createExtensionContext(platform::ext::GAME_ANALYTICS);
+        auto context = platform::ext::ExtensionContext::createExtensionContext(Main::runtime().extensions(),
+                                                                               platform::ext::GAME_ANALYTICS);
         if (!context) return;
         context->call(a::CONFIGURE_BUILD, {"android", "1.0.0"});
         context->call(a::CONFIGURE_BUILD, {"mac", "0"});

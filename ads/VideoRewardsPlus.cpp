@@ -7,11 +7,13 @@
 #include "app/Main.h"
 #include "app/SoundMaster.h"
 #include "bridges/VorlinAdvert.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
 #include "platform/ext/ExtensionIds.h"
+#include "platform/ext/ExtensionRegistry.h"
 #include "platform/storage/Value.h"
 
 namespace {
@@ -156,7 +158,8 @@ void VideoRewardsPlus::VideoCloseCallback(const std::string& reward_status) {
 
 void VideoRewardsPlus::VideoShowCallback() {
     platform::guarded("VideoRewardsPlus: the design event", [] {
-        auto context = platform::ext::ExtensionContext::createExtensionContext(platform::ext::GAME_ANALYTICS);
+        auto context = platform::ext::ExtensionContext::createExtensionContext(Main::runtime().extensions(),
+                                                                               platform::ext::GAME_ANALYTICS);
         if (context) context->call(platform::ext::analytics::ADD_DESIGN_EVENT, {"show video"});
     });
 }

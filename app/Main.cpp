@@ -53,10 +53,6 @@ namespace {
 Main* g_instance = nullptr;
 constexpr std::uint32_t kBackground = 0xFFF4E0;  // the palette's cream
 
-platform::Runtime& runtime() {
-    return *platform::Runtime::current();
-}
-
 bool hasText(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
@@ -91,6 +87,10 @@ void Main::resetInstanceForTests() {
     MainShori::resetForTests();
     AttributionService::resetForTests();
     AdManager::resetForTests();
+}
+
+platform::Runtime& Main::runtime() {
+    return *platform::Runtime::current();
 }
 
 std::shared_ptr<Main> Main::create() {
@@ -142,7 +142,7 @@ void Main::startUp(Setup setup) {
     domain = setup.config.get("domain");
     push_domain = setup.config.get("push_domain");
     google_project_id = setup.config.get("google_project_id");
-    for (const auto& name : StaticStringKey::load(setup.config))
+    for (const auto& name : StaticStringKey::load(setup.config, &runtime().sdkRecord()))
         platform::log("Main: the setting " + name + " is missing or does not have its form");
     bindOnce<Loading>(*library, Loading::kClassName);
     bindOnce<zw_splash>(*library, zw_splash::kClassName);

@@ -83,7 +83,6 @@ inline void dropGame(std::shared_ptr<Main>& main) {
     UMeng::resetForTests();
     VideoRewardsPlus::resetForTests();
     MyFileObject::resetForTests();
-    platform::ext::SdkRecord::instance().clear();
 }
 
 // The game started on the android profile at kW x kH, in memory, with no network.
@@ -94,15 +93,15 @@ struct Game {
 
     Game() {
         platform::setLogCapture([](const std::string&) {});
-        platform::HttpClient::setDefaultClient(
-            std::make_shared<platform::HttpClient>(std::make_shared<platform::FakeTransport>()));
         platform::Device device;
         platform::Device::fromProfile("android", device);
         device.screenResolutionX = kW;
         device.screenResolutionY = kH;
         rt = std::make_unique<platform::Runtime>(std::make_unique<platform::VirtualClock>(), device);
         stepper = std::make_unique<platform::FrameStepper>(*rt);
-        platform::ext::ExtensionRegistry::instance().configureFor(device);
+        rt->setHttpClient(
+            std::make_shared<platform::HttpClient>(std::make_shared<platform::FakeTransport>()));
+        rt->extensions().configureFor(device);
         auto files = platform::MemoryFileSystem::create();
         MyFileObject::setStorage(files, std::make_shared<platform::SharedObjectStore>(files));
         rt->stage().setFrameRate(Main::kDocumentFrameRate);
@@ -118,8 +117,6 @@ struct Game {
         dropGame(main);
         stepper.reset();
         rt.reset();
-        platform::HttpClient::setDefaultClient(nullptr);
-        platform::ext::ExtensionRegistry::instance().clear();
         platform::setLogCapture({});
     }
     Game(const Game&) = delete;

@@ -7,17 +7,14 @@
 #include "platform/ext/ExtensionIds.h"
 #include "platform/ext/GameAnalyticsSim.h"
 #include "platform/ext/PublisherSdkSim.h"
+#include "platform/ext/SdkRecord.h"
 #include "platform/ext/UsageStatsSim.h"
 
 namespace platform::ext {
 
-ExtensionRegistry& ExtensionRegistry::instance() {
-    static ExtensionRegistry registry;
-    return registry;
-}
-
 void ExtensionRegistry::add(std::shared_ptr<NativeExtension> native) {
     if (!native) return;
+    native->bindRecord(record_);
     std::string id = native->id();
     entries_[id] = std::move(native);
 }

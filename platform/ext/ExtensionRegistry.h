@@ -17,13 +17,20 @@ class AttributionSim;
 class GameAnalyticsSim;
 class AdIdIosSim;
 class AdIdAndroidSim;
+class SdkRecord;
 
 // Extension id -> native side. ExtensionContext::createExtensionContext asks it; an id without an
-// entry gives no context, as on a device without that extension.
+// entry gives no context, as on a device without that extension. Each runtime owns one
+// (Runtime::extensions()); the extensions added record into that runtime's SdkRecord.
 class ExtensionRegistry {
   public:
-    static ExtensionRegistry& instance();
+    explicit ExtensionRegistry(SdkRecord& record) : record_(record) {}
+    ExtensionRegistry(const ExtensionRegistry&) = delete;
+    ExtensionRegistry& operator=(const ExtensionRegistry&) = delete;
 
+    SdkRecord& record() { return record_; }
+
+    // Binds the extension to this registry's record (see NativeExtension::record()).
     void add(std::shared_ptr<NativeExtension> native);
     void remove(const std::string& id);
     // Removes every entry (and resets nothing else).
@@ -45,6 +52,7 @@ class ExtensionRegistry {
     std::shared_ptr<AdIdAndroidSim> adIdAndroid() const;
 
   private:
+    SdkRecord& record_;
     std::map<std::string, std::shared_ptr<NativeExtension>> entries_;
 };
 

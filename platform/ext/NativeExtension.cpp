@@ -26,8 +26,13 @@ void NativeExtension::sendStatus(const std::string& code, const std::string& lev
     rt->post(bindWeak(self, [code, level](NativeExtension& native) { native.deliver(code, level); }));
 }
 
+void NativeExtension::bindRecord(SdkRecord& record) {
+    record_ = record.weak_from_this();
+    recordBound(record);
+}
+
 void NativeExtension::deliver(const std::string& code, const std::string& level) {
-    SdkRecord::instance().addStatus(id_, code, level);
+    if (auto record = record_.lock()) record->addStatus(id_, code, level);
     std::vector<std::shared_ptr<ExtensionContext>> live;
     for (auto& w : contexts_)
         if (auto c = w.lock()) live.push_back(std::move(c));

@@ -8,6 +8,7 @@
 namespace platform::ext {
 
 class ExtensionContext;
+class SdkRecord;
 
 // The native side of an extension: what its contexts call into and where their status events come
 // from. The simulated SDKs derive from it; tests may register their own.
@@ -35,11 +36,22 @@ class NativeExtension : public std::enable_shared_from_this<NativeExtension> {
     // Context side.
     void attach(const std::shared_ptr<ExtensionContext>& context);
 
+    // The record its calls, statuses, faults and events go to: the one of the registry it was
+    // added to (held weakly), or null before that and once that runtime has ended.
+    std::shared_ptr<SdkRecord> record() const { return record_.lock(); }
+    // Registry side (ExtensionRegistry::add).
+    void bindRecord(SdkRecord& record);
+
+  protected:
+    // Called once the record is known (secrets the extension keeps out of the record).
+    virtual void recordBound(SdkRecord&) {}
+
   private:
     void deliver(const std::string& code, const std::string& level);
 
     std::string id_;
     std::vector<std::weak_ptr<ExtensionContext>> contexts_;
+    std::weak_ptr<SdkRecord> record_;
     bool delivering_ = false;
     std::string deliveringLevel_;
 };

@@ -74,7 +74,7 @@ class PopsFixture : public HubFixture {
         frame();
     }
     // Publisher events sent since the launch, as "sort/position/type".
-    static std::vector<std::string> events() {
+    std::vector<std::string> events() {
         std::vector<std::string> out;
         for (const auto& c : calls("com.vorlin.ane"))
             if (c.name == "vorlinEventLog" && c.args.size() >= 3)
