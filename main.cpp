@@ -91,7 +91,8 @@ std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameCo
 // writing a picture).
 void registerCommands() {
     ScriptRunner::addCommand("render", {}, [](ScriptRunner& r, const ScriptRunner::Args&) {
-        auto frame = Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight());
+        auto frame =
+            r.runtime().renderer().renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight());
         if (!frame) r.fail("render: no picture");
     });
     // The frame-time report names frames by the scene shown (or being changed to).

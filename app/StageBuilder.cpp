@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/RenderThreads.h"
 #include "platform/core/Log.h"
 #include "platform/library/Library.h"
-#include "platform/render/BandRenderer.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ void StageBuilder::prefetch(int firstWorld, int lastWorld, const std::function<v
         std::string error;
     };
     std::vector<Result> results(todo.size());
-    platform::BandRenderer::parallelFor(int(todo.size()), [&](int i) {
+    onRenderThreads(int(todo.size()), [&](int i) {
         Result& r = results[std::size_t(i)];
         auto [w, s] = todo[std::size_t(i)];
         r.art = StageArtwork::build(platform::SvgDocument::fromFile(drawingPath(w, s)), w, s, r.error);

@@ -26,6 +26,8 @@
 #include "platform/library/Library.h"
 #include "platform/net/FakeTransport.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/MemoryFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
@@ -63,10 +65,13 @@ inline double floorMedianMs() {
                 picture->setPixel32(x, y, 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8);
         stage->addChild(std::make_shared<platform::Bitmap>(picture, true));
         Surface target;
+        platform::RenderPool pool;
+        platform::RasterCache cache(pool);
+        platform::Renderer renderer(cache, pool);
         std::vector<double> times;
         for (int i = 0; i < 200; ++i) {
             auto t0 = std::chrono::steady_clock::now();
-            platform::Renderer::renderStageInto(*stage, target.s, 0);
+            renderer.renderStageInto(*stage, target.s, 0);
             times.push_back(since(t0));
         }
         return medianMs(times);

@@ -57,7 +57,8 @@ void BM_LaunchToFirstSplashFrame_InProcess(benchmark::State& state) {
         setup.readDefaultConfig = true;
         auto main = Main::create(std::move(setup));
         rt->tick();
-        auto frame = Renderer::renderStage(rt->stage(), device.screenResolutionX, device.screenResolutionY);
+        auto frame =
+            rt->renderer().renderStage(rt->stage(), device.screenResolutionX, device.screenResolutionY);
         benchmark::DoNotOptimize(frame);
 
         state.PauseTiming();

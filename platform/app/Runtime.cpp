@@ -13,6 +13,8 @@
 #include "platform/input/Keyboard.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -28,6 +30,9 @@ Runtime::Runtime(std::unique_ptr<Clock> clock, Device device)
       enterFrameHub_(std::make_shared<EnterFrameHub>()),
       sdkRecord_(std::make_shared<ext::SdkRecord>(clock_.get())),
       extensions_(std::make_unique<ext::ExtensionRegistry>(*sdkRecord_)),
+      renderPool_(std::make_unique<RenderPool>()),
+      rasterCache_(std::make_unique<RasterCache>(*renderPool_)),
+      renderer_(std::make_unique<Renderer>(*rasterCache_, *renderPool_)),
       stage_(std::make_shared<Stage>()),
       input_(stage_) {
     // What the device's screen shows of the stage until the backend renders a first frame.

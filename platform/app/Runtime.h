@@ -19,6 +19,9 @@ namespace platform {
 class AudioEngine;
 class EnterFrameHub;
 class HttpClient;
+class RasterCache;
+class RenderPool;
+class Renderer;
 namespace ext {
 class ExtensionRegistry;
 class SdkRecord;
@@ -33,6 +36,9 @@ class SdkRecord;
 //   enterFrameHub()  enter-frame listeners in order of attachment, clips that advanced, the tick;
 //   extensions()     the native side of the extensions (empty until configured for a device);
 //   sdkRecord()      every SDK call, status, fault and event, with the masked secrets;
+//   renderPool()     the threads that draw bands and paint rasters (made on the first render);
+//   rasterCache()    rasterised texts, drawings and transformed bitmaps kept between frames;
+//   renderer()       draws the stage (and bitmaps' draw()) with these two;
 //   audio()          the sound output (the null device until openSdl()), made on first use; it is
 //                    closed (and the SDL callback thread stopped) before the runtime's clock ends;
 //   httpClient()     the client HTTP requests use when given none: over libcurl, made on first use,
@@ -83,6 +89,9 @@ class Runtime {
     EnterFrameHub& enterFrameHub() { return *enterFrameHub_; }
     ext::ExtensionRegistry& extensions() { return *extensions_; }
     ext::SdkRecord& sdkRecord() { return *sdkRecord_; }
+    RenderPool& renderPool() { return *renderPool_; }
+    RasterCache& rasterCache() { return *rasterCache_; }
+    Renderer& renderer() { return *renderer_; }
     AudioEngine& audio();
     const std::shared_ptr<HttpClient>& httpClient();
     // Replaces the client (tests and headless scripts pass one over a FakeTransport); null goes
@@ -135,6 +144,9 @@ class Runtime {
     std::shared_ptr<EnterFrameHub> enterFrameHub_;
     std::shared_ptr<ext::SdkRecord> sdkRecord_;
     std::unique_ptr<ext::ExtensionRegistry> extensions_;
+    std::unique_ptr<RenderPool> renderPool_;
+    std::unique_ptr<RasterCache> rasterCache_;
+    std::unique_ptr<Renderer> renderer_;
     std::shared_ptr<HttpClient> httpClient_;
     std::shared_ptr<AudioEngine> audio_;
     std::shared_ptr<Stage> stage_;

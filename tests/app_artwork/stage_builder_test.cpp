@@ -11,6 +11,8 @@
 #include "platform/display/Shape.h"
 #include "platform/library/CairoPixels.h"
 #include "platform/library/Library.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 #include "platform_library/TempAssets.h"
 
@@ -24,7 +26,9 @@ constexpr double kOriginX = 320, kOriginY = 590;
 std::shared_ptr<BitmapData> render(const DisplayObject& root, int w = 640, int h = 1120) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
-    Renderer::render(root, cr, root.transformMatrix());
+    RenderPool pool;  // no runtime: the renderer's own cache and threads
+    RasterCache cache(pool);
+    Renderer(cache, pool).render(root, cr, root.transformMatrix());
     cairo_destroy(cr);
     auto out = bitmapFromSurface(surface);
     cairo_surface_destroy(surface);

@@ -150,7 +150,7 @@ class GameSession {
     bool screenshot(const std::string& file) {
         const auto& d = rt_->device();
         auto frame =
-            platform::Renderer::renderStage(rt_->stage(), d.screenResolutionX / 2, d.screenResolutionY / 2);
+            rt_->renderer().renderStage(rt_->stage(), d.screenResolutionX / 2, d.screenResolutionY / 2);
         return frame && platform::Renderer::savePng(*frame, file);
     }
 
