@@ -29,7 +29,7 @@ Runtime::Runtime(std::unique_ptr<Clock> clock, Device device)
       device_(std::move(device)),
       enterFrameHub_(std::make_shared<EnterFrameHub>()),
       sdkRecord_(std::make_shared<ext::SdkRecord>(clock_.get())),
-      extensions_(std::make_unique<ext::ExtensionRegistry>(*sdkRecord_)),
+      extensions_(std::make_unique<ext::ExtensionRegistry>(*this)),
       renderPool_(std::make_unique<RenderPool>()),
       rasterCache_(std::make_unique<RasterCache>(*renderPool_)),
       renderer_(std::make_unique<Renderer>(*rasterCache_, *renderPool_)),

@@ -43,8 +43,10 @@ class SdkRecord;
 //                    closed (and the SDL callback thread stopped) before the runtime's clock ends;
 //   httpClient()     the client HTTP requests use when given none: over libcurl, made on first use,
 //                    unless setHttpClient() gave another.
-// Objects made on the runtime reach these through a Runtime& they are given or through their
-// stage (Stage::runtime()). Objects that may outlive the runtime hold them weakly.
+// Code reaches them through the Runtime& it was given (backends, script runner, extensions through
+// their registry, the sound output); what is made without one or shared between runtimes (display
+// objects, and the sounds and bitmaps a Library keeps) takes the current runtime's at use. Objects
+// that may outlive the runtime hold them weakly (enter-frame listeners, sound channels, records).
 //
 // Tick order, once per frame at the stage frame rate:
 //   1. a. due timers and delayed calls, in order of due time (equal times in order of creation),

@@ -7,14 +7,13 @@
 #include "platform/ext/ExtensionIds.h"
 #include "platform/ext/GameAnalyticsSim.h"
 #include "platform/ext/PublisherSdkSim.h"
-#include "platform/ext/SdkRecord.h"
 #include "platform/ext/UsageStatsSim.h"
 
 namespace platform::ext {
 
 void ExtensionRegistry::add(std::shared_ptr<NativeExtension> native) {
     if (!native) return;
-    native->bindRecord(record_);
+    native->bindRuntime(runtime_);
     std::string id = native->id();
     entries_[id] = std::move(native);
 }

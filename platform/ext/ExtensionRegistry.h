@@ -6,7 +6,8 @@
 
 namespace platform {
 struct Device;
-}
+class Runtime;
+}  // namespace platform
 
 namespace platform::ext {
 
@@ -17,20 +18,17 @@ class AttributionSim;
 class GameAnalyticsSim;
 class AdIdIosSim;
 class AdIdAndroidSim;
-class SdkRecord;
 
 // Extension id -> native side. ExtensionContext::createExtensionContext asks it; an id without an
 // entry gives no context, as on a device without that extension. Each runtime owns one
-// (Runtime::extensions()); the extensions added record into that runtime's SdkRecord.
+// (Runtime::extensions()); the extensions added work with that runtime (NativeExtension::runtime()).
 class ExtensionRegistry {
   public:
-    explicit ExtensionRegistry(SdkRecord& record) : record_(record) {}
+    explicit ExtensionRegistry(Runtime& runtime) : runtime_(runtime) {}
     ExtensionRegistry(const ExtensionRegistry&) = delete;
     ExtensionRegistry& operator=(const ExtensionRegistry&) = delete;
 
-    SdkRecord& record() { return record_; }
-
-    // Binds the extension to this registry's record (see NativeExtension::record()).
+    // Binds the extension to this registry's runtime.
     void add(std::shared_ptr<NativeExtension> native);
     void remove(const std::string& id);
     // Removes every entry (and resets nothing else).
@@ -52,7 +50,7 @@ class ExtensionRegistry {
     std::shared_ptr<AdIdAndroidSim> adIdAndroid() const;
 
   private:
-    SdkRecord& record_;
+    Runtime& runtime_;
     std::map<std::string, std::shared_ptr<NativeExtension>> entries_;
 };
 

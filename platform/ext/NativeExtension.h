@@ -5,6 +5,10 @@
 
 #include "platform/storage/Value.h"
 
+namespace platform {
+class Runtime;
+}
+
 namespace platform::ext {
 
 class ExtensionContext;
@@ -36,11 +40,13 @@ class NativeExtension : public std::enable_shared_from_this<NativeExtension> {
     // Context side.
     void attach(const std::shared_ptr<ExtensionContext>& context);
 
-    // The record its calls, statuses, faults and events go to: the one of the registry it was
-    // added to (held weakly), or null before that and once that runtime has ended.
+    // The runtime of the registry it was added to, where its statuses and scheduled work go, and
+    // that runtime's record, where its calls, statuses, faults and events go; null before that and
+    // once that runtime has ended.
+    Runtime* runtime() const { return record_.expired() ? nullptr : runtime_; }
     std::shared_ptr<SdkRecord> record() const { return record_.lock(); }
     // Registry side (ExtensionRegistry::add).
-    void bindRecord(SdkRecord& record);
+    void bindRuntime(Runtime& runtime);
 
   protected:
     // Called once the record is known (secrets the extension keeps out of the record).
@@ -51,6 +57,8 @@ class NativeExtension : public std::enable_shared_from_this<NativeExtension> {
 
     std::string id_;
     std::vector<std::weak_ptr<ExtensionContext>> contexts_;
+    // The record ends with the runtime: while it is there, so is the runtime.
+    Runtime* runtime_ = nullptr;
     std::weak_ptr<SdkRecord> record_;
     bool delivering_ = false;
     std::string deliveringLevel_;

@@ -17,7 +17,7 @@ void SimulatedExtension::event(const std::string& text) {
 }
 
 void SimulatedExtension::schedule(std::optional<double> ms, std::function<void(SimulatedExtension&)> work) {
-    Runtime* rt = Runtime::current();
+    Runtime* rt = runtime();
     if (!rt) {
         if (ms) log("sdk " + id() + ": no runtime; scheduled work dropped");
         return;
