@@ -37,9 +37,8 @@ KaihoPop::KaihoPop() {
     });
     addButton("s5", [this](platform::Event& e) { _add_btn(&e); });
     addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
-    key_ =
-        StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
-                              main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(1) : nullptr);
+    key_ = StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
+                                 hub_.bitmapDataMaster.getKagi(1));
 }
 
 void KaihoPop::_open(int world, int stage, int kind, int count) {
@@ -49,16 +48,13 @@ void KaihoPop::_open(int world, int stage, int kind, int count) {
     StagePop::fillNumberAndName(*this, world, stage);
     if (hako_mc) hako_mc->_init(world, stage, HakoMC::STATE_LOCKED);
     siyo_key = kind;
-    key_ = StagePop::centreImage(
-        StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
-        main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(kind) : nullptr);
+    key_ = StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
+                                 hub_.bitmapDataMaster.getKagi(kind));
     now_key = count;
-    if (main && main->myClickManager) {
-        if (auto yes = StagePop::holder(*this, {"s5", "_btn"})) {
-            const double meido = count <= 0 ? kNoKeyMeido : 0;
-            main->myClickManager->setDownMeido(yes, meido);
-            main->myClickManager->setDefaultMeido(yes, meido);
-        }
+    if (auto yes = StagePop::holder(*this, {"s5", "_btn"})) {
+        const double meido = count <= 0 ? kNoKeyMeido : 0;
+        hub_.myClickManager.setDownMeido(yes, meido);
+        hub_.myClickManager.setDefaultMeido(yes, meido);
     }
 }
 

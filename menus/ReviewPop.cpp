@@ -61,11 +61,11 @@ ReviewPop::ReviewPop() {
 
 void ReviewPop::listen(const std::shared_ptr<platform::DisplayObject>& button,
                        void (ReviewPop::*action)(platform::Event*)) {
-    if (!button || !main || !main->myClickManager) return;
+    if (!button) return;
     // The handlers may be registered before a shared_ptr to the pop-up exists: they check a token
     // that lives exactly as long as the pop-up.
     std::weak_ptr<const int> alive = life_;
-    main->myClickManager->addEventListener(button, [this, alive, action](platform::Event& e) {
+    hub_.myClickManager.addEventListener(button, [this, alive, action](platform::Event& e) {
         if (!alive.expired()) (this->*action)(&e);
     });
 }
@@ -87,7 +87,7 @@ void ReviewPop::answer(bool rate) {
     playSE("SE_BUTTON");
     AttributionService::trackEvent(StaticStringKey::FIRST_RATE_TOKEN);
     if (_anim) _anim->gotoAndPlay(2);
-    if (main && main->so) main->so->data.set("reviewFlg", 1);
+    hub_.so.data.set("reviewFlg", 1);
     auto twoA = animChild("two_a");
     auto twoB = animChild("two_b");
     if (rate) {

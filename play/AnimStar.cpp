@@ -17,7 +17,7 @@ std::shared_ptr<AnimStar> AnimStar::create() {
 
 void AnimStar::_change_key(int kind) {
     removeChildren();
-    auto data = main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(kind) : nullptr;
+    auto data = hub_.bitmapDataMaster.getKagi(kind);
     keyBmp = std::make_shared<platform::Bitmap>(data, true);
     if (data) {
         keyBmp->x = -data->width() / 2.0;
