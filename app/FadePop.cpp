@@ -22,7 +22,7 @@ void FadePop::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<FadePop> FadePop::create() {
-    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    bindSymbols(Main::hub().library);
     return createLibraryInstance<FadePop>(kClassName);
 }
 

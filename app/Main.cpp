@@ -199,7 +199,7 @@ void Main::startUp(Setup setup) {
     UmengInit();
     AdjustInit();
     // 16. The scene controller and its registry.
-    sceneController = std::make_shared<SceneController>(this, adManager);
+    sceneController = std::make_shared<SceneController>(*this, adManager);
     sceneController->set_fps_ok_per(70);
     sceneController->set_fps_ok_sec(1);
     sceneController->registScence(SceneClass::of<StartScene>());

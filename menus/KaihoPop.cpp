@@ -12,10 +12,10 @@
 
 std::shared_ptr<KaihoPop> KaihoPop::create() {
     std::shared_ptr<KaihoPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        SelectScene::bindClasses(*m->library);
-        pop = m->library->createAs<KaihoPop>(kClassName);
+    platform::Library& library = Main::hub().library;
+    if (library.has(kClassName)) {
+        SelectScene::bindClasses(library);
+        pop = library.createAs<KaihoPop>(kClassName);
     }
     if (!pop) {
         pop = std::make_shared<KaihoPop>();

@@ -13,10 +13,10 @@
 
 std::shared_ptr<NotEnoughKeyPop> NotEnoughKeyPop::create() {
     std::shared_ptr<NotEnoughKeyPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        SelectScene::bindClasses(*m->library);
-        pop = m->library->createAs<NotEnoughKeyPop>(kClassName);
+    platform::Library& library = Main::hub().library;
+    if (library.has(kClassName)) {
+        SelectScene::bindClasses(library);
+        pop = library.createAs<NotEnoughKeyPop>(kClassName);
     }
     if (!pop) {
         pop = std::make_shared<NotEnoughKeyPop>();

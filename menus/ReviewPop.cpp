@@ -12,10 +12,10 @@
 
 std::shared_ptr<ReviewPop> ReviewPop::create() {
     std::shared_ptr<ReviewPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        SelectScene::bindClasses(*m->library);
-        pop = m->library->createAs<ReviewPop>(kClassName);
+    platform::Library& library = Main::hub().library;
+    if (library.has(kClassName)) {
+        SelectScene::bindClasses(library);
+        pop = library.createAs<ReviewPop>(kClassName);
     }
     if (!pop) {
         pop = std::make_shared<ReviewPop>();

@@ -11,7 +11,7 @@ void AnimStar::bind(platform::Library& library) {
 }
 
 std::shared_ptr<AnimStar> AnimStar::create() {
-    if (Main* m = Main::getInstance(); m && m->library && m->library->has(kClassName)) bind(*m->library);
+    bind(Main::hub().library);
     return createLibraryInstance<AnimStar>(kClassName);
 }
 

@@ -30,7 +30,7 @@ std::string stageNoText(int n) {
 }  // namespace
 
 std::shared_ptr<ClearPop> ClearPop::create(int firstClear, int keyKind) {
-    if (Main* m = Main::getInstance(); m && m->library) AnimStar::bind(*m->library);
+    AnimStar::bind(Main::hub().library);
     return createLibraryInstance<ClearPop>(kClassName, firstClear, keyKind);
 }
 
