@@ -288,13 +288,13 @@ bool GameScene::scroll_init() {
         return false;
     };
     if (content_error) return false;
-    platform::Library* library = &hub_.library;
+    platform::Library& library = hub_.library;
     if (!container_smc || !mask_smc || !zoomTarget || !mask_mc) return fail("has no play screen");
     const std::string key = std::to_string(world_no) + "_" + std::to_string(stage_no);
     // The strip and the outline first: nothing is built for a stage whose artwork is incomplete.
-    auto strip = library->createClip("runner_" + key);
+    auto strip = library.createClip("runner_" + key);
     if (!strip) return fail("has no tray strip runner_" + key);
-    auto outline = library->createClip("anser_" + key);
+    auto outline = library.createClip("anser_" + key);
     if (!outline) return fail("has no outline anser_" + key);
     runner_parts.assign(std::size_t(max_parts) + 1, nullptr);
     ans_parts.assign(std::size_t(max_parts) + 1, nullptr);
@@ -351,7 +351,7 @@ bool GameScene::scroll_init() {
     mask_mc->visible = false;
     zoomTarget->mask = mask_mc;
     // 6. The pools.
-    bindSymbols(*library);
+    bindSymbols(library);
     for (int i = 0; i < kCatchPool; ++i) {
         auto c = CatchParts::create();
         c->x = kParkX;
