@@ -2,7 +2,6 @@
 
 #include "app/BitmapDataMaster.h"
 #include "app/LanguageManager.h"
-#include "app/LanguageType.h"
 #include "app/Main.h"
 #include "app/Tables.h"
 #include "menus/SelectScene.h"
