@@ -108,6 +108,9 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
     endcrossobj = getChildByNameAs<platform::MovieClip>("endcrossobj");
     for (int p = 1; p <= MAX_PANNEL; ++p)
         itiran[p] = getChildByNameAs<platform::MovieClip>("itiran_" + std::to_string(p));
+    // Nothing answers a touch of the backdrop, and a touch tested against that large drawing would
+    // first rasterise its whole outline: a long stall on the first touch off the buttons.
+    untouchable(getChildByName("page").get());
 
     // 1.
     if (main) {
