@@ -1,6 +1,9 @@
 #include "menus/SelectScene.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
@@ -157,6 +160,44 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
         if (panel) panel->visible = false;
     // 8.
     if (main) initAdsOnce(*main);
+    queueBoxPictures();
+}
+
+void SelectScene::queueBoxPictures() {
+    BitmapDataMaster* bitmaps = main && main->bitmapDataMaster ? main->bitmapDataMaster.get() : nullptr;
+    if (!bitmaps) return;
+    // The panel that the start shows (its rules below), then the next and the previous one.
+    int first = 1;
+    if (clear_world > 0 && clear_stage > 0)
+        first = pannelOf((clear_world - 1) * 5 + clear_stage);
+    else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
+        first = pannelOf((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
+    for (int p : {first, first % MAX_PANNEL + 1, first == 1 ? MAX_PANNEL : first - 1}) {
+        for (int n = (p - 1) * kStagesPerPanel + 1; n <= p * kStagesPerPanel; ++n) {
+            const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
+            auto picture = bitmaps->getHako(w, s, clear_data[w][s] == kStateLocked ? 1 : 2);
+            if (picture && !picture->pixelsMade()) boxPicturesToMake_.push_back(std::move(picture));
+        }
+    }
+    std::reverse(boxPicturesToMake_.begin(), boxPicturesToMake_.end());
+    if (boxPicturesToMake_.empty()) return;
+    // Held by the scene: the handler ends with it.
+    boxPictures_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeBoxPictures(); });
+}
+
+void SelectScene::makeBoxPictures() {
+    // The frame that starts the screen has work enough of its own.
+    if (std::exchange(startedThisFrame_, false)) return;
+    // One picture at a time (each spreads its parts over the band threads), as many as fit in a
+    // small share of the frame.
+    const auto start = std::chrono::steady_clock::now();
+    while (!boxPicturesToMake_.empty() &&
+           std::chrono::steady_clock::now() - start < std::chrono::microseconds(kBoxPicturesMicros)) {
+        auto picture = std::move(boxPicturesToMake_.back());
+        boxPicturesToMake_.pop_back();
+        picture->pixels();
+    }
+    if (boxPicturesToMake_.empty()) boxPictures_.reset();
 }
 
 void SelectScene::initAdsOnce(Main& main) {
@@ -234,6 +275,7 @@ void SelectScene::zizen_ido(int n) {
 
 void SelectScene::_start() {
     if (!main) return;
+    startedThisFrame_ = true;
     auto self = sharedAs<SelectScene>();
     // 1, 2, 3.
     main->VorlinEvent("Behavior", "level_list", "impression");
@@ -931,6 +973,7 @@ void SelectScene::_chudan() {
 
 void SelectScene::_remove() {
     loop_.stop();
+    boxPictures_.reset();
     if (main && main->myClickManager) {
         if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
     }
@@ -975,6 +1018,7 @@ void SelectScene::_delete() {
 
 void SelectScene::_taiki() {
     loop_.stop();
+    boxPictures_.reset();
     if (main && main->adManager) main->adManager->_adStopAll();
     if (main && main->soundMaster) main->soundMaster->stopBGM();
 }

@@ -14,9 +14,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/IFScene.h"
 #include "app/SceneLoop.h"
+#include "platform/core/Subscription.h"
 #include "platform/display/MovieClip.h"
 
 class FadePop;
@@ -30,6 +32,7 @@ class SelectStar;
 class StagePop;
 class TitleBackPop;
 namespace platform {
+class BitmapData;
 class Library;
 class TextField;
 }  // namespace platform
@@ -187,6 +190,16 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // on its last frame for 0); false (and a log line) when either is missing.
     bool addUnlockClips(int n, int kind, int keyFrame, int boxFrame);
     void startUnlockFade();
+    // The box pictures the visit shows, made ahead a few at a time on the frames between the
+    // scene's construction and the end of its fade-in, the panel to be shown first, so that
+    // neither the start nor a panel switch makes them all at once.
+    void queueBoxPictures();
+    void makeBoxPictures();
+    // The share of a frame that making box pictures may start within.
+    static constexpr int kBoxPicturesMicros = 5000;
 
     SceneLoop loop_;
+    platform::Subscription boxPictures_;
+    std::vector<std::shared_ptr<platform::BitmapData>> boxPicturesToMake_;
+    bool startedThisFrame_ = false;
 };
