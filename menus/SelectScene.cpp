@@ -37,6 +37,7 @@
 #include "platform/display/Rectangle.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
+#include "platform/render/BandRenderer.h"
 #include "platform/storage/Value.h"
 #include "play/GameScene.h"
 #include "save/MyFileObject.h"
@@ -160,44 +161,77 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
         if (panel) panel->visible = false;
     // 8.
     if (main) initAdsOnce(*main);
-    queueBoxPictures();
+    // Hidden under the curtain, which covers the whole display, until the start.
+    visible = false;
+    queueAhead();
 }
 
-void SelectScene::queueBoxPictures() {
+void SelectScene::queueAhead() {
+    std::vector<AheadJob> jobs;
+    // The layouts of the texts shown under `root`; hidden ones, and the marks of the boxes, which
+    // the start mostly hides, when they show.
+    std::function<void(const std::shared_ptr<platform::DisplayObject>&)> texts =
+        [&](const std::shared_ptr<platform::DisplayObject>& root) {
+            if (!root || !root->visible || std::dynamic_pointer_cast<HakoMC>(root)) return;
+            if (auto text = std::dynamic_pointer_cast<platform::TextField>(root)) {
+                jobs.push_back({[text] { text->layout(); }});
+            } else if (auto* c = dynamic_cast<platform::DisplayObjectContainer*>(root.get())) {
+                for (const auto& child : c->children()) texts(child);
+            }
+        };
     BitmapDataMaster* bitmaps = main && main->bitmapDataMaster ? main->bitmapDataMaster.get() : nullptr;
-    if (!bitmaps) return;
+    auto boxes = [&](int p) {
+        for (int n = (p - 1) * kStagesPerPanel + 1; bitmaps && n <= p * kStagesPerPanel; ++n) {
+            const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
+            auto picture = bitmaps->getHako(w, s, clear_data[w][s] == kStateLocked ? 1 : 2);
+            // Each picture is made from its own stage's drawing, sharing nothing.
+            if (picture && !picture->pixelsMade()) jobs.push_back({[picture] { picture->pixels(); }, true});
+        }
+    };
     // The panel that the start shows (its rules below), then the next and the previous one.
     int first = 1;
     if (clear_world > 0 && clear_stage > 0)
         first = pannelOf((clear_world - 1) * 5 + clear_stage);
-    else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
+    else if (main && main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
         first = pannelOf((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
+    // The start's snapshot shows the header, the buttons and the first panel with its boxes.
+    for (const auto& child : children())
+        if (std::find(itiran.begin(), itiran.end(), child) == itiran.end()) texts(child);
     for (int p : {first, first % MAX_PANNEL + 1, first == 1 ? MAX_PANNEL : first - 1}) {
-        for (int n = (p - 1) * kStagesPerPanel + 1; n <= p * kStagesPerPanel; ++n) {
-            const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
-            auto picture = bitmaps->getHako(w, s, clear_data[w][s] == kStateLocked ? 1 : 2);
-            if (picture && !picture->pixelsMade()) boxPicturesToMake_.push_back(std::move(picture));
-        }
+        texts(itiran[p]);
+        boxes(p);
     }
-    std::reverse(boxPicturesToMake_.begin(), boxPicturesToMake_.end());
-    if (boxPicturesToMake_.empty()) return;
+    if (jobs.empty()) return;
+    aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
     // Held by the scene: the handler ends with it.
-    boxPictures_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeBoxPictures(); });
+    ahead_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeAhead(); });
 }
 
-void SelectScene::makeBoxPictures() {
+void SelectScene::makeAhead() {
     // The frame that starts the screen has work enough of its own.
     if (std::exchange(startedThisFrame_, false)) return;
-    // One picture at a time (each spreads its parts over the band threads), as many as fit in a
-    // small share of the frame.
+    // Texts one at a time and at most one handful of box pictures side by side, as many as start
+    // within a small share of the frame.
     const auto start = std::chrono::steady_clock::now();
-    while (!boxPicturesToMake_.empty() &&
-           std::chrono::steady_clock::now() - start < std::chrono::microseconds(kBoxPicturesMicros)) {
-        auto picture = std::move(boxPicturesToMake_.back());
-        boxPicturesToMake_.pop_back();
-        picture->pixels();
+    bool pictures = false;
+    while (!aheadJobs_.empty() &&
+           std::chrono::steady_clock::now() - start < std::chrono::microseconds(kAheadMicros)) {
+        std::vector<AheadJob> batch;
+        if (aheadJobs_.back().sideBySide) {
+            if (std::exchange(pictures, true)) break;
+            while (int(batch.size()) < kPicturesSideBySide && !aheadJobs_.empty() &&
+                   aheadJobs_.back().sideBySide) {
+                batch.push_back(std::move(aheadJobs_.back()));
+                aheadJobs_.pop_back();
+            }
+        } else {
+            batch.push_back(std::move(aheadJobs_.back()));
+            aheadJobs_.pop_back();
+        }
+        platform::BandRenderer::parallelFor(int(batch.size()),
+                                            [&batch](int i) { batch[std::size_t(i)].run(); });
     }
-    if (boxPicturesToMake_.empty()) boxPictures_.reset();
+    if (aheadJobs_.empty()) ahead_.reset();
 }
 
 void SelectScene::initAdsOnce(Main& main) {
@@ -274,6 +308,7 @@ void SelectScene::zizen_ido(int n) {
 }
 
 void SelectScene::_start() {
+    visible = true;
     if (!main) return;
     startedThisFrame_ = true;
     auto self = sharedAs<SelectScene>();
@@ -973,7 +1008,8 @@ void SelectScene::_chudan() {
 
 void SelectScene::_remove() {
     loop_.stop();
-    boxPictures_.reset();
+    ahead_.reset();
+    aheadJobs_.clear();
     if (main && main->myClickManager) {
         if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
     }
@@ -1018,7 +1054,8 @@ void SelectScene::_delete() {
 
 void SelectScene::_taiki() {
     loop_.stop();
-    boxPictures_.reset();
+    ahead_.reset();
+    aheadJobs_.clear();
     if (main && main->adManager) main->adManager->_adStopAll();
     if (main && main->soundMaster) main->soundMaster->stopBGM();
 }

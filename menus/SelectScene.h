@@ -11,6 +11,7 @@
 //
 // Every pop-up of the screen takes the touches of the boxes beneath it until it has hidden itself.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,7 +33,7 @@ class SelectStar;
 class StagePop;
 class TitleBackPop;
 namespace platform {
-class BitmapData;
+class DisplayObject;
 class Library;
 class TextField;
 }  // namespace platform
@@ -190,16 +191,22 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // on its last frame for 0); false (and a log line) when either is missing.
     bool addUnlockClips(int n, int kind, int keyFrame, int boxFrame);
     void startUnlockFade();
-    // The box pictures the visit shows, made ahead a few at a time on the frames between the
-    // scene's construction and the end of its fade-in, the panel to be shown first, so that
-    // neither the start nor a panel switch makes them all at once.
-    void queueBoxPictures();
-    void makeBoxPictures();
-    // The share of a frame that making box pictures may start within.
-    static constexpr int kBoxPicturesMicros = 5000;
+    // What the visit shows, made ahead a little on each frame from the scene's construction until
+    // its fade-in has run (the panel to be shown first): the texts' layouts (the first layout of a
+    // font size sets the font up) and the box pictures, so that neither the start nor a panel switch
+    // makes them all at once.
+    void queueAhead();
+    void makeAhead();
+    // The share of a frame that making things ahead may start within, and how many box pictures
+    // a frame makes side by side.
+    static constexpr int kAheadMicros = 6000, kPicturesSideBySide = 2;
 
     SceneLoop loop_;
-    platform::Subscription boxPictures_;
-    std::vector<std::shared_ptr<platform::BitmapData>> boxPicturesToMake_;
+    platform::Subscription ahead_;
+    struct AheadJob {
+        std::function<void()> run;
+        bool sideBySide = false;  // may run on a band thread beside others of its kind
+    };
+    std::vector<AheadJob> aheadJobs_;  // the next one last
     bool startedThisFrame_ = false;
 };
