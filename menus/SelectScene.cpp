@@ -185,7 +185,8 @@ void SelectScene::queueAhead() {
             const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
             auto picture = bitmaps->getHako(w, s, clear_data[w][s] == kStateLocked ? 1 : 2);
             // Each picture is made from its own stage's drawing, sharing nothing.
-            if (picture && !picture->pixelsMade()) jobs.push_back({[picture] { picture->pixels(); }, true});
+            if (picture && !picture->pixelsMade())
+                jobs.push_back({[picture] { picture->pixels(); }, true, p});
         }
     };
     // The panel that the start shows (its rules below), then the next and the previous one.
@@ -232,6 +233,15 @@ void SelectScene::makeAhead() {
                                             [&batch](int i) { batch[std::size_t(i)].run(); });
     }
     if (aheadJobs_.empty()) ahead_.reset();
+}
+
+void SelectScene::makeAheadNow(int panel) {
+    auto mine = std::stable_partition(aheadJobs_.begin(), aheadJobs_.end(), [panel](const AheadJob& j) {
+        return !j.sideBySide || j.panel != panel;
+    });
+    std::vector<AheadJob> batch(std::make_move_iterator(mine), std::make_move_iterator(aheadJobs_.end()));
+    aheadJobs_.erase(mine, aheadJobs_.end());
+    platform::BandRenderer::parallelFor(int(batch.size()), [&batch](int i) { batch[std::size_t(i)].run(); });
 }
 
 void SelectScene::initAdsOnce(Main& main) {
@@ -401,6 +411,8 @@ void SelectScene::_start() {
         zizen_henko();
         writeIndex();
     }
+    // The snapshot shows the panel's boxes: what the frames before have not made yet is made now.
+    makeAheadNow(target_pannel);
     // 9.
     fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);

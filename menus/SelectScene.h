@@ -197,6 +197,8 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // makes them all at once.
     void queueAhead();
     void makeAhead();
+    // Makes the box pictures of the panel not made yet at once, side by side.
+    void makeAheadNow(int panel);
     // The share of a frame that making things ahead may start within, and how many box pictures
     // a frame makes side by side.
     static constexpr int kAheadMicros = 6000, kPicturesSideBySide = 2;
@@ -206,6 +208,7 @@ class SelectScene : public platform::MovieClip, public IFScene {
     struct AheadJob {
         std::function<void()> run;
         bool sideBySide = false;  // may run on a band thread beside others of its kind
+        int panel = 0;            // the panel whose box picture it makes
     };
     std::vector<AheadJob> aheadJobs_;  // the next one last
     bool startedThisFrame_ = false;
