@@ -211,17 +211,18 @@ void SelectScene::queueAhead() {
 void SelectScene::makeAhead() {
     // The frame that starts the screen has work enough of its own.
     if (std::exchange(startedThisFrame_, false)) return;
-    // Texts one at a time and at most one handful of box pictures side by side, as many as start
+    // Texts one at a time and at most one handful of box pictures side by side (one picture once
+    // the fade-in runs: the rest are needed only by a panel switch, after it), as many as start
     // within a small share of the frame.
     const auto start = std::chrono::steady_clock::now();
+    const int side = loop_.running() ? 1 : kPicturesSideBySide;
     bool pictures = false;
     while (!aheadJobs_.empty() &&
            std::chrono::steady_clock::now() - start < std::chrono::microseconds(kAheadMicros)) {
         std::vector<AheadJob> batch;
         if (aheadJobs_.back().sideBySide) {
             if (std::exchange(pictures, true)) break;
-            while (int(batch.size()) < kPicturesSideBySide && !aheadJobs_.empty() &&
-                   aheadJobs_.back().sideBySide) {
+            while (int(batch.size()) < side && !aheadJobs_.empty() && aheadJobs_.back().sideBySide) {
                 batch.push_back(std::move(aheadJobs_.back()));
                 aheadJobs_.pop_back();
             }

@@ -200,7 +200,7 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // Makes the box pictures of the panel not made yet at once, side by side.
     void makeAheadNow(int panel);
     // The share of a frame that making things ahead may start within, and how many box pictures
-    // a frame makes side by side.
+    // a frame makes side by side before the start.before the start.
     static constexpr int kAheadMicros = 6000, kPicturesSideBySide = 2;
 
     SceneLoop loop_;
