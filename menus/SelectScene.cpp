@@ -1,6 +1,9 @@
 #include "menus/SelectScene.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
@@ -11,6 +14,7 @@
 #include "app/Main.h"
 #include "app/MyClickManager.h"
 #include "app/MyUtil.h"
+#include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
 #include "app/SoundMaster.h"
@@ -108,6 +112,9 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
     endcrossobj = getChildByNameAs<platform::MovieClip>("endcrossobj");
     for (int p = 1; p <= MAX_PANNEL; ++p)
         itiran[p] = getChildByNameAs<platform::MovieClip>("itiran_" + std::to_string(p));
+    // Nothing answers a touch of the backdrop, and a touch tested against that large drawing would
+    // first rasterise its whole outline: a long stall on the first touch off the buttons.
+    untouchable(getChildByName("page").get());
 
     // 1.
     if (main) {
@@ -154,6 +161,87 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
         if (panel) panel->visible = false;
     // 8.
     if (main) initAdsOnce(*main);
+    // Hidden under the curtain, which covers the whole display, until the start.
+    visible = false;
+    queueAhead();
+}
+
+void SelectScene::queueAhead() {
+    std::vector<AheadJob> jobs;
+    // The layouts of the texts shown under `root`; hidden ones, and the marks of the boxes, which
+    // the start mostly hides, when they show.
+    std::function<void(const std::shared_ptr<platform::DisplayObject>&)> texts =
+        [&](const std::shared_ptr<platform::DisplayObject>& root) {
+            if (!root || !root->visible || std::dynamic_pointer_cast<HakoMC>(root)) return;
+            if (auto text = std::dynamic_pointer_cast<platform::TextField>(root)) {
+                jobs.push_back({[text] { text->layout(); }});
+            } else if (auto* c = dynamic_cast<platform::DisplayObjectContainer*>(root.get())) {
+                for (const auto& child : c->children()) texts(child);
+            }
+        };
+    BitmapDataMaster* bitmaps = main && main->bitmapDataMaster ? main->bitmapDataMaster.get() : nullptr;
+    auto boxes = [&](int p) {
+        for (int n = (p - 1) * kStagesPerPanel + 1; bitmaps && n <= p * kStagesPerPanel; ++n) {
+            const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
+            auto picture = bitmaps->getHako(w, s, clear_data[w][s] == kStateLocked ? 1 : 2);
+            // Each picture is made from its own stage's drawing, sharing nothing.
+            if (picture && !picture->pixelsMade())
+                jobs.push_back({[picture] { picture->pixels(); }, true, p});
+        }
+    };
+    // The panel that the start shows (its rules below), then the next and the previous one.
+    int first = 1;
+    if (clear_world > 0 && clear_stage > 0)
+        first = pannelOf((clear_world - 1) * 5 + clear_stage);
+    else if (main && main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
+        first = pannelOf((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
+    // The start's snapshot shows the header, the buttons and the first panel with its boxes.
+    for (const auto& child : children())
+        if (std::find(itiran.begin(), itiran.end(), child) == itiran.end()) texts(child);
+    for (int p : {first, first % MAX_PANNEL + 1, first == 1 ? MAX_PANNEL : first - 1}) {
+        texts(itiran[p]);
+        boxes(p);
+    }
+    if (jobs.empty()) return;
+    aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
+    // Held by the scene: the handler ends with it.
+    ahead_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeAhead(); });
+}
+
+void SelectScene::makeAhead() {
+    // The frame that starts the screen has work enough of its own.
+    if (std::exchange(startedThisFrame_, false)) return;
+    // Texts one at a time and at most one handful of box pictures side by side (one picture once
+    // the fade-in runs: the rest are needed only by a panel switch, after it), as many as start
+    // within a small share of the frame.
+    const auto start = std::chrono::steady_clock::now();
+    const int side = loop_.running() ? 1 : kPicturesSideBySide;
+    bool pictures = false;
+    while (!aheadJobs_.empty() &&
+           std::chrono::steady_clock::now() - start < std::chrono::microseconds(kAheadMicros)) {
+        std::vector<AheadJob> batch;
+        if (aheadJobs_.back().sideBySide) {
+            if (std::exchange(pictures, true)) break;
+            while (int(batch.size()) < side && !aheadJobs_.empty() && aheadJobs_.back().sideBySide) {
+                batch.push_back(std::move(aheadJobs_.back()));
+                aheadJobs_.pop_back();
+            }
+        } else {
+            batch.push_back(std::move(aheadJobs_.back()));
+            aheadJobs_.pop_back();
+        }
+        onRenderThreads(int(batch.size()), [&batch](int i) { batch[std::size_t(i)].run(); });
+    }
+    if (aheadJobs_.empty()) ahead_.reset();
+}
+
+void SelectScene::makeAheadNow(int panel) {
+    auto mine = std::stable_partition(aheadJobs_.begin(), aheadJobs_.end(), [panel](const AheadJob& j) {
+        return !j.sideBySide || j.panel != panel;
+    });
+    std::vector<AheadJob> batch(std::make_move_iterator(mine), std::make_move_iterator(aheadJobs_.end()));
+    aheadJobs_.erase(mine, aheadJobs_.end());
+    onRenderThreads(int(batch.size()), [&batch](int i) { batch[std::size_t(i)].run(); });
 }
 
 void SelectScene::initAdsOnce(Main& main) {
@@ -230,7 +318,9 @@ void SelectScene::zizen_ido(int n) {
 }
 
 void SelectScene::_start() {
+    visible = true;
     if (!main) return;
+    startedThisFrame_ = true;
     auto self = sharedAs<SelectScene>();
     // 1, 2, 3.
     main->VorlinEvent("Behavior", "level_list", "impression");
@@ -321,6 +411,8 @@ void SelectScene::_start() {
         zizen_henko();
         writeIndex();
     }
+    // The snapshot shows the panel's boxes: what the frames before have not made yet is made now.
+    makeAheadNow(target_pannel);
     // 9.
     fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
@@ -928,6 +1020,8 @@ void SelectScene::_chudan() {
 
 void SelectScene::_remove() {
     loop_.stop();
+    ahead_.reset();
+    aheadJobs_.clear();
     if (main && main->myClickManager) {
         if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
     }
@@ -972,6 +1066,8 @@ void SelectScene::_delete() {
 
 void SelectScene::_taiki() {
     loop_.stop();
+    ahead_.reset();
+    aheadJobs_.clear();
     if (main && main->adManager) main->adManager->_adStopAll();
     if (main && main->soundMaster) main->soundMaster->stopBGM();
 }

@@ -237,14 +237,18 @@ TEST_P(DrawnStages, BoxesShareOneOutlineSize) {
 INSTANTIATE_TEST_SUITE_P(Samples, DrawnStages, ::testing::ValuesIn(kDrawn),
                          [](const auto& info) { return "stage_" + key(info.param); });
 
-// A room's boxes are built side by side when one is asked for; each is the picture built alone.
-TEST(StageRooms, ARoomsBoxesBuiltTogetherAreTheOnesBuiltAlone) {
+// A box asked for before its stage is built is made on its own when first needed (any number of
+// them side by side); each is the picture of the stage built alone.
+TEST(StageRooms, BoxesMadeAheadAreTheOnesOfTheStageBuiltAlone) {
     Library together;
     for (int n : {1, 2}) {
         SCOPED_TRACE(n);
         std::vector<std::shared_ptr<BitmapData>> boxes;
         for (int s = 1; s <= 5; ++s)
             boxes.push_back(together.bitmap("hako_1_" + std::to_string(s) + "_" + std::to_string(n)));
+        for (const auto& box : boxes) ASSERT_TRUE(box);
+        RenderPool workers;
+        workers.parallelFor(5, [&boxes](int i) { boxes[std::size_t(i)]->pixels(); });
         for (int s = 1; s <= 5; ++s) {
             Library alone;
             auto one = StageBuilder::of(alone).stage(1, s);
