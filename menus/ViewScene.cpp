@@ -1,5 +1,8 @@
 #include "menus/ViewScene.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
 #include "app/BitmapDataMaster.h"
@@ -10,6 +13,8 @@
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
 #include "app/SoundMaster.h"
+#include "app/StageArtwork.h"
+#include "app/StageBuilder.h"
 #include "menus/HirakuHako.h"
 #include "menus/MyMultiDraggable.h"
 #include "menus/SelectScene.h"
@@ -18,6 +23,7 @@
 #include "platform/core/WeakBind.h"
 #include "platform/display/BitmapData.h"
 #include "platform/library/Library.h"
+#include "platform/render/BandRenderer.h"
 #include "save/MyFileObject.h"
 
 namespace {
@@ -66,7 +72,8 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
         f_2 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_2");
     }
     // 2. The stage states and the markers (the click handlers follow in _start, once the scene
-    // can be referred to weakly).
+    // can be referred to weakly). The markers' images are made room by room while the reveal
+    // hides the house (prepareRoom).
     const platform::Value* record = main_ && main_->so ? &main_->so->data : nullptr;
     for (int w = 1; w <= MAX_STAGE; ++w) {
         for (int s = 1; s <= kObjects; ++s) {
@@ -84,11 +91,13 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
                 platform::log("ViewScene: no marker " + markerName(w, s));
                 continue;
             }
-            mc->_init(w, s, state);
             mc->no = n;
             anim_mc[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = mc;
         }
     }
+    // The house stays hidden until the reveal has ended (under the closing doors it would only
+    // cost rasters of a house nobody sees).
+    if (zoomMc) zoomMc->visible = false;
     // 3. The pinch-zoom widget takes zoomMc's place and holds it.
     multiDraggable = std::make_shared<MyMultiDraggable>();
     multiDraggable->isOverMovingBoundAnimation = false;
@@ -113,6 +122,32 @@ std::shared_ptr<HirakuHako> ViewScene::marker(int w, int s) const {
 
 platform::Point ViewScene::stagePointOf(const platform::DisplayObject& object) const {
     return MyUtil::getGlobalPoint(object);
+}
+
+void ViewScene::prepareRoom(int w) {
+    const auto room = static_cast<std::size_t>(w);
+    auto library = main_ ? main_->library : nullptr;
+    if (library) {
+        // The room's stages built and their images made side by side on the band threads; the
+        // markers then find them made.
+        auto& builder = StageBuilder::of(*library);
+        auto make = [this, room](StageArtwork& art) {
+            art.view(HirakuHako::imageOf(clear_data[room][static_cast<std::size_t>(art.stage())]));
+        };
+        builder.prefetch(w, w, make);
+        std::vector<std::shared_ptr<StageArtwork>> built;
+        for (int s = 1; s <= kObjects; ++s)
+            if (builder.hasDrawing(w, s))
+                if (auto art = builder.stage(w, s)) built.push_back(std::move(art));
+        platform::BandRenderer::parallelFor(static_cast<int>(built.size()),
+                                            [&](int i) { make(*built[static_cast<std::size_t>(i)]); });
+    }
+    for (int s = 1; s <= kObjects; ++s)
+        if (auto mc = marker(w, s)) mc->_init(w, s, clear_data[room][static_cast<std::size_t>(s)]);
+}
+
+void ViewScene::prepareRooms(int upTo) {
+    while (preparedRooms_ < std::min(upTo, MAX_STAGE)) prepareRoom(++preparedRooms_);
 }
 
 void ViewScene::drawFadeSource() {
@@ -156,6 +191,7 @@ void ViewScene::_start() {
     // 5. The reveal, with the house hidden while the tiles fall.
     if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
+    if (zoomMc) zoomMc->visible = true;
     drawFadeSource();
     fade_pop->_open();
     if (zoomMc) zoomMc->visible = false;
@@ -174,6 +210,7 @@ void ViewScene::_start() {
 void ViewScene::play_loop(platform::Event&) {
     // 1. Nothing else while the transition runs.
     if (fade_pop && fade_pop->_is_stat() == 1) {
+        prepareRooms(preparedRooms_ + 1);
         fade_pop->_loop();
         if (fade_pop->_is_stat() == 0) {
             if (fade_pop->_is_mode() == 1 && ido_flg == 2) {
@@ -181,12 +218,14 @@ void ViewScene::play_loop(platform::Event&) {
                 if (main_ && main_->sceneController)
                     main_->sceneController->toScene(SceneClass::of<SelectScene>(), true);
             } else if (fade_pop->_is_mode() == 0 && zoomMc) {
+                prepareRooms(MAX_STAGE);
                 zoomMc->visible = true;
             }
         }
         return;
     }
-    // 2. The house clip's frames.
+    // 2. The house clip's frames (every marker shows its image by now).
+    prepareRooms(MAX_STAGE);
     if (house_) {
         const int f = house_->currentFrame();
         if (f == kOpenSoundFrame || f == kCloseSoundFrame) {

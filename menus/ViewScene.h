@@ -101,6 +101,10 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // The tap glide towards the marker of stage number n (the second frame of a tap).
     void tapGlide(int n);
     void glideStep();
+    // Makes the images of room w's stages (building the stages not built yet) and shows them on
+    // its markers: one room per frame of the reveal, which hides the house, the rest when it ends.
+    void prepareRoom(int w);
+    void prepareRooms(int upTo);
     void drawFadeSource();
     platform::Point stagePointOf(const platform::DisplayObject& object) const;
 
@@ -109,4 +113,5 @@ class ViewScene : public platform::MovieClip, public IFScene {
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
     SceneLoop loop_;
     bool handlersAdded_ = false;
+    int preparedRooms_ = 0;  // rooms 1..preparedRooms_ show their images
 };
