@@ -202,6 +202,15 @@ void ViewScene::_start() {
     if (house_) {
         for (int i = 1; i <= 6; ++i) untouchable(house_->getChildByName("ie_" + std::to_string(i)), true);
     }
+    // Of the house only the markers take touches: its shell and floor drawings are not hit-tested
+    // (a press there lands on the backdrop, in the scene all the same), which spares building
+    // touch shapes of drawings several times the screen's size.
+    if (house_) untouchable(house_->getChildByName("_haikei"), true);
+    for (const auto& floor : {f_1, f_2}) {
+        if (!floor) continue;
+        for (const auto& child : floor->children())
+            if (!dynamic_cast<HirakuHako*>(child.get())) untouchable(child, true);
+    }
     // 7.
     if (main_ && main_->soundMaster) main_->soundMaster->playFadeBGM("select_bgm", 1000);
     if (main_ && main_->ad_fotter) main_->ad_fotter->_start();

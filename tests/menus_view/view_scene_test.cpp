@@ -308,6 +308,22 @@ TEST_F(ViewSceneTest, TapsReachTheMarkersThroughTheRoofAndTheWalls) {
     }
 }
 
+TEST_F(ViewSceneTest, APressOnTheHouseAwayFromTheMarkersStillCountsAsAPressInTheScene) {
+    openHouse();
+    untilOpen();
+    // Points on the walls and floors of rooms, between their objects.
+    for (auto [x, y] : {std::pair{320.0, 300.0}, std::pair{100.0, 700.0}, std::pair{540.0, 900.0}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        step(20);
+        const double before = scene()->touch_time;
+        down(x, y);
+        step(1);
+        EXPECT_GT(scene()->touch_time, before);
+        up(x, y);
+        step(1);
+    }
+}
+
 TEST_F(ViewSceneTest, ADragOrPinchInTheTapsFrameDropsTheTap) {
     openHouse();
     untilOpen();
