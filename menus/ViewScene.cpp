@@ -73,7 +73,7 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
     }
     // 2. The stage states and the markers (the click handlers follow in _start, once the scene
     // can be referred to weakly). The markers' images are made room by room while the reveal
-    // hides the house (prepareRoom).
+    // hides the house (prepareStep).
     const platform::Value* record = main_ && main_->so ? &main_->so->data : nullptr;
     for (int w = 1; w <= MAX_STAGE; ++w) {
         for (int s = 1; s <= kObjects; ++s) {
@@ -124,30 +124,48 @@ platform::Point ViewScene::stagePointOf(const platform::DisplayObject& object) c
     return MyUtil::getGlobalPoint(object);
 }
 
-void ViewScene::prepareRoom(int w) {
+void ViewScene::buildRoom(int w) {
+    // The room's stages not built yet, side by side on the band threads.
+    if (main_ && main_->library) StageBuilder::of(*main_->library).prefetch(w, w);
+}
+
+void ViewScene::showStages(int w, int first, int last) {
     const auto room = static_cast<std::size_t>(w);
-    auto library = main_ ? main_->library : nullptr;
-    if (library) {
-        // The room's stages built and their images made side by side on the band threads; the
-        // markers then find them made.
-        auto& builder = StageBuilder::of(*library);
-        auto make = [this, room](StageArtwork& art) {
-            art.view(HirakuHako::imageOf(clear_data[room][static_cast<std::size_t>(art.stage())]));
-        };
-        builder.prefetch(w, w, make);
+    if (main_ && main_->library) {
+        // The images made side by side on the band threads; the markers then find them made.
+        auto& builder = StageBuilder::of(*main_->library);
         std::vector<std::shared_ptr<StageArtwork>> built;
-        for (int s = 1; s <= kObjects; ++s)
+        for (int s = first; s <= last; ++s)
             if (builder.hasDrawing(w, s))
                 if (auto art = builder.stage(w, s)) built.push_back(std::move(art));
-        platform::BandRenderer::parallelFor(static_cast<int>(built.size()),
-                                            [&](int i) { make(*built[static_cast<std::size_t>(i)]); });
+        platform::BandRenderer::parallelFor(static_cast<int>(built.size()), [&](int i) {
+            StageArtwork& art = *built[static_cast<std::size_t>(i)];
+            art.view(HirakuHako::imageOf(clear_data[room][static_cast<std::size_t>(art.stage())]));
+        });
     }
-    for (int s = 1; s <= kObjects; ++s)
+    for (int s = first; s <= last; ++s)
         if (auto mc = marker(w, s)) mc->_init(w, s, clear_data[room][static_cast<std::size_t>(s)]);
 }
 
-void ViewScene::prepareRooms(int upTo) {
-    while (preparedRooms_ < std::min(upTo, MAX_STAGE)) prepareRoom(++preparedRooms_);
+void ViewScene::prepareStep(int stages) {
+    if (preparedRooms_ >= MAX_STAGE) return;
+    const int w = preparedRooms_ + 1;
+    if (nextStage_ == 0) {
+        buildRoom(w);
+        nextStage_ = 1;
+        return;
+    }
+    const int last = std::min(kObjects, nextStage_ + stages - 1);
+    showStages(w, nextStage_, last);
+    nextStage_ = last + 1;
+    if (nextStage_ > kObjects) {
+        nextStage_ = 0;
+        ++preparedRooms_;
+    }
+}
+
+void ViewScene::prepareAll() {
+    while (preparedRooms_ < MAX_STAGE) prepareStep(kObjects);
 }
 
 void ViewScene::drawFadeSource() {
@@ -219,7 +237,7 @@ void ViewScene::_start() {
 void ViewScene::play_loop(platform::Event&) {
     // 1. Nothing else while the transition runs.
     if (fade_pop && fade_pop->_is_stat() == 1) {
-        prepareRooms(preparedRooms_ + 1);
+        prepareStep(kStagesPerStep);
         fade_pop->_loop();
         if (fade_pop->_is_stat() == 0) {
             if (fade_pop->_is_mode() == 1 && ido_flg == 2) {
@@ -227,14 +245,14 @@ void ViewScene::play_loop(platform::Event&) {
                 if (main_ && main_->sceneController)
                     main_->sceneController->toScene(SceneClass::of<SelectScene>(), true);
             } else if (fade_pop->_is_mode() == 0 && zoomMc) {
-                prepareRooms(MAX_STAGE);
+                prepareAll();
                 zoomMc->visible = true;
             }
         }
         return;
     }
     // 2. The house clip's frames (every marker shows its image by now).
-    prepareRooms(MAX_STAGE);
+    prepareAll();
     if (house_) {
         const int f = house_->currentFrame();
         if (f == kOpenSoundFrame || f == kCloseSoundFrame) {
