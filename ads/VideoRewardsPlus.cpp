@@ -78,12 +78,8 @@ bool VideoRewardsPlus::_play(const std::string& position, ViewedFunction onViewe
     hasOwner_ = !unset(owner);
     owner_ = std::move(owner);
     setUpltvListener();
-    Main* main = Main::getInstance();
-    if (main && main->adManager) {
-        main->adManager->showReward(position);
-    } else {
-        platform::log("VideoRewardsPlus: no ad manager; the video is not shown");
-    }
+    // Plays are asked for by scenes and pop-ups, once the start-up has finished.
+    Main::hub().adManager.showReward(position);
     return true;
 }
 

@@ -161,7 +161,7 @@ void Main::startUp(Setup setup) {
     languageManager = std::make_shared<LanguageManager>();
     // 6. The ad manager (requests the NG list, starts game analytics and the publisher SDK, loads a
     // rewarded video, listens for the online parameters).
-    adManager = AdManager::create(this, domain, appID, appPrefix, vNo);
+    adManager = AdManager::create(*this, domain, appID, appPrefix, vNo);
     // 7. The in-house ad pieces.
     adManager->useJishaZengamen();
     adManager->useJishaWall(library->bitmap("JishaH"), library->bitmap("JishaC"), library->bitmap("JishaT"));
@@ -199,7 +199,7 @@ void Main::startUp(Setup setup) {
     UmengInit();
     AdjustInit();
     // 16. The scene controller and its registry.
-    sceneController = std::make_shared<SceneController>(this, adManager);
+    sceneController = std::make_shared<SceneController>(*this, adManager);
     sceneController->set_fps_ok_per(70);
     sceneController->set_fps_ok_sec(1);
     sceneController->registScence(SceneClass::of<StartScene>());
