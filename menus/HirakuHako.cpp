@@ -29,21 +29,21 @@ void HirakuHako::bindSymbols(platform::Library& library) {
         library.bindClass(kClassName, [] { return std::make_shared<HirakuHako>(); });
 }
 
+int HirakuHako::imageOf(int state) {
+    // Any other state asks for image 0 (none).
+    if (state == kLocked) return 1;
+    if (state >= 0 && state < kCleared) return 2;
+    if (state == kCleared) return 3;
+    return 0;
+}
+
 void HirakuHako::_init(int world, int stage, int state) {
     removeChildren();
     my_world = world;
     my_stage = stage;
     my_clear = state;
     anim_scale = realCell(world, stage, kScaleColumn);
-    // 1 closed box, 2 open box, 3 finished object; any other state asks for image 0 (none).
-    int n = 0;
-    if (state == kLocked) {
-        n = 1;
-    } else if (state >= 0 && state < kCleared) {
-        n = 2;
-    } else if (state == kCleared) {
-        n = 3;
-    }
+    const int n = imageOf(state);
     Main* main = Main::getInstance();
     auto data =
         main && main->bitmapDataMaster ? main->bitmapDataMaster->getHirakuAnimBmp(world, stage, n) : nullptr;

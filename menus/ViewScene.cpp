@@ -1,5 +1,8 @@
 #include "menus/ViewScene.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
 #include "app/BitmapDataMaster.h"
@@ -7,9 +10,12 @@
 #include "app/Main.h"
 #include "app/MyClickManager.h"
 #include "app/MyUtil.h"
+#include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
 #include "app/SoundMaster.h"
+#include "app/StageArtwork.h"
+#include "app/StageBuilder.h"
 #include "menus/HirakuHako.h"
 #include "menus/MyMultiDraggable.h"
 #include "menus/SelectScene.h"
@@ -66,7 +72,8 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
         f_2 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_2");
     }
     // 2. The stage states and the markers (the click handlers follow in _start, once the scene
-    // can be referred to weakly).
+    // can be referred to weakly). The markers' images are made room by room while the reveal
+    // hides the house (prepareStep).
     const platform::Value* record = main_ && main_->so ? &main_->so->data : nullptr;
     for (int w = 1; w <= MAX_STAGE; ++w) {
         for (int s = 1; s <= kObjects; ++s) {
@@ -84,11 +91,13 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
                 platform::log("ViewScene: no marker " + markerName(w, s));
                 continue;
             }
-            mc->_init(w, s, state);
             mc->no = n;
             anim_mc[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = mc;
         }
     }
+    // The house stays hidden until the reveal has ended (under the closing doors it would only
+    // cost rasters of a house nobody sees).
+    if (zoomMc) zoomMc->visible = false;
     // 3. The pinch-zoom widget takes zoomMc's place and holds it.
     multiDraggable = std::make_shared<MyMultiDraggable>();
     multiDraggable->isOverMovingBoundAnimation = false;
@@ -113,6 +122,50 @@ std::shared_ptr<HirakuHako> ViewScene::marker(int w, int s) const {
 
 platform::Point ViewScene::stagePointOf(const platform::DisplayObject& object) const {
     return MyUtil::getGlobalPoint(object);
+}
+
+void ViewScene::buildRoom(int w) {
+    // The room's stages not built yet, side by side on the band threads.
+    if (main_ && main_->library) StageBuilder::of(*main_->library).prefetch(w, w);
+}
+
+void ViewScene::showStages(int w, int first, int last) {
+    const auto room = static_cast<std::size_t>(w);
+    if (main_ && main_->library) {
+        // The images made side by side on the band threads; the markers then find them made.
+        auto& builder = StageBuilder::of(*main_->library);
+        std::vector<std::shared_ptr<StageArtwork>> built;
+        for (int s = first; s <= last; ++s)
+            if (builder.hasDrawing(w, s))
+                if (auto art = builder.stage(w, s)) built.push_back(std::move(art));
+        onRenderThreads(static_cast<int>(built.size()), [&](int i) {
+            StageArtwork& art = *built[static_cast<std::size_t>(i)];
+            art.view(HirakuHako::imageOf(clear_data[room][static_cast<std::size_t>(art.stage())]));
+        });
+    }
+    for (int s = first; s <= last; ++s)
+        if (auto mc = marker(w, s)) mc->_init(w, s, clear_data[room][static_cast<std::size_t>(s)]);
+}
+
+void ViewScene::prepareStep(int stages) {
+    if (preparedRooms_ >= MAX_STAGE) return;
+    const int w = preparedRooms_ + 1;
+    if (nextStage_ == 0) {
+        buildRoom(w);
+        nextStage_ = 1;
+        return;
+    }
+    const int last = std::min(kObjects, nextStage_ + stages - 1);
+    showStages(w, nextStage_, last);
+    nextStage_ = last + 1;
+    if (nextStage_ > kObjects) {
+        nextStage_ = 0;
+        ++preparedRooms_;
+    }
+}
+
+void ViewScene::prepareAll() {
+    while (preparedRooms_ < MAX_STAGE) prepareStep(kObjects);
 }
 
 void ViewScene::drawFadeSource() {
@@ -156,6 +209,7 @@ void ViewScene::_start() {
     // 5. The reveal, with the house hidden while the tiles fall.
     if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
+    if (zoomMc) zoomMc->visible = true;
     drawFadeSource();
     fade_pop->_open();
     if (zoomMc) zoomMc->visible = false;
@@ -166,6 +220,15 @@ void ViewScene::_start() {
     if (house_) {
         for (int i = 1; i <= 6; ++i) untouchable(house_->getChildByName("ie_" + std::to_string(i)), true);
     }
+    // Of the house only the markers take touches: its shell and floor drawings are not hit-tested
+    // (a press there lands on the backdrop, in the scene all the same), which spares building
+    // touch shapes of drawings several times the screen's size.
+    if (house_) untouchable(house_->getChildByName("_haikei"), true);
+    for (const auto& floor : {f_1, f_2}) {
+        if (!floor) continue;
+        for (const auto& child : floor->children())
+            if (!dynamic_cast<HirakuHako*>(child.get())) untouchable(child, true);
+    }
     // 7.
     if (main_ && main_->soundMaster) main_->soundMaster->playFadeBGM("select_bgm", 1000);
     if (main_ && main_->ad_fotter) main_->ad_fotter->_start();
@@ -174,6 +237,7 @@ void ViewScene::_start() {
 void ViewScene::play_loop(platform::Event&) {
     // 1. Nothing else while the transition runs.
     if (fade_pop && fade_pop->_is_stat() == 1) {
+        prepareStep(kStagesPerStep);
         fade_pop->_loop();
         if (fade_pop->_is_stat() == 0) {
             if (fade_pop->_is_mode() == 1 && ido_flg == 2) {
@@ -181,12 +245,14 @@ void ViewScene::play_loop(platform::Event&) {
                 if (main_ && main_->sceneController)
                     main_->sceneController->toScene(SceneClass::of<SelectScene>(), true);
             } else if (fade_pop->_is_mode() == 0 && zoomMc) {
+                prepareAll();
                 zoomMc->visible = true;
             }
         }
         return;
     }
-    // 2. The house clip's frames.
+    // 2. The house clip's frames (every marker shows its image by now).
+    prepareAll();
     if (house_) {
         const int f = house_->currentFrame();
         if (f == kOpenSoundFrame || f == kCloseSoundFrame) {

@@ -101,6 +101,14 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // The tap glide towards the marker of stage number n (the second frame of a tap).
     void tapGlide(int n);
     void glideStep();
+    // The markers' images, made while the reveal hides the house, a little in each of its frames:
+    // the stages of one room built (buildRoom), or the images of up to `stages` of its stages made
+    // and shown on their markers (showStages); what is left is done when the reveal ends.
+    static constexpr int kStagesPerStep = 2;
+    void buildRoom(int w);
+    void showStages(int w, int first, int last);
+    void prepareStep(int stages);
+    void prepareAll();
     void drawFadeSource();
     platform::Point stagePointOf(const platform::DisplayObject& object) const;
 
@@ -109,4 +117,6 @@ class ViewScene : public platform::MovieClip, public IFScene {
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
     SceneLoop loop_;
     bool handlersAdded_ = false;
+    int preparedRooms_ = 0;  // rooms 1..preparedRooms_ show their images
+    int nextStage_ = 0;      // of the next room: 0 to build, else the next stage to show
 };
