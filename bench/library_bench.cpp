@@ -13,6 +13,8 @@
 #include "app/StageBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/library/Library.h"
+#include "platform/library/SvgDocument.h"
+#include "platform/library/SvgDrawing.h"
 
 using namespace platform;
 
@@ -131,5 +133,34 @@ void LoadLibrary(benchmark::State& state) {
     setLogCapture({});
 }
 BENCHMARK(LoadLibrary)->Unit(benchmark::kMillisecond);
+
+// The first hit test of a large drawing (the selection's wallpaper, the house view's shell and a
+// floor), in a drawing made afresh (not timed) so that nothing of its mask is kept.
+void FirstHitTest(benchmark::State& state, const char* file, const char* id) {
+    setLogCapture([](const std::string&) {});
+    auto doc = SvgDocument::fromFile(Library::defaultAssetsDir() + "/" + file);
+    if (!doc) {
+        state.SkipWithError("no drawing");
+        setLogCapture({});
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        SvgDrawing drawing(doc, id);
+        Rectangle b = drawing.bounds();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(drawing.hitTest(b.x + b.width / 2, b.y + b.height / 2));
+    }
+    setLogCapture({});
+}
+BENCHMARK_CAPTURE(FirstHitTest, selection_backdrop, "select/scene.svg", "backdrop")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FirstHitTest, house_shell, "view/house.svg", "shell")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FirstHitTest, house_floor, "view/house.svg", "floor_1")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
