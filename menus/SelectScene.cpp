@@ -100,7 +100,7 @@ int SelectScene::pannelOf(int n) {
 
 SelectScene::SelectScene() : SelectScene(bindMainClasses()) {}
 
-SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
+SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()), hub_(Main::hub()) {
     headerMC = getChildByNameAs<platform::MovieClip>("headerMC");
     view_btn = getChildByNameAs<platform::MovieClip>("view_btn");
     moveBtn_1 = getChildByNameAs<platform::MovieClip>("moveBtn_1");
@@ -117,18 +117,16 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
     untouchable(getChildByName("page").get());
 
     // 1.
-    if (main) {
-        fps = main->fps;
-        fps_h = main->fps_h;
-        fps_h_h = main->fps_h_h;
-        fps_h_h_h = main->fps_h_h_h;
-        fps_2 = main->fps_2;
-        fps_3 = main->fps_3;
-        fps_4 = main->fps_4;
-        hosei = (main->displaynHeight - 1120) / 2;
-    }
+    fps = main->fps;
+    fps_h = main->fps_h;
+    fps_h_h = main->fps_h_h;
+    fps_h_h_h = main->fps_h_h_h;
+    fps_2 = main->fps_2;
+    fps_3 = main->fps_3;
+    fps_4 = main->fps_4;
+    hosei = (main->displaynHeight - 1120) / 2;
     // 2.
-    const platform::Value* record = main && main->so ? &main->so->data : nullptr;
+    const platform::Value* record = &hub_.so.data;
     auto readInt = [record](const platform::Value& v) { return record ? v.toInt() : 0; };
     static const platform::Value none;
     const platform::Value& data = record ? *record : none;
@@ -160,7 +158,7 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
     for (auto* panel : {tipspopwindow.get(), aboutusobj.get(), endcrossobj.get()})
         if (panel) panel->visible = false;
     // 8.
-    if (main) initAdsOnce(*main);
+    initAdsOnce(*main);
     // Hidden under the curtain, which covers the whole display, until the start.
     visible = false;
     queueAhead();
@@ -179,7 +177,7 @@ void SelectScene::queueAhead() {
                 for (const auto& child : c->children()) texts(child);
             }
         };
-    BitmapDataMaster* bitmaps = main && main->bitmapDataMaster ? main->bitmapDataMaster.get() : nullptr;
+    BitmapDataMaster* bitmaps = &hub_.bitmapDataMaster;
     auto boxes = [&](int p) {
         for (int n = (p - 1) * kStagesPerPanel + 1; bitmaps && n <= p * kStagesPerPanel; ++n) {
             const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
@@ -193,7 +191,7 @@ void SelectScene::queueAhead() {
     int first = 1;
     if (clear_world > 0 && clear_stage > 0)
         first = pannelOf((clear_world - 1) * 5 + clear_stage);
-    else if (main && main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
+    else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
         first = pannelOf((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
     // The start's snapshot shows the header, the buttons and the first panel with its boxes.
     for (const auto& child : children())
@@ -269,8 +267,7 @@ void SelectScene::writeIndex() {
 }
 
 int SelectScene::stageTableInt(int world, int stage, int column) const {
-    return main && main->_tables ? platform::Value(main->_tables->getStageData(world, stage, column)).toInt()
-                                 : 0;
+    return platform::Value(hub_.tables.getStageData(world, stage, column)).toInt();
 }
 
 std::shared_ptr<SelectStar> SelectScene::star(int position, int j) const {
@@ -319,12 +316,11 @@ void SelectScene::zizen_ido(int n) {
 
 void SelectScene::_start() {
     visible = true;
-    if (!main) return;
     startedThisFrame_ = true;
     auto self = sharedAs<SelectScene>();
     // 1, 2, 3.
     main->VorlinEvent("Behavior", "level_list", "impression");
-    if (main->adManager) main->adManager->initBanner();
+    hub_.adManager.initBanner();
     loop_.start(*this);
     // 4.
     const int up = hosei >= kEdgeLimit ? kEdgeMove : hosei;
@@ -384,9 +380,9 @@ void SelectScene::_start() {
                 button_mc[n] = box;
                 no_modosi[n] = {w, s};
                 if (box->hako_mc && main->myClickManager) {
-                    main->myClickManager->addEventListener(
+                    hub_.myClickManager.addEventListener(
                         box->hako_mc, platform::bindWeakEvent(self, &SelectScene::_select_btn));
-                    main->myClickManager->setKey(box->hako_mc, n);
+                    hub_.myClickManager.setKey(box->hako_mc, n);
                 }
                 box->_init(w, s, clear_data[w][s]);
             }
@@ -423,8 +419,8 @@ void SelectScene::_start() {
     untouchable(itiran_no.get());
     untouchable(index_mc.get());
     // 11, 12, 13.
-    if (main->soundMaster) main->soundMaster->playFadeBGM(SoundMaster::kMusicId, 1000);
-    if (main->ad_fotter) main->ad_fotter->_start();
+    hub_.soundMaster.playFadeBGM(SoundMaster::kMusicId, 1000);
+    hub_.ad_fotter._start();
     Sutility::getLoginBounus(main);
     // 14.
     rewardSuccFlg = false;
@@ -447,7 +443,7 @@ void SelectScene::showScreen(bool shown) {
 
 void SelectScene::drawFadeSource(bool second) {
     if (!main || !main->bitmapDataMaster) return;
-    auto& target = second ? main->bitmapDataMaster->fade_sorce2 : main->bitmapDataMaster->fade_sorce;
+    auto& target = second ? hub_.bitmapDataMaster.fade_sorce2 : hub_.bitmapDataMaster.fade_sorce;
     FadePop::drawSnapshot(*this, target.get());
 }
 
@@ -481,7 +477,7 @@ void SelectScene::play_loop(platform::Event&) {
     // 3.
     if (clear_world > 0 && clear_stage > 0) {
         if (++haiti_delay >= fps_h) {
-            if (main && main->soundMaster) main->soundMaster->stopFadeBGM(500);
+            hub_.soundMaster.stopFadeBGM(500);
             if (haiti_anim) haiti_anim->_start();
             clear_world = 0;
             clear_stage = 0;
@@ -492,7 +488,7 @@ void SelectScene::play_loop(platform::Event&) {
     if (title_back_pop && title_back_pop->close_flg == TitleBackPop::CLOSE_YES) {
         title_back_pop->close_flg = TitleBackPop::CLOSE_NONE;
         _chudan();
-        if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+        hub_.soundMaster.stopFadeBGM(1000);
         ido_flg = IDO_TITLE;
         coverFade();
     }
@@ -501,7 +497,7 @@ void SelectScene::play_loop(platform::Event&) {
     // 6.
     if (haiti_anim && haiti_anim->stat > 0 && haiti_anim->currentFrame() == haiti_anim->totalFrames()) {
         haiti_anim->_owari();
-        if (main && main->soundMaster) main->soundMaster->playFadeBGM(SoundMaster::kMusicId, 1000);
+        hub_.soundMaster.playFadeBGM(SoundMaster::kMusicId, 1000);
         offers();
     }
     // 7.
@@ -519,14 +515,12 @@ bool SelectScene::stepFade() {
     fade_pop->_loop();
     if (ido_flg > IDO_NONE && fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 1) {
         fade_pop->_end();
-        if (main && main->sceneController) {
-            if (ido_flg == IDO_PLAY)
-                main->sceneController->toScene(SceneClass::of<GameScene>(), false);
-            else if (ido_flg == IDO_VIEW)
-                main->sceneController->toScene(SceneClass::of<ViewScene>(), true);
-            else
-                main->sceneController->toScene(SceneClass::of<TitleScene>(), true);
-        }
+        if (ido_flg == IDO_PLAY)
+            hub_.sceneController.toScene(SceneClass::of<GameScene>(), false);
+        else if (ido_flg == IDO_VIEW)
+            hub_.sceneController.toScene(SceneClass::of<ViewScene>(), true);
+        else
+            hub_.sceneController.toScene(SceneClass::of<TitleScene>(), true);
     } else if (fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 0) {
         showScreen(true);
         if (!haiti_anim) offers();
@@ -587,11 +581,9 @@ bool SelectScene::unlockByKey() {
     kaiho_pop->close_flg = KaihoPop::CLOSE_NONE;
     kaiho_world = kaiho_pop->my_world;
     kaiho_stage = kaiho_pop->my_stage;
-    if (main) {
-        main->VorlinEvent("Stage", stageKey(kaiho_world, kaiho_stage), "select");
-        main->NEXT_WORLD = kaiho_world;
-        main->NEXT_STAGE = kaiho_stage;
-    }
+    main->VorlinEvent("Stage", stageKey(kaiho_world, kaiho_stage), "select");
+    main->NEXT_WORLD = kaiho_world;
+    main->NEXT_STAGE = kaiho_stage;
     // 2.
     const int kind = kaiho_pop->siyo_key;
     if (kind < 1 || kind > kKinds || kagi_su[kind] - 1 < 0) return false;
@@ -618,7 +610,7 @@ void SelectScene::stepUnlockAnimation() {
         if (!kaiho_pop || kaiho_pop->currentFrame() == kaiho_pop->totalFrames()) {
             kaiho_anim_stat = 2;
             if (keyClip) keyClip->gotoAndPlay(1);
-            if (main && main->soundMaster) main->soundMaster->playSE("SE_KAGI");
+            hub_.soundMaster.playSE("SE_KAGI");
         }
         return;
     }
@@ -634,7 +626,7 @@ void SelectScene::stepUnlockAnimation() {
 void SelectScene::startUnlockFade() {
     kaiho_anim_stat = 0;
     coverFade();
-    if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    hub_.soundMaster.stopFadeBGM(1000);
     ido_flg = IDO_PLAY;
 }
 
@@ -642,21 +634,20 @@ void SelectScene::playKeyVideo() {
     // 1.
     notenoughkey_pop->play_flg = 0;
     rewardSuccFlg = false;
-    if (!main) return;
     // 2, 3.
     if (notenoughkey_pop->yesClickFlag == NotEnoughKeyPop::OFFER_PLAYABLE) {
         main->VorlinEvent("Stage", stageKey(target_world, target_stage), "select");
     } else if (notenoughkey_pop->yesClickFlag == NotEnoughKeyPop::OFFER_VIDEO) {
         main->VorlinEvent("Stage", stageKey(target_world, target_stage), "select");
-        if (main->adManager) main->adManager->getkeyRewardFlag = 1;
+        hub_.adManager.getkeyRewardFlag = 1;
         video_world = target_world;
         video_stage = target_stage;
         if (main->videoRewards) {
             auto self = sharedAs<SelectScene>();
-            main->videoRewards->playAd("key_video", platform::bindWeak(self, &SelectScene::_rewardEnd),
-                                       platform::bindWeak(self, &SelectScene::_rewardFailEnd),
-                                       platform::bindWeak(self, &SelectScene::_rewardAdPlayFail),
-                                       std::weak_ptr<const void>(self));
+            hub_.videoRewards.playAd("key_video", platform::bindWeak(self, &SelectScene::_rewardEnd),
+                                     platform::bindWeak(self, &SelectScene::_rewardFailEnd),
+                                     platform::bindWeak(self, &SelectScene::_rewardAdPlayFail),
+                                     std::weak_ptr<const void>(self));
         }
     }
 }
@@ -671,10 +662,8 @@ bool SelectScene::unlockByVideo() {
             "SelectScene: a key video was rewarded for a stage that is not locked; nothing unlocked");
         return false;
     }
-    if (main) {
-        main->NEXT_WORLD = world;
-        main->NEXT_STAGE = stage;
-    }
+    main->NEXT_WORLD = world;
+    main->NEXT_STAGE = stage;
     kaiho_world = world;
     kaiho_stage = stage;
     // 2, 3.
@@ -698,17 +687,15 @@ void SelectScene::playStage() {
     target_world = world;
     target_stage = stage;
     // 1.
-    if (main) {
-        main->VorlinEvent("Stage", stageKey(world, stage), "select");
-        main->NEXT_WORLD = world;
-        main->NEXT_STAGE = stage;
-    }
+    main->VorlinEvent("Stage", stageKey(world, stage), "select");
+    main->NEXT_WORLD = world;
+    main->NEXT_STAGE = stage;
     // 2.
     if (world >= 1 && world <= MAX_STAGE && stage >= 1 && stage <= 5 &&
-        clear_data[world][stage] == kStateCleared && main && main->so) {
+        clear_data[world][stage] == kStateCleared) {
         const int parts = stageTableInt(world, stage, kPartsColumn);
-        auto& chudan = main->so->data.at("chudan_data").at(world).at(stage);
-        auto& back = main->so->data.at("back_data").at(world).at(stage);
+        auto& chudan = hub_.so.data.at("chudan_data").at(world).at(stage);
+        auto& back = hub_.so.data.at("back_data").at(world).at(stage);
         for (int k = 0; k <= parts; ++k) {
             chudan.set(k, 0);
             back.set(k, 0);
@@ -719,7 +706,7 @@ void SelectScene::playStage() {
     _chudan();
     // 4.
     coverFade(1);
-    if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    hub_.soundMaster.stopFadeBGM(1000);
     ido_flg = IDO_PLAY;
 }
 
@@ -732,7 +719,7 @@ void SelectScene::_move_btn(platform::Event* event) {
 void SelectScene::moveTo(int button) {
     if (_return_check() || (button != MOVE_PREV && button != MOVE_NEXT)) return;
     // 1.
-    if (main && main->soundMaster) main->soundMaster->playSE("SE_SWICH");
+    hub_.soundMaster.playSE("SE_SWICH");
     before_pannel = target_pannel;
     // 2.
     if (button == MOVE_NEXT)
@@ -793,8 +780,7 @@ void SelectScene::stepPanelSwitch() {
                 fillStars(k, n);
                 box->_start();
                 if (!landed) {
-                    if (main && main->soundMaster)
-                        main->soundMaster->playSE("SE_OKU" + std::to_string(se_no));
+                    hub_.soundMaster.playSE("SE_OKU" + std::to_string(se_no));
                     se_no = se_no % 5 + 1;
                     landed = true;
                 }
@@ -811,7 +797,7 @@ void SelectScene::stepPanelSwitch() {
 bool SelectScene::_return_check() const {
     if (ido_flg > IDO_NONE || kaiho_anim_stat > 0 || move_stat > MOVE_NONE) return true;
     if (fade_pop && fade_pop->_is_stat() == 1) return true;
-    AdManager* ads = main && main->adManager ? main->adManager.get() : nullptr;
+    AdManager* ads = &hub_.adManager;
     return ads && (ads->_is_disp_interAdMC() || ads->_is_disp_jishaWall() || ads->_is_disp_jishaZengamen());
 }
 
@@ -820,7 +806,7 @@ int SelectScene::keyOf(const platform::Event* event) const {
     // The number is tagged on the object that has the handler; the object hit may lie inside it.
     for (auto* o : {event->currentTarget.get(), event->target.get()}) {
         for (platform::DisplayObject* at = o; at; at = at->parentRaw()) {
-            auto entry = main->myClickManager->entryOf(at->shared_from_this());
+            auto entry = hub_.myClickManager.entryOf(at->shared_from_this());
             if (entry && entry->key != 0) return entry->key;
         }
     }
@@ -899,11 +885,11 @@ void SelectScene::_sound_btn(platform::Event*) {
 void SelectScene::_view_btn(platform::Event*) {
     if (_return_check() || !main) return;
     main->VorlinEvent("Behavior", "progress", "click");
-    if (main->soundMaster) main->soundMaster->playSE("SE_BUTTON");
+    hub_.soundMaster.playSE("SE_BUTTON");
     main->NEXT_WORLD = 0;
     main->NEXT_STAGE = 0;
     _chudan();
-    if (main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    hub_.soundMaster.stopFadeBGM(1000);
     ido_flg = IDO_VIEW;
     coverFade();
 }
@@ -914,7 +900,7 @@ void SelectScene::_tips_yes(platform::Event*) {
 
 void SelectScene::_aboutus_yes(platform::Event*) {
     if (aboutusobj) aboutusobj->visible = false;
-    if (main && main->so) main->so->data.set("aboutusFlg", 1);
+    hub_.so.data.set("aboutusFlg", 1);
 }
 
 void SelectScene::_aboutus_bg(platform::Event*) {
@@ -923,7 +909,7 @@ void SelectScene::_aboutus_bg(platform::Event*) {
 
 void SelectScene::_endcross_back(platform::Event*) {
     if (endcrossobj) endcrossobj->visible = false;
-    if (main && main->so) main->so->data.set("endCrossFlg", 1);
+    hub_.so.data.set("endCrossFlg", 1);
 }
 
 void SelectScene::_endcross_app(platform::Event* event) {
@@ -993,7 +979,6 @@ void SelectScene::_playableShowFailed() {
 // --- Cross promotion, lifecycle --------------------------------------------------------------
 
 void SelectScene::initVorlinCross() {
-    if (!main) return;
     const std::string gmg = main->GetOnlineParam("gmg_switch", "false");
     if (gmg == "false") return;
     const std::string cross = main->GetOnlineParam("cross_param", "");
@@ -1005,7 +990,7 @@ void SelectScene::initVorlinCross() {
 
 void SelectScene::_chudan() {
     if (!main || !main->so) return;
-    auto& data = main->so->data;
+    auto& data = hub_.so.data;
     data.set("clear_world", clear_world);
     data.set("clear_stage", clear_stage);
     auto& keys = data.at("kagi_su");
@@ -1015,18 +1000,16 @@ void SelectScene::_chudan() {
         auto& room = states.at(w);
         for (int s = 1; s <= 5; ++s) room.set(s, clear_data[w][s]);
     }
-    main->so->flush();
+    hub_.so.flush();
 }
 
 void SelectScene::_remove() {
     loop_.stop();
     ahead_.reset();
     aheadJobs_.clear();
-    if (main && main->myClickManager) {
-        if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
-    }
-    if (main && main->adManager) main->adManager->_adStopAll();
-    if (main && main->soundMaster) main->soundMaster->stopBGM();
+    if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void SelectScene::_delete() {
@@ -1068,8 +1051,8 @@ void SelectScene::_taiki() {
     loop_.stop();
     ahead_.reset();
     aheadJobs_.clear();
-    if (main && main->adManager) main->adManager->_adStopAll();
-    if (main && main->soundMaster) main->soundMaster->stopBGM();
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void SelectScene::_fukki() {

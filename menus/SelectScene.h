@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/IFScene.h"
+#include "app/Main.h"
 #include "app/SceneLoop.h"
 #include "platform/core/Subscription.h"
 #include "platform/display/MovieClip.h"
@@ -124,6 +125,8 @@ class SelectScene : public platform::MovieClip, public IFScene {
     bool _return_check() const;
 
     Main* main = nullptr;
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
     int fps = 0, fps_h = 0, fps_h_h = 0, fps_h_h_h = 0, fps_2 = 0, fps_3 = 0, fps_4 = 0;
     int hosei = 0;
     std::array<std::array<int, 6>, MAX_STAGE + 1> clear_data{};

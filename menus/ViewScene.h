@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/IFScene.h"
+#include "app/Main.h"
 #include "app/SceneLoop.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/MovieClip.h"
@@ -113,6 +114,8 @@ class ViewScene : public platform::MovieClip, public IFScene {
     platform::Point stagePointOf(const platform::DisplayObject& object) const;
 
     Main* main_ = nullptr;
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
     std::shared_ptr<platform::MovieClip> house_;
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
     SceneLoop loop_;
