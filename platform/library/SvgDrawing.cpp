@@ -37,11 +37,11 @@ void SvgDrawing::buildMask() const {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    mask_.assign(std::size_t(maskW_) * maskH_, 0);
+    mask_.assign(std::size_t(maskW_) * maskH_, false);
     if (data)
         for (int y = 0; y < maskH_; ++y)
             for (int x = 0; x < maskW_; ++x)
-                mask_[std::size_t(y) * maskW_ + x] = data[std::size_t(y) * stride + x];
+                mask_[std::size_t(y) * maskW_ + x] = data[std::size_t(y) * stride + x] > 0;
     cairo_surface_destroy(surface);
 }
 
@@ -52,7 +52,7 @@ bool SvgDrawing::hitTest(double x, double y) const {
     int mx = int(std::floor((x - maskArea_.x) * maskScale_));
     int my = int(std::floor((y - maskArea_.y) * maskScale_));
     if (mx < 0 || my < 0 || mx >= maskW_ || my >= maskH_) return false;
-    return mask_[std::size_t(my) * maskW_ + mx] > 0;
+    return mask_[std::size_t(my) * maskW_ + mx];
 }
 
 }  // namespace platform

@@ -12,8 +12,8 @@ namespace platform {
 
 // A Drawing of one SVG element (or the whole document) in the document's user units, moved by
 // `offset` (the library uses it to put a registration point at the origin). Bounds are the
-// element's ink extent. Hit tests sample an alpha mask rasterised once, on the first test, at one
-// pixel per unit (coarser for very large drawings).
+// element's ink extent. Hit tests sample a mask of the painted pixels (one bit each) rasterised
+// once, on the first test, at one pixel per unit (coarser for very large drawings).
 class SvgDrawing : public Drawing {
   public:
     SvgDrawing(std::shared_ptr<const SvgDocument> document, std::string id, Point offset = {});
@@ -35,7 +35,7 @@ class SvgDrawing : public Drawing {
     Point offset_;
     Rectangle bounds_;
     mutable std::once_flag maskOnce_;
-    mutable std::vector<unsigned char> mask_;
+    mutable std::vector<bool> mask_;  // row by row: whether the pixel is painted at all
     mutable Rectangle maskArea_;
     mutable double maskScale_ = 1;
     mutable int maskW_ = 0, maskH_ = 0;

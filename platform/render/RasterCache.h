@@ -174,7 +174,9 @@ class RasterCache {
     std::vector<Pending> pending_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
-    std::size_t budget_ = std::size_t(128) << 20;
+    // Beyond this, the entries used least recently go at the end of a render (a full 1080 x 1920
+    // picture is 8 MB): about what one screen shows at once and its animations, with room to spare.
+    std::size_t budget_ = std::size_t(64) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
     std::array<std::size_t, 5> poolBytes_{};
     bool keepNew_ = true;
