@@ -58,12 +58,15 @@ void BasePop::setDialogFrames(const DialogFrames& frames, const std::string& pan
     }
 }
 
-void BasePop::addButton(const std::string& button, std::function<void(platform::Event&)> handler) {
-    if (!main || !main->myClickManager) return;
+std::shared_ptr<platform::DisplayObject> BasePop::buttonTarget(const std::string& button) const {
     auto holder = getChildByNameAs<platform::DisplayObjectContainer>(button);
     std::shared_ptr<platform::DisplayObject> target = holder ? holder->getChildByName("_btn") : nullptr;
-    if (!target) target = getChildByName(button);
-    if (!target) return;
+    return target ? target : getChildByName(button);
+}
+
+void BasePop::listenWhileAlive(const std::shared_ptr<platform::DisplayObject>& target,
+                               std::function<void(platform::Event&)> handler) {
+    if (!target || !main || !main->myClickManager) return;
     // The button may outlive the pop-up (someone else may hold it); its handler then does nothing.
     std::weak_ptr<const int> alive = life_;
     main->myClickManager->addEventListener(target, [alive, handler = std::move(handler)](platform::Event& e) {

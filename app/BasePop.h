@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/display/Event.h"
@@ -58,14 +59,20 @@ class BasePop : public platform::MovieClip {
     void setDialogFrames(const DialogFrames& frames, const std::string& panel = "s3",
                          std::vector<std::string> buttons = {"s5", "s6"});
     // A click handler on the touch area `_btn` of child `button` (on the child itself when it has
-    // none). The handler runs only while this pop-up exists.
-    void addButton(const std::string& button, std::function<void(platform::Event&)> handler);
-    // The same for a member of the pop-up taking the optional event (called from constructors, before
-    // a shared reference exists: the pop-up's life token stands in for a weak reference).
+    // none): a member of the pop-up taking the optional event. The handler runs only while this
+    // pop-up exists. May be called from constructors, before a shared reference exists: the
+    // pop-up's life token stands in for a weak reference.
     template <class Pop>
     void addButton(const std::string& button, void (Pop::*action)(platform::Event*)) {
+        addButton(buttonTarget(button), action);
+    }
+    // The same on a given touch target (nothing when it is null).
+    template <class Pop>
+    void addButton(const std::shared_ptr<platform::DisplayObject>& target,
+                   void (Pop::*action)(platform::Event*)) {
+        static_assert(std::is_base_of_v<BasePop, Pop>, "the action must belong to a pop-up");
         Pop* pop = static_cast<Pop*>(this);
-        addButton(button, [pop, action](platform::Event& e) { (pop->*action)(&e); });
+        listenWhileAlive(target, [pop, action](platform::Event& e) { (pop->*action)(&e); });
     }
     // The common part of _open: the sound (unless `silent`), stat 1, shown at x = 0, the opening
     // animation played from frame 2 together with the backdrop `_haikei`.
@@ -85,6 +92,10 @@ class BasePop : public platform::MovieClip {
     std::shared_ptr<platform::MovieClip> childClip(const std::string& name) const;
 
   private:
+    std::shared_ptr<platform::DisplayObject> buttonTarget(const std::string& button) const;
+    // Registers the handler with the click manager, guarded by the life token.
+    void listenWhileAlive(const std::shared_ptr<platform::DisplayObject>& target,
+                          std::function<void(platform::Event&)> handler);
     void showChildren(const std::vector<std::string>& names, bool shown);
 
     // Lives exactly as long as the pop-up: its button handlers check it (they may be registered in

@@ -35,8 +35,8 @@ KaihoPop::KaihoPop() {
         if (auto c = getChildByName("hako_mc")) c->visible = false;
         if (auto c = getChildByName("syurui_mc")) c->visible = false;
     });
-    addButton("s5", [this](platform::Event& e) { _add_btn(&e); });
-    addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
+    addButton("s5", &KaihoPop::_add_btn);
+    addButton("s6", &KaihoPop::_close_btn);
     key_ =
         StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
                               main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(1) : nullptr);

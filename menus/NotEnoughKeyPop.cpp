@@ -28,9 +28,9 @@ std::shared_ptr<NotEnoughKeyPop> NotEnoughKeyPop::create() {
 NotEnoughKeyPop::NotEnoughKeyPop() {
     // The buttons are shown by the offer, not by a frame of their own.
     setDialogFrames({kPanelFrame, 0, kRestingFrame, kLastFrame}, "s3", {"s5", "s6", "s7"});
-    addButton("s5", [this](platform::Event& e) { _yes_btn(&e); });
-    addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
-    addButton("s7", [this](platform::Event& e) { _close_btn(&e); });
+    addButton("s5", &NotEnoughKeyPop::_yes_btn);
+    addButton("s6", &NotEnoughKeyPop::_close_btn);
+    addButton("s7", &NotEnoughKeyPop::_close_btn);
     key_ =
         StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
                               main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(1) : nullptr);

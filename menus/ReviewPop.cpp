@@ -53,21 +53,10 @@ ReviewPop::ReviewPop() {
     }
     if (_anim) _anim->gotoAndStop(1);
     if (auto one = animChild("one_a")) {
-        listen(one->getChildByName("btn_review"), &ReviewPop::_review_btn);
-        listen(one->getChildByName("btn_sinai"), &ReviewPop::_sinai_btn);
+        addButton(one->getChildByName("btn_review"), &ReviewPop::_review_btn);
+        addButton(one->getChildByName("btn_sinai"), &ReviewPop::_sinai_btn);
     }
-    if (_anim) listen(_anim->getChildByName("btn_ok"), &ReviewPop::_close_btn);
-}
-
-void ReviewPop::listen(const std::shared_ptr<platform::DisplayObject>& button,
-                       void (ReviewPop::*action)(platform::Event*)) {
-    if (!button || !main || !main->myClickManager) return;
-    // The handlers may be registered before a shared_ptr to the pop-up exists: they check a token
-    // that lives exactly as long as the pop-up.
-    std::weak_ptr<const int> alive = life_;
-    main->myClickManager->addEventListener(button, [this, alive, action](platform::Event& e) {
-        if (!alive.expired()) (this->*action)(&e);
-    });
+    if (_anim) addButton(_anim->getChildByName("btn_ok"), &ReviewPop::_close_btn);
 }
 
 std::shared_ptr<platform::MovieClip> ReviewPop::animChild(const std::string& name) const {

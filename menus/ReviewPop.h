@@ -32,8 +32,4 @@ class ReviewPop : public BasePop {
     // The answer; `rate` also opens the store's page.
     void answer(bool rate);
     std::shared_ptr<platform::MovieClip> animChild(const std::string& name) const;
-    void listen(const std::shared_ptr<platform::DisplayObject>& button,
-                void (ReviewPop::*action)(platform::Event*));
-
-    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };

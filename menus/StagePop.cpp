@@ -105,8 +105,8 @@ StagePop::StagePop() {
             h->stop();
         }
     });
-    addButton("s5", [this](platform::Event& e) { _add_btn(&e); });
-    addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
+    addButton("s5", &StagePop::_add_btn);
+    addButton("s6", &StagePop::_close_btn);
     BitmapDataMaster* bm = main ? main->bitmapDataMaster.get() : nullptr;
     preview_ = centreImage(holder(*this, {"hatena", "_anim"}),
                            bm ? bm->getHirakuAnimBmp(kPlaceholderWorld, kPlaceholderStage, 3) : nullptr);

@@ -28,8 +28,8 @@ std::shared_ptr<BackPop> BackPop::create(int world, int stage, int clear_stat) {
 BackPop::BackPop(int world, int stage, int stageState)
     : world_(world), stage_(stage), stageState_(stageState) {
     setDialogFrames({kPanelFrame, kButtonsFrame, kRestingFrame, kLastFrame});
-    addButton("s5", [this](platform::Event& e) { _add_btn(&e); });
-    addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
+    addButton("s5", &BackPop::_add_btn);
+    addButton("s6", &BackPop::_close_btn);
     _haikei = childClip("_haikei");
     visible = false;  // closed until opened
 

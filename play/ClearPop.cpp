@@ -62,19 +62,11 @@ ClearPop::ClearPop(int firstClear, int keyKind) : clear_flg(firstClear), key_no(
         if (auto t = getChildByName(n)) t->visible = !en;
 
     // Handlers on the touch targets; each runs only while the pop-up exists.
-    auto add = [this](const std::string& path, void (ClearPop::*method)(platform::Event*)) {
-        auto obj = child(path);
-        if (!obj || !main || !main->myClickManager) return;
-        std::weak_ptr<const int> alive = life_;
-        main->myClickManager->addEventListener(obj, [alive, this, method](platform::Event& e) {
-            if (!alive.expired()) (this->*method)(&e);
-        });
-    };
-    add("closeBtn._anim._btn", &ClearPop::_close_btn);
-    add("retryBtn._anim._btn", &ClearPop::_retry_btn);
-    add("kamera_btn._anim._btn", &ClearPop::_kamera_btn);
-    add("aboutusobj.btn_yes", &ClearPop::_aboutus_yes_btn);
-    add("aboutusobj.alphabg", &ClearPop::_aboutus_bg_btn);
+    addButton(child("closeBtn._anim._btn"), &ClearPop::_close_btn);
+    addButton(child("retryBtn._anim._btn"), &ClearPop::_retry_btn);
+    addButton(child("kamera_btn._anim._btn"), &ClearPop::_kamera_btn);
+    addButton(child("aboutusobj.btn_yes"), &ClearPop::_aboutus_yes_btn);
+    addButton(child("aboutusobj.alphabg"), &ClearPop::_aboutus_bg_btn);
 
     get_key = std::dynamic_pointer_cast<AnimStar>(clip("hukidasiMC._key_mc"));
     if (get_key) {

@@ -80,5 +80,4 @@ class ClearPop : public BasePop {
 
     int world_ = 0, stage_ = 0;
     bool nativeHidden_ = false;  // stop_ad_rectan hid the native ad
-    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };

@@ -16,7 +16,7 @@ std::shared_ptr<DogaGoPop> DogaGoPop::create() {
 DogaGoPop::DogaGoPop() {
     // Frame 1 is the open rest; 2 hides the button; 6 ends the closing.
     setDialogFrames({0, 0, kRestingFrame, kLastFrame}, "", {"s5"});
-    addButton("s5", [this](platform::Event& e) { _next_btn(&e); });
+    addButton("s5", &DogaGoPop::_next_btn);
     hintBmp_ = std::make_shared<platform::Bitmap>(nullptr, true);
     if (auto dialog = childClip("_dialog")) {
         if (auto holder = dialog->getChildByNameAs<platform::DisplayObjectContainer>("hint_mc")) {

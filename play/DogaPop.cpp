@@ -18,7 +18,7 @@ DogaPop::DogaPop() {
         if (auto c = getChildByName("s5")) c->visible = true;
         if (auto c = getChildByName("s6")) c->visible = false;
     });
-    addButton("s5", [this](platform::Event& e) { _close_btn(&e); });
+    addButton("s5", &DogaPop::_close_btn);
     visible = false;
 }
 

@@ -12,8 +12,8 @@ std::shared_ptr<ResetPop> ResetPop::create(int world, int stage) {
 
 ResetPop::ResetPop(int world, int stage) : world_(world), stage_(stage) {
     setDialogFrames({0, kButtonsFrame, kRestingFrame, kLastFrame}, "");
-    addButton("s5", [this](platform::Event& e) { _reset_btn(&e); });
-    addButton("s6", [this](platform::Event& e) { _close_btn(&e); });
+    addButton("s5", &ResetPop::_reset_btn);
+    addButton("s6", &ResetPop::_close_btn);
     _haikei = childClip("_haikei");
     visible = false;  // closed until opened
 

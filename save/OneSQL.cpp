@@ -9,6 +9,7 @@
 
 #include "app/MyUtil.h"
 #include "platform/app/Runtime.h"
+#include "platform/core/Html.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
@@ -105,33 +106,6 @@ std::shared_ptr<platform::FileSystem> installationFs() {
 std::shared_ptr<platform::FileSystem> sdCardFs(const std::string& folder) {
     if (config().sdCard) return config().sdCard(folder);
     return platform::RealFileSystem::create(folder);
-}
-
-// Text shown inside the dialog's html text: the five characters that are markup written as entities.
-std::string html(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#039;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 // A builder's value, bound as text: numbers in their shortest round-trip text, Booleans as
@@ -433,7 +407,7 @@ void OneSQL::statementFailed(const SqlStatement& statement, const SqlError& erro
     std::string shown;
     for (const auto& [index, value] : statement.boundValues()) {
         values += "[" + index + "]=" + value.toString() + ", ";
-        shown += "[" + index + "]=" + html(value.toString()) + ", ";
+        shown += "[" + index + "]=" + platform::escapeHtml(value.toString()) + ", ";
     }
     platform::log("sql: statement failed: " + statement.text + " | values: " + values + "| id " +
                   std::to_string(error.errorID) + " | " + error.message + " | " + error.toString());
@@ -442,9 +416,10 @@ void OneSQL::statementFailed(const SqlStatement& statement, const SqlError& erro
         return;
     }
     std::string message = kSqlError;
-    if (isDebug()) message += html(statement.text) + " <br>-------------------<br>" + "<br>" + shown;
-    message += "<br>" + std::to_string(error.errorID) + "<br>" + html(error.message) + "<br>" +
-               html(error.toString());
+    if (isDebug())
+        message += platform::escapeHtml(statement.text) + " <br>-------------------<br>" + "<br>" + shown;
+    message += "<br>" + std::to_string(error.errorID) + "<br>" + platform::escapeHtml(error.message) +
+               "<br>" + platform::escapeHtml(error.toString());
     disp_err_pop(message, "", {});
 }
 

@@ -1,46 +1,13 @@
 #include "platform/display/TextField.h"
 
+#include "platform/core/Html.h"
 #include "platform/render/TextLayout.h"
 
 namespace platform {
 
-namespace {
-
-// The text as html: markup characters escaped, line breaks as <br>.
-std::string plainToHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\r':
-                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-                out += "<br>";
-                break;
-            case '\n':
-                out += "<br>";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 void TextField::setText(const std::string& t) {
     text_ = t;
-    html_ = plainToHtml(t);
+    html_ = escapeHtml(t, LineBreaks::Br);
     markup_ = TextLayout::escapeMarkup(t);
 }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/Html.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TH_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -66,28 +68,6 @@ PangoContext* threadContext() {
 std::string familyList(const std::string& family) {
     if (family.empty()) return kFallbackFamilies;
     return family + "," + kFallbackFamilies;
-}
-
-void appendEscaped(std::string& out, char c) {
-    switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-    }
 }
 
 void appendUtf8(std::string& out, unsigned long cp) {
@@ -219,12 +199,6 @@ std::size_t parseTag(std::string_view html, std::size_t i, Tag& tag) {
     return end - i + 1;
 }
 
-std::string escapedAttribute(const std::string& v) {
-    std::string out;
-    for (char c : v) appendEscaped(out, c);
-    return out;
-}
-
 bool validColor(const std::string& v, std::string& hex) {
     std::string s = v;
     if (!s.empty() && s[0] == '#') s = s.substr(1);
@@ -311,18 +285,7 @@ void TextLayout::render(cairo_t* cr) const {
 }
 
 std::string TextLayout::escapeMarkup(std::string_view plain) {
-    std::string out;
-    out.reserve(plain.size());
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-        char c = plain[i];
-        if (c == '\r') {
-            out += '\n';
-            if (i + 1 < plain.size() && plain[i + 1] == '\n') ++i;
-        } else {
-            appendEscaped(out, c);
-        }
-    }
-    return out;
+    return escapeHtml(plain, LineBreaks::Newline);
 }
 
 TextLayout::Converted TextLayout::fromHtml(std::string_view html, double baseSize) {
@@ -402,7 +365,7 @@ TextLayout::Converted TextLayout::fromHtml(std::string_view html, double baseSiz
                         std::string hex;
                         if (validColor(value, hex)) span += " foreground=\"" + hex + "\"";
                     } else if (attr == "face" && !value.empty()) {
-                        span += " font_family=\"" + escapedAttribute(familyList(value)) + "\"";
+                        span += " font_family=\"" + escapeHtml(familyList(value)) + "\"";
                     }
                 }
                 span += ">";
@@ -420,13 +383,13 @@ TextLayout::Converted TextLayout::fromHtml(std::string_view html, double baseSiz
                 continue;
             }
             i += n - 1;
-            for (char d : decoded) appendEscaped(markup, d);
+            appendEscapedHtml(markup, decoded);
             plain += decoded;
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < html.size() && html[i + 1] == '\n') ++i;
             lineBreak();
         } else {
-            appendEscaped(markup, c);
+            appendEscapedHtml(markup, std::string_view(&c, 1));
             plain += c;
         }
     }

@@ -23,11 +23,12 @@ class TestDialog : public BasePop {
   public:
     TestDialog() {
         setDialogFrames({8, 23, 28, 34});
-        addButton("s5", [this](platform::Event&) { answerYes(close_flg, 1, false); });
-        addButton("s6", [this](platform::Event&) { _close_btn(); });
+        addButton("s5", &TestDialog::_yes_btn);
+        addButton("s6", &TestDialog::_close_btn);
     }
     void _open() { openDialog(); }
-    void _close_btn() { answerClose(&close_flg, 2); }
+    void _yes_btn(platform::Event* = nullptr) { answerYes(close_flg, 1, false); }
+    void _close_btn(platform::Event* = nullptr) { answerClose(&close_flg, 2); }
     int close_flg = 0;
 };
 
