@@ -94,7 +94,6 @@ std::size_t RasterCache::KeyHash::operator()(const Key& k) const {
 
 std::size_t RasterCache::BitmapKeyHash::operator()(const BitmapKey& k) const {
     std::size_t h = k.id;
-    mix(h, k.version);
     mixTransform(h, k.ct);
     return h ^ (h >> 29);
 }
@@ -469,17 +468,22 @@ void RasterCache::paintPending() {
 std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapData& bitmap,
                                                                  const ColorTransform& ct) {
     if (bitmap.disposed() || bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
-    BitmapKey key{bitmap.id(), bitmap.version(), ct};
+    BitmapKey key{bitmap.id(), ct};
     auto it = bitmaps_.find(key);
-    if (it != bitmaps_.end()) {
+    if (it != bitmaps_.end() && it->second.version == bitmap.version()) {
         ++hits_;
         it->second.lastUse = frame_;
         return it->second.image;
     }
     ++misses_;
     auto image = RasterImage::fromStraight(bitmap.pixels().data(), bitmap.width(), bitmap.height(), &ct);
+    if (it != bitmaps_.end()) {
+        bytes_ -= byteSize(it->second.image);
+        it->second = BitmapEntry{bitmap.version(), image, frame_};
+    } else {
+        bitmaps_.emplace(key, BitmapEntry{bitmap.version(), image, frame_});
+    }
     bytes_ += image->byteSize();
-    bitmaps_.emplace(key, BitmapEntry{image, frame_});
     return image;
 }
 
@@ -504,7 +508,10 @@ void RasterCache::endFrame() {
     if (frame_ % 8 == 0)
         std::erase_if(sightings_, [&](const auto& kv) { return kv.second + kStableFrames < frame_; });
     for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
-        if (it->second.lastUse + kKeepBitmapFrames < frame_) {
+        // Plain copies are drawn on and on while shown; colour-transformed ones are often made for
+        // one frame of a fade.
+        std::uint64_t keep = it->first.ct.isIdentity() ? kKeepFrames : kKeepBitmapFrames;
+        if (it->second.lastUse + keep < frame_) {
             bytes_ -= byteSize(it->second.image);
             it = bitmaps_.erase(it);
         } else {
