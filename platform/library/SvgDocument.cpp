@@ -2,7 +2,6 @@
 
 #include <librsvg/rsvg.h>
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -20,15 +19,6 @@ std::string fragment(const std::string& id) {
 void logError(const std::string& what, GError* err) {
     log("svg: " + what + (err && err->message ? std::string(": ") + err->message : std::string()));
     if (err) g_error_free(err);
-}
-
-// Handles one document may have: their parsed documents take several times the text's size, so
-// the texts of a document's handles add up to at most this, and no more handles than render threads.
-constexpr std::size_t kHandleTextBytes = 512 * 1024;
-constexpr std::size_t kMostHandles = 8;
-
-std::size_t handlesFor(std::size_t textBytes) {
-    return std::clamp<std::size_t>(kHandleTextBytes / std::max<std::size_t>(1, textBytes), 1, kMostHandles);
 }
 
 RsvgHandle* parse(std::string_view data, GError** err) {
@@ -57,37 +47,28 @@ class SvgDocument::Borrowed {
 };
 
 RsvgHandle* SvgDocument::borrow() const {
-    std::unique_lock lock(mutex_);
-    // An idle handle, else a new one while the document may have more, else the next given back.
-    // A handle is held only for one call into librsvg, so every wait ends.
-    handleFree_.wait(lock, [this] { return !idle_.empty() || handles_.size() + parsing_ < maxHandles_; });
-    if (!idle_.empty()) {
-        RsvgHandle* h = idle_.back();
-        idle_.pop_back();
-        return h;
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            RsvgHandle* h = idle_.back();
+            idle_.pop_back();
+            return h;
+        }
     }
-    ++parsing_;
-    lock.unlock();
     GError* err = nullptr;
     RsvgHandle* h = parse(text_, &err);
-    lock.lock();
-    --parsing_;
     if (!h) {
-        lock.unlock();
-        handleFree_.notify_one();  // another call may try, or wait for a handle given back
         logError("cannot parse " + name_ + " again", err);
         return nullptr;
     }
+    std::lock_guard lock(mutex_);
     handles_.push_back(h);
     return h;
 }
 
 void SvgDocument::giveBack(RsvgHandle* handle) const {
-    {
-        std::lock_guard lock(mutex_);
-        idle_.push_back(handle);
-    }
-    handleFree_.notify_one();
+    std::lock_guard lock(mutex_);
+    idle_.push_back(handle);
 }
 
 std::shared_ptr<SvgDocument> SvgDocument::fromFile(const std::string& path) {
@@ -113,7 +94,6 @@ std::shared_ptr<SvgDocument> SvgDocument::fromData(std::string_view data, const 
     doc->idle_.push_back(handle);
     doc->name_ = name;
     doc->text_ = std::string(data);
-    doc->maxHandles_ = handlesFor(data.size());
 
     gboolean hasW = false, hasH = false, hasVb = false;
     RsvgLength w{}, h{};

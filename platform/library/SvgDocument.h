@@ -1,7 +1,6 @@
 #pragma once
 #include <cairo.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,8 +19,7 @@ namespace platform {
 // say (the viewBox is mapped onto itself). Elements are addressed by id without the leading '#';
 // "" means the whole document. librsvg handles are not safe to use from several threads at once, so
 // every call borrows a handle of its own: calls from several threads run side by side, each extra
-// handle parsed from the text when all are busy (and kept for later calls). A handle holds the whole
-// parsed document, so a large document gets fewer of them: beyond that, calls wait for one.
+// handle parsed from the text when all are busy (and kept for later calls).
 class SvgDocument {
   public:
     // Null (and logs) when the file is missing or not valid SVG.
@@ -77,11 +75,8 @@ class SvgDocument {
     std::string text_;
     Rectangle viewBox_;
     mutable std::mutex mutex_;
-    mutable std::condition_variable handleFree_;
     mutable std::vector<RsvgHandle*> handles_;  // every handle made (the first one when parsed)
     mutable std::vector<RsvgHandle*> idle_;
-    mutable std::size_t parsing_ = 0;  // handles being parsed
-    std::size_t maxHandles_ = 1;
 };
 
 }  // namespace platform

@@ -92,6 +92,12 @@ std::size_t RasterCache::KeyHash::operator()(const Key& k) const {
     return h ^ (h >> 29);
 }
 
+// Plain copies are the bitmaps' own drawing form, not extra copies: the byte budget leaves them
+// out (they go when not drawn for a while).
+std::size_t RasterCache::budgetBytes(const BitmapKey& key, const BitmapEntry& entry) {
+    return key.ct.isIdentity() ? 0 : byteSize(entry.image);
+}
+
 std::size_t RasterCache::BitmapKeyHash::operator()(const BitmapKey& k) const {
     std::size_t h = k.id;
     mixTransform(h, k.ct);
@@ -478,12 +484,12 @@ std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapDat
     ++misses_;
     auto image = RasterImage::fromStraight(bitmap.pixels().data(), bitmap.width(), bitmap.height(), &ct);
     if (it != bitmaps_.end()) {
-        bytes_ -= byteSize(it->second.image);
+        bytes_ -= budgetBytes(it->first, it->second);
         it->second = BitmapEntry{bitmap.version(), image, frame_};
     } else {
-        bitmaps_.emplace(key, BitmapEntry{bitmap.version(), image, frame_});
+        it = bitmaps_.emplace(key, BitmapEntry{bitmap.version(), image, frame_}).first;
     }
-    bytes_ += image->byteSize();
+    bytes_ += budgetBytes(it->first, it->second);
     return image;
 }
 
@@ -512,7 +518,7 @@ void RasterCache::endFrame() {
         // one frame of a fade.
         std::uint64_t keep = it->first.ct.isIdentity() ? kKeepFrames : kKeepBitmapFrames;
         if (it->second.lastUse + keep < frame_) {
-            bytes_ -= byteSize(it->second.image);
+            bytes_ -= budgetBytes(it->first, it->second);
             it = bitmaps_.erase(it);
         } else {
             ++it;
@@ -522,7 +528,8 @@ void RasterCache::endFrame() {
         // Oldest first until within budget; what this frame used stays.
         std::vector<std::pair<std::uint64_t, std::size_t>> ages;
         for (const auto& [k, e] : rasters_) ages.emplace_back(e.lastUse, byteSize(e.image));
-        for (const auto& [k, e] : bitmaps_) ages.emplace_back(e.lastUse, byteSize(e.image));
+        for (const auto& [k, e] : bitmaps_)
+            if (!k.ct.isIdentity()) ages.emplace_back(e.lastUse, byteSize(e.image));
         std::sort(ages.begin(), ages.end());
         std::size_t excess = bytes_ - budget_;
         std::uint64_t cutoff = 0;
@@ -535,7 +542,7 @@ void RasterCache::endFrame() {
         for (auto it = rasters_.begin(); it != rasters_.end();)
             it = it->second.lastUse > cutoff ? std::next(it) : drop(it);
         std::erase_if(bitmaps_, [&](const auto& kv) {
-            if (kv.second.lastUse > cutoff) return false;
+            if (kv.second.lastUse > cutoff || kv.first.ct.isIdentity()) return false;
             bytes_ -= byteSize(kv.second.image);
             return true;
         });

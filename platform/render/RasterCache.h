@@ -73,7 +73,7 @@ class RasterCache {
     void paintPending();
 
     // A premultiplied copy of the bitmap's pixels through the colour transform (none: the copy the
-    // renderer draws). Copies not drawn for a while go, like rasters.
+    // renderer draws, which bytes() leaves out). Copies not drawn for a while go, like rasters.
     std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct);
 
     // Ages the entries (called once per rendered picture) and drops stale ones.
@@ -132,6 +132,7 @@ class RasterCache {
         std::shared_ptr<const RasterImage> image;
         std::uint64_t lastUse;
     };
+    static std::size_t budgetBytes(const BitmapKey& key, const BitmapEntry& entry);
 
     struct Request {
         const Source& source;
@@ -176,9 +177,7 @@ class RasterCache {
     std::vector<Pending> pending_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
-    // Beyond this, the entries used least recently go at the end of a render (a full 1080 x 1920
-    // picture is 8 MB): about what one screen shows at once and its animations, with room to spare.
-    std::size_t budget_ = std::size_t(64) << 20;
+    std::size_t budget_ = std::size_t(128) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
     std::array<std::size_t, 5> poolBytes_{};
     bool keepNew_ = true;

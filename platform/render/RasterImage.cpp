@@ -1,7 +1,5 @@
 #include "platform/render/RasterImage.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -10,33 +8,13 @@
 
 namespace platform {
 
-namespace {
-
-// Images of at least this many bytes get pixels mapped for them alone. Rasters of many sizes come
-// and go every few frames (a zoom, a transition, a scene change); from the heap they would leave
-// it fragmented, its free space kept by the process long after.
-constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
-
-}  // namespace
-
 void RasterImage::Free::operator()(std::uint32_t* p) const {
-    if (mappedBytes > 0)
-        munmap(p, mappedBytes);
-    else
-        std::free(p);
+    std::free(p);
 }
 
 RasterImage::RasterImage(int width, int height) : width_(std::max(0, width)), height_(std::max(0, height)) {
-    // Both ways give zeroed pixels without a pass over them here: mapped pages and large heap
-    // blocks come zeroed from the system.
+    // calloc: large blocks come zeroed from the system, without a pass over them here.
     std::size_t n = std::max<std::size_t>(1, pixelCount());
-    std::size_t bytes = n * sizeof(std::uint32_t);
-    if (bytes >= kMappedBytes) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        pixels_ = std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(p), Free{bytes});
-        return;
-    }
     pixels_.reset(static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t))));
     if (!pixels_) throw std::bad_alloc();
 }

@@ -67,10 +67,7 @@ class RasterImage {
     bool inkExtent(int& x0, int& y0, int& x1, int& y1, int rowFrom = 0, int rowTo = -1) const;
 
   private:
-    // Pixels of large images are mapped from the system on their own and given back whole when
-    // the image goes; small ones come from the heap.
     struct Free {
-        std::size_t mappedBytes;  // 0: from the heap
         void operator()(std::uint32_t* p) const;
     };
     int width_, height_;

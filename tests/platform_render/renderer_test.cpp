@@ -617,8 +617,7 @@ TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
         for (int i : {120, 137, 159})
             ASSERT_EQ(shot->getPixel32(int(tiles[i]->x + 90), int(tiles[i]->y + 110)), 0xFF204080u + i)
                 << frame;
-        // Of 27 MB of still copies alone, besides the bitmaps' own premultiplied form.
-        ASSERT_LE(cache.bytes(), (std::size_t(24) << 20) + 160 * 112 * 134 * 4) << frame;
+        ASSERT_LE(cache.bytes(), std::size_t(24) << 20) << frame;  // of 27 MB of still copies alone
     }
 }
 
