@@ -66,7 +66,7 @@ std::shared_ptr<Library> loadContent(const Options& options) {
 // whose constructor runs the game's whole start-up.
 std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameConfig settings,
                                 std::shared_ptr<Library> library) {
-    auto& registry = ext::ExtensionRegistry::instance();
+    auto& registry = runtime.extensions();
     registry.configureFor(runtime.device());
     // The online record the simulated publisher SDK sends, so that the key-by-video offer can be
     // tried; scripts send others with sdk-online.
@@ -91,7 +91,8 @@ std::shared_ptr<Main> startGame(Runtime& runtime, const Options& options, GameCo
 // writing a picture).
 void registerCommands() {
     ScriptRunner::addCommand("render", {}, [](ScriptRunner& r, const ScriptRunner::Args&) {
-        auto frame = Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight());
+        auto frame =
+            r.runtime().renderer().renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight());
         if (!frame) r.fail("render: no picture");
     });
     // The frame-time report names frames by the scene shown (or being changed to).
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tinkerhaus: %s\n", error.c_str());
         return 1;
     }
-    AudioEngine::instance().openSdl();
+    runtime.audio().openSdl();
     auto document = startGame(runtime, *options, std::move(settings), std::move(library));
     if (!options->windowPlay.empty()) openStageWhenUp(runtime, options->windowPlay);
     return window.run();

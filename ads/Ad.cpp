@@ -7,9 +7,11 @@
 #include "ads/PageTap.h"
 #include "app/Main.h"
 #include "app/MyUtil.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 #include "platform/display/Stage.h"
+#include "platform/ext/SdkRecord.h"
 #include "platform/ext/WebView.h"
 
 Ad::Ad(Main* main_, std::shared_ptr<platform::Stage> stage, AdManager* adManager_, std::string url,
@@ -152,7 +154,7 @@ void Ad::_createWebView() {
     ngFlg = 99;
     compFlg = 0;
     load_chu_flg = 0;
-    webView = platform::ext::WebView::create();
+    webView = platform::ext::WebView::create(Main::runtime().sdkRecord());
     webView->setStage(stage_.lock());
     webView->setViewPort(parked);
     // Held by this slot: the handlers go with it.

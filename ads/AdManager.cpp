@@ -27,6 +27,7 @@
 #include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
 #include "platform/ext/ExtensionIds.h"
+#include "platform/ext/ExtensionRegistry.h"
 #include "platform/storage/SharedObject.h"
 #include "platform/storage/SharedObjectStore.h"
 #include "platform/storage/Value.h"
@@ -82,7 +83,7 @@ std::string decimalText(double n) {
 
 }  // namespace
 
-std::shared_ptr<AdManager> AdManager::create(Main* main, std::string domain, int appID, std::string appCode,
+std::shared_ptr<AdManager> AdManager::create(Main& main, std::string domain, int appID, std::string appCode,
                                              std::string version) {
     auto manager = std::make_shared<AdManager>(Token{}, main, std::move(domain), appID, std::move(appCode),
                                                std::move(version));
@@ -90,7 +91,7 @@ std::shared_ptr<AdManager> AdManager::create(Main* main, std::string domain, int
     return manager;
 }
 
-AdManager::AdManager(Token, Main* main_, std::string domain_, int appID_, std::string appCode,
+AdManager::AdManager(Token, Main& main_, std::string domain_, int appID_, std::string appCode,
                      std::string version)
     : main(main_),
       domain(std::move(domain_)),
@@ -121,7 +122,7 @@ double AdManager::epochSeconds() {
 void AdManager::construct() {
     lastCMTime = epochSeconds();
     // The NG list request leaves at once.
-    adNG = std::make_shared<AD_NG>(domain, main);
+    adNG = std::make_shared<AD_NG>(domain, &main);
     airVer = runtimeMajorVersion();
     // The date formatter in the device's locale.
     if (auto* rt = platform::Runtime::current())
@@ -145,7 +146,8 @@ void AdManager::GAInit() {
     if (!rt || rt->device().manufacturer.find("Android") == std::string::npos) return;
     namespace a = platform::ext::analytics;
     try {
-        auto context = platform::ext::ExtensionContext::createExtensionContext(platform::ext::GAME_ANALYTICS);
+        auto context = platform::ext::ExtensionContext::createExtensionContext(Main::runtime().extensions(),
+                                                                               platform::ext::GAME_ANALYTICS);
         if (!context) return;
         context->call(a::CONFIGURE_BUILD, {"android", "1.0.0"});
         context->call(a::CONFIGURE_BUILD, {"mac", "0"});
@@ -161,7 +163,7 @@ void AdManager::GAInit() {
 
 void AdManager::initAdsId() {
     VorlinAdvert::sdkInitWithAppId(StaticStringKey::VORLIN_SDK_APPID, "0", "default");
-    if (main) main->UmengEvent("UparpuInit", "");
+    main.UmengEvent("UparpuInit", "");
     bannerUnitId = StaticStringKey::VORLIN_SDK_BANNERID;
     intersUnitId = intersUnitIdL2 = StaticStringKey::VORLIN_SDK_INTERID;
     videoUnitId = videoUnitIdL2 = StaticStringKey::VORLIN_SDK_REWARDID;
@@ -171,11 +173,11 @@ void AdManager::initAdsId() {
 }
 
 void AdManager::pauseMusic() const {
-    if (main && main->soundMaster) main->soundMaster->chudanBGM();
+    if (main.soundMaster) main.soundMaster->chudanBGM();
 }
 
 void AdManager::resumeMusicIfSoundOn() const {
-    if (main && main->soundNg() == 0 && main->soundMaster) main->soundMaster->rePlayBGM();
+    if (main.soundNg() == 0 && main.soundMaster) main.soundMaster->rePlayBGM();
 }
 
 // Banner.
@@ -204,11 +206,11 @@ void AdManager::reloadBanner() {
 
 void AdManager::showBanner() {
     VorlinAdvert::showBannerWithUnitId(bannerUnitId);
-    if (main) main->UmengEvent("banner_show", "");
+    main.UmengEvent("banner_show", "");
 }
 
 void AdManager::hideBanner() {
-    if (main) main->UmengEvent("banner_hide", "");
+    main.UmengEvent("banner_hide", "");
     VorlinAdvert::hideBanner(bannerUnitId);
 }
 
@@ -256,12 +258,12 @@ bool AdManager::isIntersitialReadyL1() {
 bool AdManager::showIntersitial(std::function<void()> onClose) {
     if (!isIntersitialReadyL1()) {
         // The readiness query has asked for a load; the caller goes on without the ad.
-        if (main) main->UmengEvent("inter_show", "fail");
+        main.UmengEvent("inter_show", "fail");
         return false;
     }
     // Kept only for the interstitial now shown, and run once when it closes.
     onInterAdsCloseCallback = std::move(onClose);
-    if (main) main->UmengEvent("inter_show", "success");
+    main.UmengEvent("inter_show", "success");
     pauseMusic();
     adjustReyunTrace(StaticStringKey::INTERSITIAL_SHOW_COUNT_TOKEN, "event_4");
     check2UploadAllAdsTimes();
@@ -312,17 +314,17 @@ void AdManager::reInitFirstReward() {
 
 bool AdManager::isVideoReady() {
     if (VorlinAdvert::isReadyVideo(currentRewardId)) return true;
-    if (main) main->UmengEvent("reward_btn_click", "fail");
+    main.UmengEvent("reward_btn_click", "fail");
     initReward();
     return false;
 }
 
 void AdManager::showReward(const std::string& position) {
-    if (main) main->UmengEvent("reward_btn_click", "success");
+    main.UmengEvent("reward_btn_click", "success");
     adjustReyunTrace(StaticStringKey::VIDEO_SHOW_COUNT_TOKEN, "event_5");
     check2UploadAllAdsTimes();
     VorlinAdvert::showVideoWithUnitId(currentRewardId, position);
-    if (main && main->soundNg() == 0) pauseMusic();
+    if (main.soundNg() == 0) pauseMusic();
 }
 
 void AdManager::VideoLoadFail() {
@@ -354,7 +356,7 @@ bool AdManager::isNativeReady() {
 }
 
 void AdManager::showNative(double x, double y, double w, double h) {
-    if (main) main->UmengEvent("native_show", "");
+    main.UmengEvent("native_show", "");
     if (VorlinAdvert::isReadyNative(nativeUnitId))
         VorlinAdvert::showNativeWithUnidId(decimalText(x), decimalText(y), decimalText(w), decimalText(h),
                                            nativeUnitId);
@@ -363,7 +365,7 @@ void AdManager::showNative(double x, double y, double w, double h) {
 }
 
 void AdManager::hideNative() {
-    if (main) main->UmengEvent("native_hide", "");
+    main.UmengEvent("native_hide", "");
     VorlinAdvert::hideNative(nativeUnitId);
 }
 
@@ -389,15 +391,13 @@ void AdManager::initHtmlInter() {
 // Online parameters.
 
 void AdManager::receiveOnlineData(const std::string& text) {
-    if (main) main->onlineData = text;
+    main.onlineData = text;
 }
 
 void AdManager::initOnlineParam() {
     if (getUmengParam) return;
     getUmengParam = true;
-    if (main)
-        applyTipsAndRecovery(main->GetOnlineParam("getmoregames", "1"),
-                             main->GetOnlineParam("Advrecovery", "7"));
+    applyTipsAndRecovery(main.GetOnlineParam("getmoregames", "1"), main.GetOnlineParam("Advrecovery", "7"));
 }
 
 void AdManager::applyTipsAndRecovery(const std::string& tips, const std::string& recovery) {
@@ -411,10 +411,9 @@ void AdManager::applyTipsAndRecovery(const std::string& tips, const std::string&
 }
 
 void AdManager::initPlayableAdsOnlineParams() {
-    if (!main) return;
-    std::string count = main->GetOnlineParam("playableCount", "2");
+    std::string count = main.GetOnlineParam("playableCount", "2");
     if (!count.empty()) playableCount = asInteger(count);
-    std::string freekey = main->GetOnlineParam("freekey", "off");
+    std::string freekey = main.GetOnlineParam("freekey", "off");
     if (!freekey.empty()) playableAdOpenFlag = freekey == "on";
 }
 
@@ -502,7 +501,7 @@ void AdManager::vorlinAdjustEvent(const std::string& token) {
 void AdManager::useJishaZengamen(double alpha) {
     useJishaZengamenFlg = 1;
     jishaZengamenHaikei_alpha = alpha;
-    jishaZengamen = std::make_shared<Zengamen>(main, main ? main->stage() : nullptr, domain, appID, vNo, 1);
+    jishaZengamen = std::make_shared<Zengamen>(&main, main.stage(), domain, appID, vNo, 1);
     jishaZengamen->set_alpha(alpha);
 }
 
@@ -516,8 +515,8 @@ void AdManager::useJishaWall(std::shared_ptr<platform::BitmapData> background,
 }
 
 std::string AdManager::pageAddress(const std::string& kind, const std::string& ownKeys) const {
-    const int displayHeight = main ? main->displaynHeight : Main::stageHeight;
-    const int displayWidth = main ? main->displayWidth : Main::stageWidth;
+    const int displayHeight = main.displaynHeight;
+    const int displayWidth = main.displayWidth;
     return "http://" + domain + "/ad/" + appPrefix + "/" + appPrefix + "_" + kind +
            ".php?app_id=" + std::to_string(appID) + "&s_h=" + std::to_string(Main::stageHeight) +
            "&s_w=" + std::to_string(Main::stageWidth) + "&d_h=" + std::to_string(displayHeight) +
@@ -540,16 +539,16 @@ void AdManager::useInterMovie(std::function<void()> check, std::function<void(bo
 }
 
 std::shared_ptr<Ad> AdManager::addFotter() {
-    const int width = main ? main->displayWidth : Main::stageWidth;
-    auto slot = std::make_shared<Ad>(main, this, pageAddress("fotter", ""), reload_sec, width, 100);
+    const int width = main.displayWidth;
+    auto slot = std::make_shared<Ad>(&main, this, pageAddress("fotter", ""), reload_sec, width, 100);
     slot->_setOnlyDisplayFotter();
     adArr.push_back(slot);
     return slot;
 }
 
 std::shared_ptr<Ad> AdManager::addHeader() {
-    const int width = main ? main->displayWidth : Main::stageWidth;
-    auto slot = std::make_shared<Ad>(main, this, pageAddress("header", ""), reload_sec, width, 100);
+    const int width = main.displayWidth;
+    auto slot = std::make_shared<Ad>(&main, this, pageAddress("header", ""), reload_sec, width, 100);
     slot->_setOnlyDisplayHeader();
     adArr.push_back(slot);
     return slot;
@@ -557,7 +556,7 @@ std::shared_ptr<Ad> AdManager::addHeader() {
 
 std::shared_ptr<Ad> AdManager::addParked(const std::string& kind, const std::string& ownKeys, int width,
                                          int height) {
-    auto slot = std::make_shared<Ad>(main, this, pageAddress(kind, ownKeys), reload_sec, width, height);
+    auto slot = std::make_shared<Ad>(&main, this, pageAddress(kind, ownKeys), reload_sec, width, height);
     slot->_set_position_old(-1000, -1000, width, height);
     adArr.push_back(slot);
     return slot;
@@ -632,7 +631,7 @@ void AdManager::_adStopAll() {
 void AdManager::_videoStart() {
     fukki_no_ad = 1;
     auto_active_ng = 1;
-    if (main) MainShori::_chudan(*main);
+    MainShori::_chudan(main);
     if (interAdMC && interAdMC->ad) interAdMC->ad->_chudan();
     if (_is_disp_jishaZengamen()) _stop_jishaZengamen();
     if (_is_disp_jishaWall()) _stop_jishaWall();
@@ -647,5 +646,5 @@ void AdManager::_videoStart() {
 
 void AdManager::_videoEnd() {
     auto_active_ng = 0;
-    if (main) MainShori::_active(*main);
+    MainShori::_active(main);
 }

@@ -33,9 +33,9 @@ class AdManager : public std::enable_shared_from_this<AdManager> {
     // Makes the ad manager and runs its set-up: the NG list request, the runtime version, the ad
     // total, the online parameters, game analytics, the SDK start, the first video load and the
     // online-data listener, in that order.
-    static std::shared_ptr<AdManager> create(Main* main, std::string domain, int appID, std::string appCode,
+    static std::shared_ptr<AdManager> create(Main& main, std::string domain, int appID, std::string appCode,
                                              std::string version);
-    AdManager(Token, Main* main, std::string domain, int appID, std::string appCode, std::string version);
+    AdManager(Token, Main& main, std::string domain, int appID, std::string appCode, std::string version);
     ~AdManager();
     AdManager(const AdManager&) = delete;
     AdManager& operator=(const AdManager&) = delete;
@@ -134,7 +134,9 @@ class AdManager : public std::enable_shared_from_this<AdManager> {
     void _videoStart();
     void _videoEnd();
 
-    Main* main;
+    // The document object that made the manager during its start-up and owns it. Its services may
+    // still be unset while the start-up runs, so the manager tests those it calls.
+    Main& main;
     std::string domain;
     int appID;
     std::string appPrefix;

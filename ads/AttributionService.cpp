@@ -5,10 +5,13 @@
 
 #include "ads/AttributionConfig.h"
 #include "ads/AttributionRecord.h"
+#include "app/Main.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 #include "platform/ext/ExtensionContext.h"
 #include "platform/ext/ExtensionIds.h"
+#include "platform/ext/ExtensionRegistry.h"
 #include "platform/storage/Json.h"
 
 namespace {
@@ -52,7 +55,8 @@ bool AttributionService::start(const AttributionConfig& config) {
     auto& s = state();
     if (s.started) return true;
     if (!s.context) {
-        s.context = platform::ext::ExtensionContext::createExtensionContext(platform::ext::ATTRIBUTION);
+        s.context = platform::ext::ExtensionContext::createExtensionContext(Main::runtime().extensions(),
+                                                                            platform::ext::ATTRIBUTION);
         if (!s.context) {
             platform::log("attribution: the service's extension is not available; events are dropped");
             return false;

@@ -9,7 +9,7 @@
 #include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 
-BaseInterAdMC::BaseInterAdMC(Main* main_, AdManager* adManager_, std::string url_)
+BaseInterAdMC::BaseInterAdMC(Main& main_, AdManager* adManager_, std::string url_)
     : main(main_), adManager(adManager_), url(std::move(url_)) {
     stop();
     visible = false;
@@ -23,12 +23,12 @@ void BaseInterAdMC::_ini(std::shared_ptr<platform::DisplayObject> adArea,
     close_btn_dd = std::move(closeButton);
     const int w = ad_dummyddd ? static_cast<int>(ad_dummyddd->width()) : 0;
     const int h = ad_dummyddd ? static_cast<int>(ad_dummyddd->height()) : 0;
-    ad = std::make_shared<Ad>(main, adManager, url, 60, w, h);
+    ad = std::make_shared<Ad>(&main, adManager, url, 60, w, h);
     ad->_reload();
     ad->shurui = 1;
     if (ad_dummyddd) ad->_set_position(*ad_dummyddd);
     auto self = sharedAs<BaseInterAdMC>();
-    if (main && self) main->addChild(self);
+    if (self) main.addChild(self);
     if (self && !frame_.active())
         frame_ =
             subscribe(platform::events::ENTER_FRAME,
@@ -68,7 +68,7 @@ void BaseInterAdMC::setSceneChangeDispSec(int s) {
     adManager->dispSec = s;
 }
 void BaseInterAdMC::setHouchiDispSec(int s) {
-    adManager->houchiFPSCntMax = s * (main ? main->fps : 0);
+    adManager->houchiFPSCntMax = s * main.fps;
 }
 
 void BaseInterAdMC::clear() {
@@ -86,24 +86,24 @@ bool BaseInterAdMC::is_ad_conmplete() const {
 }
 
 void BaseInterAdMC::installIdleReset() {
-    if (!main || !main->myClickManager) return;
-    auto root = main->sharedAs<Main>();
+    if (!main.myClickManager) return;
+    auto root = main.sharedAs<Main>();
     if (!root) return;
     auto reset = platform::bindWeak(sharedAs<BaseInterAdMC>(), [](BaseInterAdMC& me, platform::Event&) {
         me.adManager->houchiFPSCntNow = 0;
     });
-    main->myClickManager->removeEventListener(root);
-    main->myClickManager->addEventListenerMove(root, reset);
-    main->myClickManager->addEventListenerDown(root, reset);
+    main.myClickManager->removeEventListener(root);
+    main.myClickManager->addEventListenerMove(root, reset);
+    main.myClickManager->addEventListenerDown(root, reset);
 }
 
 void BaseInterAdMC::removeIdleReset() {
-    if (!main || !main->myClickManager) return;
-    if (auto root = main->sharedAs<Main>()) main->myClickManager->removeEventListener(root);
+    if (!main.myClickManager) return;
+    if (auto root = main.sharedAs<Main>()) main.myClickManager->removeEventListener(root);
 }
 
 void BaseInterAdMC::onFrame() {
-    if (!main || !adManager || main->chudanFlg == 1) return;
+    if (main.chudanFlg == 1) return;
     if (change_flg == 1) {
         adManager->houchiFPSCntNow = 0;
         installIdleReset();
@@ -122,7 +122,7 @@ void BaseInterAdMC::onFrame() {
 }
 
 bool BaseInterAdMC::show(bool idle) {
-    if (!adManager || !adManager->sinsaCheck()) return false;
+    if (!adManager->sinsaCheck()) return false;
     clear();
     if (!idle) houtiDisp = 0;
     if (dispFlg == 1) {
@@ -138,15 +138,15 @@ bool BaseInterAdMC::show(bool idle) {
     adManager->_adChudanAll();
     visible = true;
     if (ad) ad->_start(ad_dummyddd.get());
-    if (main) main->addChild(sharedAs<BaseInterAdMC>());
-    if (main && main->myClickManager && close_btn_dd) {
-        main->myClickManager->addEventListener(
+    main.addChild(sharedAs<BaseInterAdMC>());
+    if (main.myClickManager && close_btn_dd) {
+        main.myClickManager->addEventListener(
             close_btn_dd, platform::bindWeak(sharedAs<BaseInterAdMC>(), &BaseInterAdMC::_tap));
     }
     dispFlg = 1;
     if (idle) {
         houtiDisp = 1;
-        if (main && main->soundMaster) main->soundMaster->chudanBGM();
+        if (main.soundMaster) main.soundMaster->chudanBGM();
     }
     return true;
 }
@@ -160,7 +160,7 @@ bool BaseInterAdMC::_start_houchi() {
 }
 
 void BaseInterAdMC::_tap(platform::Event&) {
-    if (houtiDisp == 1 && main && main->soundMaster) main->soundMaster->rePlayBGM();
+    if (houtiDisp == 1 && main.soundMaster) main.soundMaster->rePlayBGM();
     _stop_and_ad_active();
 }
 
@@ -169,7 +169,7 @@ void BaseInterAdMC::_stop() {
     visible = false;
     if (ad) ad->_stop();
     // The close handler goes with the clip, so a hidden button never closes anything.
-    if (main && main->myClickManager && close_btn_dd) main->myClickManager->removeEventListener(close_btn_dd);
+    if (main.myClickManager && close_btn_dd) main.myClickManager->removeEventListener(close_btn_dd);
     dispFlg = 0;
     houtiDisp = 0;
     adManager->lastCMTime = AdManager::epochSeconds();

@@ -15,7 +15,7 @@ class Ad;
 class BaseInterAdMC : public platform::MovieClip {
   public:
     // Hidden and stopped from construction.
-    BaseInterAdMC(Main* main, AdManager* adManager, std::string url);
+    BaseInterAdMC(Main& main, AdManager* adManager, std::string url);
     ~BaseInterAdMC() override;
 
     // Makes the slot on adArea's size and place, puts the clip on top of Main and starts the
@@ -50,7 +50,9 @@ class BaseInterAdMC : public platform::MovieClip {
     void reloadSlot();
     void reactivateSlot();
 
-    Main* main;
+    // The document object, whose start-up makes the clip before the services it calls exist: those
+    // are tested where they are used.
+    Main& main;
     AdManager* adManager;
     std::string url;
     std::shared_ptr<Ad> ad;

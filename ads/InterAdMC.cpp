@@ -13,7 +13,7 @@ std::shared_ptr<platform::Sprite> makeChild(const std::string& name) {
 
 }  // namespace
 
-InterAdMC::InterAdMC(Main* main_, AdManager* adManager_, std::string url_)
+InterAdMC::InterAdMC(Main& main_, AdManager* adManager_, std::string url_)
     : BaseInterAdMC(main_, adManager_, std::move(url_)) {
     koukokuwaku = makeChild("koukokuwaku");
     koukokuwaku->graphics.beginFill(0x333333);

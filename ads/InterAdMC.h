@@ -15,7 +15,7 @@ class InterAdMC : public BaseInterAdMC {
   public:
     static constexpr const char* kClassName = "InterAdMC";
 
-    InterAdMC(Main* main, AdManager* adManager, std::string url);
+    InterAdMC(Main& main, AdManager* adManager, std::string url);
     std::string className() const override { return kClassName; }
 
     // The base set-up with ad_dummy and close_btn; call once the clip is owned by a shared_ptr.

@@ -1,13 +1,15 @@
 #include "ads/MyDB.h"
 
+#include "app/Main.h"
 #include "app/MyUtil.h"
+#include "platform/app/Runtime.h"
 #include "platform/app/Timer.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 #include "platform/net/HttpRequest.h"
 #include "save/MyFileObject.h"
 
-MyDB::MyDB() : myLoader(platform::HttpRequest::create()) {}
+MyDB::MyDB() : myLoader(platform::HttpRequest::create(Main::runtime().httpClient())) {}
 
 MyDB::~MyDB() {
     stopListening();

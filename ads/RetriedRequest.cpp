@@ -1,6 +1,8 @@
 #include "ads/RetriedRequest.h"
 
+#include "app/Main.h"
 #include "app/MyUtil.h"
+#include "platform/app/Runtime.h"
 #include "platform/app/Timer.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
@@ -9,7 +11,7 @@
 RetriedRequest::RetriedRequest(std::string what, int timeoutMs, int retryMs)
     : timeout_timer(std::make_shared<platform::Timer>(timeoutMs, 1)),
       send_timer(std::make_shared<platform::Timer>(retryMs, 0)),
-      loader(platform::HttpRequest::create()),
+      loader(platform::HttpRequest::create(Main::runtime().httpClient())),
       what_(std::move(what)) {}
 
 RetriedRequest::~RetriedRequest() {

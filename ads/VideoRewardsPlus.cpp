@@ -7,11 +7,13 @@
 #include "app/Main.h"
 #include "app/SoundMaster.h"
 #include "bridges/VorlinAdvert.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/ext/ExtensionContext.h"
 #include "platform/ext/ExtensionIds.h"
+#include "platform/ext/ExtensionRegistry.h"
 #include "platform/storage/Value.h"
 
 namespace {
@@ -78,12 +80,8 @@ bool VideoRewardsPlus::_play(const std::string& position, ViewedFunction onViewe
     hasOwner_ = !unset(owner);
     owner_ = std::move(owner);
     setUpltvListener();
-    Main* main = Main::getInstance();
-    if (main && main->adManager) {
-        main->adManager->showReward(position);
-    } else {
-        platform::log("VideoRewardsPlus: no ad manager; the video is not shown");
-    }
+    // Plays are asked for by scenes and pop-ups, once the start-up has finished.
+    Main::hub().adManager.showReward(position);
     return true;
 }
 
@@ -156,7 +154,8 @@ void VideoRewardsPlus::VideoCloseCallback(const std::string& reward_status) {
 
 void VideoRewardsPlus::VideoShowCallback() {
     platform::guarded("VideoRewardsPlus: the design event", [] {
-        auto context = platform::ext::ExtensionContext::createExtensionContext(platform::ext::GAME_ANALYTICS);
+        auto context = platform::ext::ExtensionContext::createExtensionContext(Main::runtime().extensions(),
+                                                                               platform::ext::GAME_ANALYTICS);
         if (context) context->call(platform::ext::analytics::ADD_DESIGN_EVENT, {"show video"});
     });
 }

@@ -1,11 +1,14 @@
 #include "ads/WebViewSlot.h"
 
 #include "ads/PageTap.h"
+#include "app/Main.h"
 #include "app/MyUtil.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 #include "platform/display/Stage.h"
+#include "platform/ext/SdkRecord.h"
 #include "platform/ext/WebView.h"
 
 namespace {
@@ -31,7 +34,7 @@ bool WebViewSlot::isErrorTitle(const std::string& title) {
 
 void WebViewSlot::_createWebView() {
     if (webView) return;
-    webView = platform::ext::WebView::create();
+    webView = platform::ext::WebView::create(Main::runtime().sdkRecord());
     // Held by this slot: the handlers go with it.
     auto bind = [this](void (WebViewSlot::*handler)(platform::Event&)) {
         return [this, handler](platform::Event& e) { (this->*handler)(e); };

@@ -4,19 +4,16 @@
 #include "app/MyClickManager.h"
 #include "app/SoundMaster.h"
 
-BasePop::BasePop() : main(Main::getInstance()) {
-    if (main) {
-        main_fps = main->fps;
-        main_fps_h_h = main->fps_h_h;
-        main_fps_h = main->fps_h;
-        main_fps_2 = main->fps_2;
-    }
+BasePop::BasePop() : main(Main::getInstance()), hub_(Main::hub()) {
+    main_fps = main->fps;
+    main_fps_h_h = main->fps_h_h;
+    main_fps_h = main->fps_h;
+    main_fps_2 = main->fps_2;
 }
 
 void BasePop::_remove() {
-    if (main && main->myClickManager) {
-        if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
-    }
+    if (takenDown()) return;
+    if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
     main = nullptr;
 }
 
@@ -66,16 +63,16 @@ std::shared_ptr<platform::DisplayObject> BasePop::buttonTarget(const std::string
 
 void BasePop::listenWhileAlive(const std::shared_ptr<platform::DisplayObject>& target,
                                std::function<void(platform::Event&)> handler) {
-    if (!target || !main || !main->myClickManager) return;
+    if (!target || takenDown()) return;
     // The button may outlive the pop-up (someone else may hold it); its handler then does nothing.
     std::weak_ptr<const int> alive = life_;
-    main->myClickManager->addEventListener(target, [alive, handler = std::move(handler)](platform::Event& e) {
+    hub_.myClickManager.addEventListener(target, [alive, handler = std::move(handler)](platform::Event& e) {
         if (!alive.expired()) handler(e);
     });
 }
 
 void BasePop::playSE(const std::string& id) {
-    if (main && main->soundMaster) main->soundMaster->playSE(id);
+    if (!takenDown()) hub_.soundMaster.playSE(id);
 }
 
 void BasePop::openDialog(bool silent) {

@@ -19,15 +19,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/Main.h"
 #include "platform/display/Event.h"
 #include "platform/display/MovieClip.h"
 
-class Main;
-
 class BasePop : public platform::MovieClip {
   public:
-    // Takes the document object and copies its frame-rate values. The clip's timeline is the
-    // pending one (see MovieClip), as for every class bound to a library symbol.
+    // Takes the document object and its services and copies its frame-rate values (made once the
+    // start-up has finished). The clip's timeline is the pending one (see MovieClip), as for every
+    // class bound to a library symbol.
     BasePop();
     std::string className() const override { return "BasePop"; }
 
@@ -36,7 +36,7 @@ class BasePop : public platform::MovieClip {
     virtual void _remove();
     int _is_stat() const { return stat; }
 
-    Main* main = nullptr;  // the document object (it outlives every pop-up)
+    Main* main = nullptr;  // the document object (it outlives every pop-up); null once taken down
     int stat = 0;
     double main_fps = 0;
     double main_fps_h_h = 0;
@@ -54,6 +54,8 @@ class BasePop : public platform::MovieClip {
     const DialogFrames& dialogFrames() const { return frames_; }
 
   protected:
+    // True once _remove has run: a callback that comes in later (an ad's close) does nothing.
+    bool takenDown() const { return main == nullptr; }
     // Registers the convention's frame scripts (frame 1 is the closed rest). `panel` is the text panel's
     // child name ("" for none); `buttons` are the button children present (s5, s6, s7).
     void setDialogFrames(const DialogFrames& frames, const std::string& panel = "s3",
@@ -90,6 +92,9 @@ class BasePop : public platform::MovieClip {
     void playSE(const std::string& id);
     // A named child clip (null when absent).
     std::shared_ptr<platform::MovieClip> childClip(const std::string& name) const;
+
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
 
   private:
     std::shared_ptr<platform::DisplayObject> buttonTarget(const std::string& button) const;

@@ -6,11 +6,10 @@
 #include "app/Main.h"
 #include "platform/display/Bitmap.h"
 
-FadeMc::FadeMc(int index, double x_, double y_, double, double, int delay, int mode)
-    : main(Main::getInstance()) {
+FadeMc::FadeMc(int index, double x_, double y_, double, double, int delay, int mode) : hub_(Main::hub()) {
     mouseEnabled = false;
     mouseChildren = false;
-    auto data = main && main->bitmapDataMaster ? main->bitmapDataMaster->getFadeBmp(index) : nullptr;
+    auto data = hub_.bitmapDataMaster.getFadeBmp(index);
     fade_bmp = std::make_shared<platform::Bitmap>(data, true);
     fade_bmp->mouseEnabled = false;
     addChild(fade_bmp);
@@ -20,8 +19,7 @@ FadeMc::FadeMc(int index, double x_, double y_, double, double, int delay, int m
 }
 
 void FadeMc::_update(double, double, int delay, int mode, int index) {
-    if (index > 0 && fade_bmp && main && main->bitmapDataMaster)
-        fade_bmp->bitmapData = main->bitmapDataMaster->getFadeBmp(index);
+    if (index > 0 && fade_bmp) fade_bmp->bitmapData = hub_.bitmapDataMaster.getFadeBmp(index);
     stat = 1;
     mode_flg = mode;
     visible = true;

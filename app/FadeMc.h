@@ -7,10 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "app/Main.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Point.h"
-
-class Main;
 namespace platform {
 class Bitmap;
 }
@@ -38,7 +37,6 @@ class FadeMc : public platform::MovieClip {
     // Drops the bitmap view and the step record.
     void _remove();
 
-    Main* main = nullptr;
     int stat = 0;
     std::shared_ptr<platform::Bitmap> fade_bmp;
     int anim_step = 0;
@@ -50,4 +48,7 @@ class FadeMc : public platform::MovieClip {
 
   private:
     void finish();
+
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
 };

@@ -22,7 +22,7 @@ void FadePop::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<FadePop> FadePop::create() {
-    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    bindSymbols(Main::hub().library);
     return createLibraryInstance<FadePop>(kClassName);
 }
 
@@ -76,9 +76,7 @@ void FadePop::_init(int mode) {
             yokoku_pop->visible = true;
         }
         if (mozi) {
-            const bool english =
-                main && main->languageManager && main->languageManager->langType == LanguageType::ENGLISH;
-            if (english)
+            if (hub_.languageManager.langType == LanguageType::ENGLISH)
                 for (const char* layer : {"_z", "_h", "_m", "_x"})
                     if (auto l = mozi->getChildByName(layer)) l->visible = false;
             mozi->visible = true;
@@ -100,18 +98,16 @@ void FadePop::_open(int overlay) {
     stat = 1;
     visible = true;
     x = 0;
-    BitmapDataMaster* cache = main && main->bitmapDataMaster ? main->bitmapDataMaster.get() : nullptr;
+    BitmapDataMaster& cache = hub_.bitmapDataMaster;
     const bool first = mcList.empty();
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const int i = r * kColumns + c;
             // Each tile reaches one pixel beyond its cell on every side, so neighbours overlap.
-            if (cache) {
-                cache->setFadeBmp(
-                    i, platform::Rectangle{kPitchX * c - 1, kPitchY * r - 1, kTileWidth, kTileHeight},
-                    platform::Point{0, 0});
-                ++bmpList_length;
-            }
+            cache.setFadeBmp(i,
+                             platform::Rectangle{kPitchX * c - 1, kPitchY * r - 1, kTileWidth, kTileHeight},
+                             platform::Point{0, 0});
+            ++bmpList_length;
             if (first) {
                 const platform::Point rest{kPitchX * c - 101, kPitchY * r - 1};
                 pointList.push_back(rest);
@@ -126,7 +122,7 @@ void FadePop::_open(int overlay) {
     }
     if (overlay > 0) {
         if (fade_bmp) removeChild(fade_bmp);
-        fade_bmp = std::make_shared<platform::Bitmap>(cache ? cache->fade_sorce2 : nullptr, true);
+        fade_bmp = std::make_shared<platform::Bitmap>(cache.fade_sorce2, true);
         fade_bmp->mouseEnabled = false;
         fade_bmp->x = -100;
         fade_bmp->y = 0;

@@ -1,8 +1,8 @@
 #pragma once
-// Makes an instance of a class bound to a library symbol: from the document object's library when
-// it has the symbol (binding the class there on first use, so the library constructs it with the
-// given arguments while it builds the symbol), else bare, without artwork (tests without a
-// library). The arguments reach the bound constructor through a slot that holds them only while the
+// Makes an instance of a class bound to a library symbol, once the start-up has finished: from the
+// document object's library when it has the symbol (binding the class there on first use, so the
+// library constructs it with the given arguments while it builds the symbol), else bare, without
+// artwork. The arguments reach the bound constructor through a slot that holds them only while the
 // library builds this one instance; an instance the library makes elsewhere (a nested symbol) gets
 // value-initialised arguments.
 #include <memory>
@@ -17,14 +17,14 @@ template <class T, class... Args>
 std::shared_ptr<T> createLibraryInstance(const std::string& className, Args... args) {
     static std::tuple<Args...> pending{};
     std::shared_ptr<T> made;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(className)) {
-        if (!m->library->isBound(className))
-            m->library->bindClass(className, [] {
+    platform::Library& library = Main::hub().library;
+    if (library.has(className)) {
+        if (!library.isBound(className))
+            library.bindClass(className, [] {
                 return std::apply([](const auto&... a) { return std::make_shared<T>(a...); }, pending);
             });
         pending = std::tuple<Args...>(args...);
-        made = m->library->template createAs<T>(className);
+        made = library.template createAs<T>(className);
         pending = std::tuple<Args...>{};
     }
     if (!made) {

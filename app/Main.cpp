@@ -53,10 +53,6 @@ namespace {
 Main* g_instance = nullptr;
 constexpr std::uint32_t kBackground = 0xFFF4E0;  // the palette's cream
 
-platform::Runtime& runtime() {
-    return *platform::Runtime::current();
-}
-
 bool hasText(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
@@ -91,6 +87,10 @@ void Main::resetInstanceForTests() {
     MainShori::resetForTests();
     AttributionService::resetForTests();
     AdManager::resetForTests();
+}
+
+platform::Runtime& Main::runtime() {
+    return *platform::Runtime::current();
 }
 
 std::shared_ptr<Main> Main::create() {
@@ -142,7 +142,7 @@ void Main::startUp(Setup setup) {
     domain = setup.config.get("domain");
     push_domain = setup.config.get("push_domain");
     google_project_id = setup.config.get("google_project_id");
-    for (const auto& name : StaticStringKey::load(setup.config))
+    for (const auto& name : StaticStringKey::load(setup.config, &runtime().sdkRecord()))
         platform::log("Main: the setting " + name + " is missing or does not have its form");
     bindOnce<Loading>(*library, Loading::kClassName);
     bindOnce<zw_splash>(*library, zw_splash::kClassName);
@@ -161,7 +161,7 @@ void Main::startUp(Setup setup) {
     languageManager = std::make_shared<LanguageManager>();
     // 6. The ad manager (requests the NG list, starts game analytics and the publisher SDK, loads a
     // rewarded video, listens for the online parameters).
-    adManager = AdManager::create(this, domain, appID, appPrefix, vNo);
+    adManager = AdManager::create(*this, domain, appID, appPrefix, vNo);
     // 7. The in-house ad pieces.
     adManager->useJishaZengamen();
     adManager->useJishaWall(library->bitmap("JishaH"), library->bitmap("JishaC"), library->bitmap("JishaT"));
@@ -199,7 +199,7 @@ void Main::startUp(Setup setup) {
     UmengInit();
     AdjustInit();
     // 16. The scene controller and its registry.
-    sceneController = std::make_shared<SceneController>(this, adManager);
+    sceneController = std::make_shared<SceneController>(*this, adManager);
     sceneController->set_fps_ok_per(70);
     sceneController->set_fps_ok_sec(1);
     sceneController->registScence(SceneClass::of<StartScene>());

@@ -19,7 +19,8 @@
 
 namespace platform {
 class Library;
-}
+class Runtime;
+}  // namespace platform
 class MyFileObject;
 class LanguageManager;
 class AdManager;
@@ -64,6 +65,9 @@ class Main : public platform::MovieClip {
     static std::shared_ptr<Main> create();
     // Null before create() has begun and after the instance is gone.
     static Main* getInstance();
+    // The runtime the game runs on (the current one), with its services; game code reaches them
+    // here. There must be one.
+    static platform::Runtime& runtime();
     // Forgets the instance and the process-wide state of the start-up (tests that build a fresh hub
     // in the same process; call after dropping the previous one).
     static void resetInstanceForTests();

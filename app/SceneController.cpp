@@ -40,9 +40,9 @@ IFScene* asIFScene(const std::shared_ptr<platform::MovieClip>& scene) {
     return dynamic_cast<IFScene*>(scene.get());
 }
 
-SceneController::SceneController(Main* main_, std::shared_ptr<AdManager> adManager_)
+SceneController::SceneController(Main& main_, std::shared_ptr<AdManager> adManager_)
     : main(main_), adManager(std::move(adManager_)) {
-    if (main && main->library) loading = main->library->createAs<Loading>("Loading");
+    if (main.library) loading = main.library->createAs<Loading>("Loading");
     if (!loading) {
         platform::log("SceneController: the curtain Loading is missing from the library");
         loading = std::make_shared<Loading>();
@@ -62,7 +62,7 @@ void SceneController::set_scene_change_dispose(bool flag) {
 
 void SceneController::set_debug_on(double x, double y) {
     debug = true;
-    if (debugAdded_ || !main) return;
+    if (debugAdded_) return;
     debugAdded_ = true;
     debugMonitor_ = std::make_shared<platform::TextField>();
     debugMonitor_->name = "debugMonitor";
@@ -85,7 +85,7 @@ void SceneController::set_debug_on(double x, double y) {
                 last->second = 0;
             }
         }));
-    main->addChild(debugMonitor_);
+    main.addChild(debugMonitor_);
 }
 
 void SceneController::set_fps_ok_per(int percent) {
@@ -107,7 +107,7 @@ bool SceneController::showInterAD_NOW() {
         if (adManager->callMovieInterFunctionStart) adManager->callMovieInterFunctionStart(isMovie);
     };
     if (adManager->useInterMovieFlg == 1) {
-        bool started = main->services().videoRewards.playAd_Inter(
+        bool started = main.services().videoRewards.playAd_Inter(
             "ad_inter",
             platform::bindWeak(sharedAs<SceneController>(), &SceneController::_interMovieEndFunction));
         if (started) {
@@ -271,33 +271,33 @@ void SceneController::sceneChange() {
     if (!gate_.active())
         gate_ = subscribe(platform::events::ENTER_FRAME,
                           platform::bindWeak(sharedAs<SceneController>(), &SceneController::fpsCheck));
-    main->addChild(loading);
+    main.addChild(loading);
     loading->gotoAndPlay(2);
-    if (auto& sm = main->services().soundMaster.sm) sm->no_play_del_all();
+    if (auto& sm = main.services().soundMaster.sm) sm->no_play_del_all();
 }
 
 void SceneController::fpsCheck(platform::Event&) {
-    if (!main || main->chudanFlg == 1) return;
+    if (main.chudanFlg == 1) return;
     ++fpsCnt;
     if (loading->currentFrame() < Loading::kSwapFrame) return;
     if (loading->currentFrame() == Loading::kSwapFrame) {
         deleteBeforeScene();
         buildTargetScene();
         // The SQL store would back up its database here; the game has none.
-        main->addChild(loading);
+        main.addChild(loading);
         blackObiDisplay();
         loading->gotoAndStop(Loading::kHoldFrame);
-        if (adManager && adManager->_is_disp_interAdMC()) main->addChild(adManager->interAdMC);
+        if (adManager && adManager->_is_disp_interAdMC()) main.addChild(adManager->interAdMC);
         raiseDebugMonitor();
     }
-    double needed = std::trunc(main->fps * use_fps_ok_sec) * use_fps_ok_per;
+    double needed = std::trunc(main.fps * use_fps_ok_sec) * use_fps_ok_per;
     if (fpsCnt < needed) return;
     if (clockMs() - fpsCheckTime <= 1000 * use_fps_ok_sec) {
         if (adManager && adManager->_is_disp_interAdMC()) {
             loading->gotoAndStop(Loading::kHoldFrame);
             return;
         }
-        if (main->services().videoRewards.isVideoPlaying()) {
+        if (main.services().videoRewards.isVideoPlaying()) {
             loading->gotoAndStop(Loading::kHoldFrame);
             return;
         }
@@ -322,7 +322,7 @@ void SceneController::fpsCheck(platform::Event&) {
 
 void SceneController::deleteIFScene(const std::shared_ptr<platform::MovieClip>& scene) {
     if (!scene) return;
-    main->services().myClickManager.removeEventListenerAll(scene);
+    main.services().myClickManager.removeEventListenerAll(scene);
     if (autoDelFlg) {
         scene->stop();
         deleteDisplayObject(scene, 0);
@@ -375,19 +375,19 @@ void SceneController::deleteBeforeScene() {
 
 void SceneController::buildTargetScene() {
     if (changeDiv == 2) {
-        if (targetScene) main->addChild(targetScene);
+        if (targetScene) main.addChild(targetScene);
         blackObiDisplay();
         return;
     }
     if (!isRegistered(targetClass)) throw SceneControllerError(notRegisteredMessage(targetClass.name()));
     if (firstLoadFlg == 0) {
         firstLoadFlg = 1;
-        if (adManager) adManager->ad_id = main->services().myTW.get_ad_id();
-        main->_start();
+        if (adManager) adManager->ad_id = main.services().myTW.get_ad_id();
+        main._start();
     }
     targetScene = targetClass.make();
     if (targetScene)
-        main->addChild(targetScene);
+        main.addChild(targetScene);
     else
         platform::log("SceneController: the scene " + targetClass.name() + " could not be built");
     blackObiDisplay();
@@ -420,7 +420,7 @@ void SceneController::_active() {
 }
 
 void SceneController::blackObiDisplay() {
-    if (!main || Main::stageHeight != 960 || main->displaynHeight < 1160) return;
+    if (Main::stageHeight != 960 || main.displaynHeight < 1160) return;
     if (blackMCAddFlg == 0) {
         blackMCAddFlg = 1;
         std::uint32_t color = blackTest == 1 ? 0xFFCCFF00 : 0xFF000000;
@@ -437,10 +437,10 @@ void SceneController::blackObiDisplay() {
         blackMC2 = band();
         blackMC2->y = 960 + 100 - 1;
     }
-    main->addChild(blackMC1);
-    main->addChild(blackMC2);
+    main.addChild(blackMC1);
+    main.addChild(blackMC2);
 }
 
 void SceneController::raiseDebugMonitor() {
-    if (debug && debugMonitor_ && main) main->addChild(debugMonitor_);
+    if (debug && debugMonitor_) main.addChild(debugMonitor_);
 }

@@ -34,7 +34,7 @@ class SceneController : public platform::MovieClip {
     static std::string notRegisteredMessage(const std::string& className);
     static const std::string kAddSceneTwiceMessage;  // "★ERROR:addSceneは二回まで！！！"
 
-    SceneController(Main* main, std::shared_ptr<AdManager> adManager);
+    SceneController(Main& main, std::shared_ptr<AdManager> adManager);
     ~SceneController() override;
     std::string className() const override { return kClassName; }
 
@@ -72,7 +72,8 @@ class SceneController : public platform::MovieClip {
     void blackObiDisplay();
 
     // State (public, as the rest of the game reads it).
-    Main* main;
+    // The document object, whose start-up makes the controller.
+    Main& main;
     std::shared_ptr<AdManager> adManager;
     std::vector<SceneClass> sceneArr;
     SceneClass targetClass;

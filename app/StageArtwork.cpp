@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/BoxPainter.h"
+#include "app/RenderThreads.h"
 #include "app/StageBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
@@ -15,7 +16,6 @@
 #include "platform/library/SvgDrawing.h"
 #include "platform/library/SvgOutline.h"
 #include "platform/library/TimelineCompiler.h"
-#include "platform/render/BandRenderer.h"
 
 using namespace platform;
 
@@ -484,7 +484,7 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
     // The parts' pictures, made on the band threads for this picture alone unless they are made
     // already (a box needs no more of a stage than its still image).
     std::vector<std::shared_ptr<BitmapData>> pictures(parts_.size());
-    BandRenderer::parallelFor(partCount(), [&](int i) {
+    onRenderThreads(partCount(), [&](int i) {
         const Part& part = parts_[std::size_t(i)];
         if (part.image != part.number) return;
         pictures[std::size_t(i)] =
@@ -554,7 +554,7 @@ void StageArtwork::makeTrayImages() {
     trayImagesMade_ = true;
     // Every picture, shadow and tray image at once on the band threads (each object, and each
     // recording, by one thread only).
-    BandRenderer::parallelFor(partCount(), [this](int i) {
+    onRenderThreads(partCount(), [this](int i) {
         const Part& part = parts_[std::size_t(i)];
         if (part.image != part.number) return;
         part.bitmap->pixels();

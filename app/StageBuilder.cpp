@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/RenderThreads.h"
 #include "platform/core/Log.h"
+#include "platform/display/BitmapData.h"
 #include "platform/library/Library.h"
-#include "platform/render/BandRenderer.h"
+#include "platform/library/SvgDocument.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ void StageBuilder::prefetch(int firstWorld, int lastWorld, const std::function<v
         std::string error;
     };
     std::vector<Result> results(todo.size());
-    platform::BandRenderer::parallelFor(int(todo.size()), [&](int i) {
+    onRenderThreads(int(todo.size()), [&](int i) {
         Result& r = results[std::size_t(i)];
         auto [w, s] = todo[std::size_t(i)];
         r.art = StageArtwork::build(platform::SvgDocument::fromFile(drawingPath(w, s)), w, s, r.error);
@@ -192,20 +194,30 @@ std::shared_ptr<const platform::ClipSymbol> StageBuilder::clip(const std::string
 
 std::shared_ptr<platform::BitmapData> StageBuilder::bitmap(const std::string& name) {
     auto n = parseName(name);
-    if (n && (n->kind == Name::Kind::Box || n->kind == Name::Kind::View)) {
-        // A stage box or house-view picture: the selection shows a panel of four rooms' boxes at
-        // once and the house view every room's pictures, so those rooms' other stages are built
-        // (with the same picture) alongside.
-        const Name::Kind kind = n->kind;
+    if (n && n->kind == Name::Kind::Box && !built_.count({n->world, n->stage})) {
+        // A box of a stage not built: made from the stage's drawing when its pixels are first
+        // needed, sharing nothing (on any thread), so that the selection screen can hand out all
+        // sixty boxes at once and have them made a few at a time.
+        if ((n->number != 1 && n->number != 2) || !hasDrawing(n->world, n->stage)) return nullptr;
+        const int world = n->world, stage = n->stage, number = n->number;
+        return platform::BitmapData::deferred(
+            StageArtwork::kBoxW, StageArtwork::kBoxH, true,
+            [path = drawingPath(world, stage), world, stage, number](std::vector<std::uint32_t>& pixels) {
+                std::string error;
+                auto art = StageArtwork::build(platform::SvgDocument::fromFile(path), world, stage, error);
+                auto box = art ? art->box(number) : nullptr;
+                if (box && box->pixels().size() == pixels.size())
+                    pixels = box->pixels();
+                else
+                    platform::log("library: stage " + std::to_string(world) + "_" + std::to_string(stage) +
+                                  ": " + (error.empty() ? "no box" : error));
+            });
+    }
+    if (n && n->kind == Name::Kind::View) {
+        // A house-view picture: the house view shows every room's pictures, so the other stages
+        // are built (with the same picture) alongside.
         const int number = n->number;
-        int first = kind == Name::Kind::View ? 1 : (n->world - 1) / kRoomsPerPanel * kRoomsPerPanel + 1;
-        int last = kind == Name::Kind::View ? kWorlds : first + kRoomsPerPanel - 1;
-        prefetch(first, last, [kind, number](StageArtwork& art) {
-            if (kind == Name::Kind::Box)
-                art.box(number);
-            else
-                art.view(number);
-        });
+        prefetch(1, kWorlds, [number](StageArtwork& art) { art.view(number); });
     }
     auto art = n ? stage(n->world, n->stage) : nullptr;
     return art ? art->bitmap(name) : nullptr;

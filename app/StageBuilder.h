@@ -18,7 +18,7 @@ class Library;
 // "runner_3_5", "clear_3_5", "view_3_5_2" or "hako_3_5_1" (plain decimals, no leading zeros)
 // belongs to stage (3, 5), whose drawing is <stagesDir>/3_5.svg. A stage is built on the first
 // lookup of any of its names and kept (see StageArtwork for the drawing convention and what is
-// built).
+// built); a box of a stage not built yet is made on its own when its pixels are first needed.
 //
 // The builder is the artwork library's symbol source for these names: every library of the game
 // gets one on its assets folder's stages/ (registerDefault(), run when the game's code is loaded).
@@ -49,9 +49,9 @@ class StageBuilder : public platform::SymbolSource {
     // Null when the stage has no drawing or its drawing cannot be built (logged once).
     std::shared_ptr<StageArtwork> stage(int world, int stage);
     // Builds the stages of rooms firstWorld..lastWorld not built yet, side by side on the band
-    // threads, running `also` on each (on its thread): for the screens that show many rooms' boxes
-    // or pictures at once.
-    static constexpr int kWorlds = 12, kStagesPerWorld = 5, kRoomsPerPanel = 4;
+    // threads, running `also` on each (on its thread): for the house view, which shows every
+    // room's pictures at once.
+    static constexpr int kWorlds = 12, kStagesPerWorld = 5;
     void prefetch(int firstWorld, int lastWorld, const std::function<void(StageArtwork&)>& also = {});
     // Why the stage could not be built ("" when it was, or was never tried).
     std::string error(int world, int stage) const;

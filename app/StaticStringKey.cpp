@@ -81,7 +81,7 @@ const std::vector<StaticStringKey::Setting>& StaticStringKey::settings() {
     return table;
 }
 
-std::vector<std::string> StaticStringKey::load(const GameConfig& config) {
+std::vector<std::string> StaticStringKey::load(const GameConfig& config, platform::ext::SdkRecord* secrets) {
     std::vector<std::string> problems;
     for (const auto& s : settings()) {
         std::string text = config.get(s.name);
@@ -92,7 +92,7 @@ std::vector<std::string> StaticStringKey::load(const GameConfig& config) {
         } else if (auto* number = numberField(s.name)) {
             *number = ok ? std::stoll(text) : 0;
         }
-        if (!text.empty()) platform::ext::SdkRecord::instance().setSecret(s.name, text);
+        if (secrets && !text.empty()) secrets->setSecret(s.name, text);
     }
     PUBLISHER_SITE = config.get("PUBLISHER_SITE", PUBLISHER_SITE);
     return problems;

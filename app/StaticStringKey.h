@@ -9,6 +9,9 @@
 #include <vector>
 
 class GameConfig;
+namespace platform::ext {
+class SdkRecord;
+}
 
 class StaticStringKey {
   public:
@@ -81,8 +84,10 @@ class StaticStringKey {
 
     // Takes every setting from the configuration. Returns the names of the settings that are
     // missing or do not have their form (those keep what the configuration gave, or stay empty).
-    // Registers the secret values with the SDK record so that no printout shows them.
-    static std::vector<std::string> load(const GameConfig& config);
+    // Registers the secret values with `secrets` (the runtime's SDK record) so that no printout
+    // shows them.
+    static std::vector<std::string> load(const GameConfig& config,
+                                         platform::ext::SdkRecord* secrets = nullptr);
 
     // The text of a setting by its name ("" for an unknown name).
     static std::string value(const std::string& name);

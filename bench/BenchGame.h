@@ -26,6 +26,8 @@
 #include "platform/library/Library.h"
 #include "platform/net/FakeTransport.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/MemoryFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
@@ -63,10 +65,13 @@ inline double floorMedianMs() {
                 picture->setPixel32(x, y, 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8);
         stage->addChild(std::make_shared<platform::Bitmap>(picture, true));
         Surface target;
+        platform::RenderPool pool;
+        platform::RasterCache cache(pool);
+        platform::Renderer renderer(cache, pool);
         std::vector<double> times;
         for (int i = 0; i < 200; ++i) {
             auto t0 = std::chrono::steady_clock::now();
-            platform::Renderer::renderStageInto(*stage, target.s, 0);
+            renderer.renderStageInto(*stage, target.s, 0);
             times.push_back(since(t0));
         }
         return medianMs(times);
@@ -83,7 +88,6 @@ inline void dropGame(std::shared_ptr<Main>& main) {
     UMeng::resetForTests();
     VideoRewardsPlus::resetForTests();
     MyFileObject::resetForTests();
-    platform::ext::SdkRecord::instance().clear();
 }
 
 // The game started on the android profile at kW x kH, in memory, with no network.
@@ -94,15 +98,15 @@ struct Game {
 
     Game() {
         platform::setLogCapture([](const std::string&) {});
-        platform::HttpClient::setDefaultClient(
-            std::make_shared<platform::HttpClient>(std::make_shared<platform::FakeTransport>()));
         platform::Device device;
         platform::Device::fromProfile("android", device);
         device.screenResolutionX = kW;
         device.screenResolutionY = kH;
         rt = std::make_unique<platform::Runtime>(std::make_unique<platform::VirtualClock>(), device);
         stepper = std::make_unique<platform::FrameStepper>(*rt);
-        platform::ext::ExtensionRegistry::instance().configureFor(device);
+        rt->setHttpClient(
+            std::make_shared<platform::HttpClient>(std::make_shared<platform::FakeTransport>()));
+        rt->extensions().configureFor(device);
         auto files = platform::MemoryFileSystem::create();
         MyFileObject::setStorage(files, std::make_shared<platform::SharedObjectStore>(files));
         rt->stage().setFrameRate(Main::kDocumentFrameRate);
@@ -118,8 +122,6 @@ struct Game {
         dropGame(main);
         stepper.reset();
         rt.reset();
-        platform::HttpClient::setDefaultClient(nullptr);
-        platform::ext::ExtensionRegistry::instance().clear();
         platform::setLogCapture({});
     }
     Game(const Game&) = delete;

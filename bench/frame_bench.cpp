@@ -24,6 +24,8 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 
 using namespace platform;
@@ -174,21 +176,23 @@ void report(benchmark::State& state, const std::vector<double>& times) {
 }
 
 void runFrames(benchmark::State& state, bool animate, int threads) {
-    Renderer::setThreadCount(threads);
+    RenderPool pool;
+    RasterCache cache(pool);
+    Renderer renderer(cache, pool);
+    renderer.setThreadCount(threads);
     Scene scene;
     Surface target;
-    Renderer::renderStageInto(*scene.stage, target.s, 0xF5EBDC);  // warm the caches
+    renderer.renderStageInto(*scene.stage, target.s, 0xF5EBDC);  // warm the caches
     std::vector<double> times;
     int frame = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         if (animate) scene.animate(++frame);
-        Renderer::renderStageInto(*scene.stage, target.s, 0xF5EBDC);
+        renderer.renderStageInto(*scene.stage, target.s, 0xF5EBDC);
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     report(state, times);
-    Renderer::setThreadCount(0);
 }
 
 // The floors: one memcpy of the frame buffer, and one full-screen opaque bitmap drawn into it.
@@ -213,10 +217,13 @@ void BM_FullScreenBitmap(benchmark::State& state) {
     picture->scaleX = picture->scaleY = double(kW) / kDeviceW;
     stage->addChild(picture);
     Surface target;
+    RenderPool pool;
+    RasterCache cache(pool);
+    Renderer renderer(cache, pool);
     std::vector<double> times;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        Renderer::renderStageInto(*stage, target.s, 0);
+        renderer.renderStageInto(*stage, target.s, 0);
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }

@@ -32,6 +32,8 @@
 #include "platform/library/Library.h"
 #include "platform/net/FakeTransport.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/MemoryFileSystem.h"
 #include "platform/storage/SharedObjectStore.h"
@@ -100,7 +102,7 @@ void BM_PlayFrame_12_5(benchmark::State& state) {
     game.hold();
     Surface target;
     game.keepOneFlying();
-    Renderer::renderStageInto(game.rt->stage(), target.s, 0);  // warm the caches
+    game.rt->renderer().renderStageInto(game.rt->stage(), target.s, 0);  // warm the caches
     std::vector<double> times;
     int frame = 0;
     for (auto _ : state) {
@@ -110,7 +112,7 @@ void BM_PlayFrame_12_5(benchmark::State& state) {
         const double x = 200 + 40 * ((++frame / 15) % 2);
         game.rt->input().pointerMove(x, 600);
         game.stepper->frame();
-        Renderer::renderStageInto(game.rt->stage(), target.s, 0);
+        game.rt->renderer().renderStageInto(game.rt->stage(), target.s, 0);
         times.push_back(since(t0));
     }
     const double median = medianMs(times), floor = floorMedianMs();
@@ -123,10 +125,13 @@ void BM_FullScreenBitmap_1080x1920(benchmark::State& state) {
     auto stage = std::make_shared<Stage>(kW, kH);
     stage->addChild(std::make_shared<Bitmap>(std::make_shared<BitmapData>(kW, kH, false, 0xFF806040), true));
     Surface target;
+    RenderPool pool;
+    RasterCache cache(pool);
+    Renderer renderer(cache, pool);
     std::vector<double> times;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        Renderer::renderStageInto(*stage, target.s, 0);
+        renderer.renderStageInto(*stage, target.s, 0);
         times.push_back(since(t0));
     }
     state.counters["median_ms"] = medianMs(times);

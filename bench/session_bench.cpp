@@ -4,8 +4,8 @@
 // ratio to the floor (one memcpy of a 1080 x 1920 frame).
 //
 // - menus: the title (from launch), the fade to the stage selection after a tap on the start
-//   button, the selection at rest, a switch to the next panel, the house view opening, the house
-//   view zoomed by a pinch;
+//   button (until its fade-in has run: the screen takes no taps before), the selection at rest, a switch to
+//   the next panel, the house view opening, the house view zoomed by a pinch;
 // - stage: stage 1_1 opened, one part carried far from its slot (it flies back to the tray), every
 //   part carried to its slot, the last one and the clear. The carrying is worked out from
 //   dump-tree runs first (where the parts and slots are), as a player would aim.
@@ -232,7 +232,7 @@ double floorMs() {
 // The menus session's script: title, fade, selection, panel switch, house view, zoom.
 std::string menusScript() {
     return "frame-times @title@\nframes 150\n"
-           "frame-times @fade_to_selection@\ntap 320 800\nframes 70\n"
+           "frame-times @fade_to_selection@\ntap 320 800\nframes 140\n"
            "frame-times @selection@\nframes 60\n"
            "frame-times @panel_switch@\ntap 547 905\nframes 60\n"
            "frame-times @house_view@\ntap 320 151\nframes 150\n"

@@ -43,12 +43,12 @@ using bench::dropGame;
 
 void BM_LaunchToFirstSplashFrame_InProcess(benchmark::State& state) {
     setLogCapture([](const std::string&) {});
-    HttpClient::setDefaultClient(std::make_shared<HttpClient>(std::make_shared<FakeTransport>()));
     for (auto _ : state) {
         Device device;
         Device::fromProfile("android", device);
         auto rt = std::make_unique<Runtime>(std::make_unique<VirtualClock>(), device);
-        ext::ExtensionRegistry::instance().configureFor(device);
+        rt->setHttpClient(std::make_shared<HttpClient>(std::make_shared<FakeTransport>()));
+        rt->extensions().configureFor(device);
         auto files = MemoryFileSystem::create();
         MyFileObject::setStorage(files, std::make_shared<SharedObjectStore>(files));
         rt->stage().setFrameRate(Main::kDocumentFrameRate);
@@ -57,7 +57,8 @@ void BM_LaunchToFirstSplashFrame_InProcess(benchmark::State& state) {
         setup.readDefaultConfig = true;
         auto main = Main::create(std::move(setup));
         rt->tick();
-        auto frame = Renderer::renderStage(rt->stage(), device.screenResolutionX, device.screenResolutionY);
+        auto frame =
+            rt->renderer().renderStage(rt->stage(), device.screenResolutionX, device.screenResolutionY);
         benchmark::DoNotOptimize(frame);
 
         state.PauseTiming();
@@ -65,8 +66,6 @@ void BM_LaunchToFirstSplashFrame_InProcess(benchmark::State& state) {
         rt.reset();
         state.ResumeTiming();
     }
-    HttpClient::setDefaultClient(nullptr);
-    ext::ExtensionRegistry::instance().clear();
     setLogCapture({});
 }
 BENCHMARK(BM_LaunchToFirstSplashFrame_InProcess)

@@ -94,19 +94,19 @@ void runFrames(benchmark::State& state, Mode mode) {
         w.x = w.y = 0;
     }
     Surface target;
-    Renderer::renderStageInto(house.rt->stage(), target.s, 0);  // warm the caches
+    house.rt->renderer().renderStageInto(house.rt->stage(), target.s, 0);  // warm the caches
     std::vector<double> times;
-    RasterCache::instance().clear();
-    Renderer::renderStageInto(house.rt->stage(), target.s, 0);
-    Renderer::renderStageInto(house.rt->stage(), target.s, 0);
-    const auto misses0 = RasterCache::instance().misses();
+    house.rt->rasterCache().clear();
+    house.rt->renderer().renderStageInto(house.rt->stage(), target.s, 0);
+    house.rt->renderer().renderStageInto(house.rt->stage(), target.s, 0);
+    const auto misses0 = house.rt->rasterCache().misses();
     for (auto _ : state) {
         if (mode == Mode::FinishClip && !tv->_is_anim()) tv->_start();
         if (mode == Mode::Opening && houseClip.currentFrame() == ViewScene::kOpenFrame)
             houseClip.gotoAndPlay(1);
         auto t0 = std::chrono::steady_clock::now();
         house.stepper->frame();
-        Renderer::renderStageInto(house.rt->stage(), target.s, 0);
+        house.rt->renderer().renderStageInto(house.rt->stage(), target.s, 0);
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
@@ -115,7 +115,7 @@ void runFrames(benchmark::State& state, Mode mode) {
     state.counters["floor_ms"] = floor;
     state.counters["ratio"] = floor > 0 ? median / floor : 0;
     state.counters["raster_misses"] =
-        double(RasterCache::instance().misses() - misses0) / double(std::max<std::size_t>(1, times.size()));
+        double(house.rt->rasterCache().misses() - misses0) / double(std::max<std::size_t>(1, times.size()));
 }
 
 void BM_HouseViewZoom2_Still(benchmark::State& state) {

@@ -4,15 +4,19 @@
 #include <memory>
 #include <string>
 
+#include "app/Main.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/display/EventType.h"
 #include "platform/ext/ExtensionContext.h"
+#include "platform/ext/ExtensionRegistry.h"
 
 template <class Bridge>
 void openBridgeContext(const std::shared_ptr<Bridge>& bridge, const std::string& extensionId,
                        const std::string& logName) {
-    bridge->extContext = platform::ext::ExtensionContext::createExtensionContext(extensionId);
+    bridge->extContext =
+        platform::ext::ExtensionContext::createExtensionContext(Main::runtime().extensions(), extensionId);
     if (!bridge->extContext) {
         platform::log(logName + " createExtensionContext error");
         return;

@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "app/Main.h"
 #include "bridges/TweetANEiOS.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/EventType.h"
 #include "platform/ext/ExtensionContext.h"
+#include "platform/ext/ExtensionRegistry.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ std::string callText(const std::shared_ptr<ExtensionContext>& context, const cha
 }  // namespace
 
 TweetANE::TweetANE() {
-    _context = ExtensionContext::createExtensionContext(EXTENSION_ID);
+    _context = ExtensionContext::createExtensionContext(Main::runtime().extensions(), EXTENSION_ID);
     if (_context) {
         // A status from this extension would once quit the application on the spot, losing
         // unsaved progress; it carries nothing the game needs, so it is only noted.

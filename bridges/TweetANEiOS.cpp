@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/Main.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/BitmapData.h"
 #include "platform/ext/ExtensionContext.h"
+#include "platform/ext/ExtensionRegistry.h"
 #include "platform/ext/SdkRecord.h"
 #include "platform/render/Renderer.h"
 
@@ -26,7 +28,7 @@ std::string postAnswer(const Value& answer) {
 }  // namespace
 
 TweetANEiOS::TweetANEiOS() {
-    _context = ExtensionContext::createExtensionContext(EXTENSION_ID);
+    _context = ExtensionContext::createExtensionContext(Main::runtime().extensions(), EXTENSION_ID);
 }
 
 bool TweetANEiOS::onIos() {
@@ -86,7 +88,7 @@ std::string TweetANEiOS::get_adid() {
         Value id = ExtensionContext::callOn(_context, "getUUID");
         if (!id.isText()) return {};
         // Dumps of the SDK record show the identifier's name, never the identifier.
-        platform::ext::SdkRecord::instance().setSecret("ADVERTISING_ID", id.asText());
+        Main::runtime().sdkRecord().setSecret("ADVERTISING_ID", id.asText());
         return id.asText();
     } catch (const std::exception&) {
         // The message may echo the identifier: only the fact goes to the log.

@@ -3,9 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/Main.h"
 #include "bridges/BridgeContext.h"
 #include "bridges/UMFunctions.h"
 #include "bridges/VorlinAdvert.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/EventType.h"
 #include "platform/ext/ExtensionContext.h"
@@ -28,7 +30,7 @@ Value invoke(const char* function, const std::vector<Value>& args = {}) {
         return context->call(function, args);
     } catch (const std::exception& e) {
         platform::log(std::string("UMeng ") + function +
-                      " failed: " + platform::ext::SdkRecord::instance().mask(e.what()));
+                      " failed: " + Main::runtime().sdkRecord().mask(e.what()));
         return {};
     }
 }

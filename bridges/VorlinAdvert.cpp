@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/Main.h"
 #include "bridges/BridgeContext.h"
 #include "bridges/VorlinFunctions.h"
 #include "platform/app/Runtime.h"
@@ -38,7 +39,7 @@ Value invoke(const char* function, const std::vector<Value>& args = {}) {
         return context->call(function, args);
     } catch (const std::exception& e) {
         platform::log(std::string("Vorlin ") + function +
-                      " failed: " + platform::ext::SdkRecord::instance().mask(e.what()));
+                      " failed: " + Main::runtime().sdkRecord().mask(e.what()));
         return {};
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/BitmapDataMaster.h"
+#include "app/LibraryInstance.h"
 #include "app/Main.h"
 #include "app/SoundMaster.h"
 #include "app/Tables.h"
@@ -17,18 +18,7 @@ constexpr int kFirstUpstairsRoom = 8, kLastUpstairsRoom = 11;
 }  // namespace
 
 std::shared_ptr<HaitiAnime> HaitiAnime::create() {
-    std::shared_ptr<HaitiAnime> clip;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        if (!m->library->isBound(kClassName))
-            m->library->bindClass(kClassName, [] { return std::make_shared<HaitiAnime>(); });
-        clip = m->library->createAs<HaitiAnime>(kClassName);
-    }
-    if (!clip) {
-        clip = std::make_shared<HaitiAnime>();
-        clip->finishInstantiation();
-    }
-    return clip;
+    return createLibraryInstance<HaitiAnime>(kClassName);
 }
 
 HaitiAnime::HaitiAnime() {
@@ -38,10 +28,7 @@ HaitiAnime::HaitiAnime() {
     obiMC = getChildByNameAs<platform::MovieClip>("obiMC");
     // The plan shows through a card-sized window.
     if (madori_mc) madori_mc->mask = getChildByName("madori_mask");
-    addFrameScript(kLandingFrame, [this] {
-        Main* m = Main::getInstance();
-        if (m && m->soundMaster) m->soundMaster->playSE("SE_KOTON");
-    });
+    addFrameScript(kLandingFrame, [] { Main::hub().soundMaster.playSE("SE_KOTON"); });
     addFrameScript(kLastFrame, [this] {
         stop();
         visible = false;
@@ -51,7 +38,7 @@ HaitiAnime::HaitiAnime() {
 }
 
 void HaitiAnime::_move_naiso(int world, int stage) {
-    Main* m = Main::getInstance();
+    Main::Services& hub = Main::hub();
     if (naiso_mc) {
         const bool upstairs = world >= kFirstUpstairsRoom && world <= kLastUpstairsRoom;
         if (auto f = naiso_mc->getChildByName(upstairs ? "f_1" : "f_2")) f->visible = false;
@@ -66,11 +53,10 @@ void HaitiAnime::_move_naiso(int world, int stage) {
     }
     if (!anim_mc) return;
     anim_mc->removeChildren();
-    auto data = m && m->bitmapDataMaster ? m->bitmapDataMaster->getHirakuAnimBmp(world, stage, 3) : nullptr;
+    auto data = hub.bitmapDataMaster.getHirakuAnimBmp(world, stage, 3);
     object_ = std::make_shared<platform::Bitmap>(data, true);
     auto column = [&](int c) {
-        const double v =
-            m && m->_tables ? platform::Value::parseNumber(m->_tables->getStageData(world, stage, c)) : 0.0;
+        const double v = platform::Value::parseNumber(hub.tables.getStageData(world, stage, c));
         return std::isfinite(v) ? v : 0.0;
     };
     const double scale = column(kScaleColumn);

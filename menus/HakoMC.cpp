@@ -12,8 +12,7 @@ constexpr int kPlaceholderWorld = 10, kPlaceholderStage = 4;
 constexpr int kUnlockKindColumn = 7;
 
 BitmapDataMaster* bitmaps() {
-    Main* m = Main::getInstance();
-    return m && m->bitmapDataMaster ? m->bitmapDataMaster.get() : nullptr;
+    return &Main::hub().bitmapDataMaster;
 }
 
 void untouchable(const std::shared_ptr<platform::DisplayObject>& o) {
@@ -61,11 +60,8 @@ void HakoMC::_init(int world, int stage, int state) {
         if (kagi_mc) {
             kagi_mc->visible = true;
             kagi_mc->removeChildren();
-            Main* m = Main::getInstance();
             const int kind =
-                m && m->_tables
-                    ? platform::Value(m->_tables->getStageData(world, stage, kUnlockKindColumn)).toInt()
-                    : 0;
+                platform::Value(Main::hub().tables.getStageData(world, stage, kUnlockKindColumn)).toInt();
             BitmapDataMaster* bm = bitmaps();
             lock_ = std::make_shared<platform::Bitmap>(bm ? bm->getZyoMae(kind) : nullptr, true);
             const auto r = lock_->contentBounds();

@@ -13,8 +13,7 @@ namespace {
 constexpr int kScaleColumn = 9, kBoxYColumn = 10, kBoxXColumn = 11, kSoundColumn = 14;
 
 std::string stageCell(int world, int stage, int column) {
-    Main* main = Main::getInstance();
-    return main && main->_tables ? main->_tables->getStageData(world, stage, column) : std::string();
+    return Main::hub().tables.getStageData(world, stage, column);
 }
 
 // The table's real conversion (a text that is no number gives NaN, as the scale would).
@@ -29,24 +28,22 @@ void HirakuHako::bindSymbols(platform::Library& library) {
         library.bindClass(kClassName, [] { return std::make_shared<HirakuHako>(); });
 }
 
+int HirakuHako::imageOf(int state) {
+    // Any other state asks for image 0 (none).
+    if (state == kLocked) return 1;
+    if (state >= 0 && state < kCleared) return 2;
+    if (state == kCleared) return 3;
+    return 0;
+}
+
 void HirakuHako::_init(int world, int stage, int state) {
     removeChildren();
     my_world = world;
     my_stage = stage;
     my_clear = state;
     anim_scale = realCell(world, stage, kScaleColumn);
-    // 1 closed box, 2 open box, 3 finished object; any other state asks for image 0 (none).
-    int n = 0;
-    if (state == kLocked) {
-        n = 1;
-    } else if (state >= 0 && state < kCleared) {
-        n = 2;
-    } else if (state == kCleared) {
-        n = 3;
-    }
-    Main* main = Main::getInstance();
-    auto data =
-        main && main->bitmapDataMaster ? main->bitmapDataMaster->getHirakuAnimBmp(world, stage, n) : nullptr;
+    const int n = imageOf(state);
+    auto data = Main::hub().bitmapDataMaster.getHirakuAnimBmp(world, stage, n);
     hakoBmp = std::make_shared<platform::Bitmap>(data, true);
     if (n == 3) {
         hakoBmp->scaleX = hakoBmp->scaleY = anim_scale;
@@ -63,17 +60,16 @@ void HirakuHako::_init(int world, int stage, int state) {
 }
 
 void HirakuHako::_start() {
-    Main* main = Main::getInstance();
-    SoundMaster* sound = main ? main->soundMaster.get() : nullptr;
+    Main::Services& hub = Main::hub();
     if (my_clear != kCleared) {
         yure_anim = 1;
         yure_stat = 0;
-        if (sound) sound->playSE("SE_BOIN");
+        hub.soundMaster.playSE("SE_BOIN");
         return;
     }
     if (anim_mc) return;
     const std::string name = "clear_" + std::to_string(my_world) + "_" + std::to_string(my_stage);
-    auto clip = main && main->library ? main->library->createClip(name) : nullptr;
+    auto clip = hub.library.createClip(name);
     if (!clip) return;
     anim_mc = clip;
     if (hakoBmp) hakoBmp->visible = false;
@@ -86,7 +82,7 @@ void HirakuHako::_start() {
     addChild(anim_mc);
     setTouchable(false);
     const std::string suffix = stageCell(my_world, my_stage, kSoundColumn);
-    if (suffix != "0" && sound) sound->playSE("SE_" + suffix);
+    if (suffix != "0") hub.soundMaster.playSE("SE_" + suffix);
 }
 
 void HirakuHako::_loop() {

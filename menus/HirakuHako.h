@@ -35,6 +35,9 @@ class HirakuHako : public platform::MovieClip {
     // Shows the image of the stage state: the closed box (100), the open box (0, 1, 2) or the
     // finished object (3), replacing whatever the marker held.
     void _init(int world, int stage, int state);
+    // The house-view image (view_<w>_<s>_<n>) that _init shows for a stage state: 1 closed box,
+    // 2 open box, 3 finished object, 0 none.
+    static int imageOf(int state);
     // The tap reaction: a box shakes; a finished object plays its finish clip (once at a time).
     void _start();
     // One frame of the shake or of the finish clip.

@@ -12,10 +12,10 @@
 
 std::shared_ptr<KaihoPop> KaihoPop::create() {
     std::shared_ptr<KaihoPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        SelectScene::bindClasses(*m->library);
-        pop = m->library->createAs<KaihoPop>(kClassName);
+    platform::Library& library = Main::hub().library;
+    if (library.has(kClassName)) {
+        SelectScene::bindClasses(library);
+        pop = library.createAs<KaihoPop>(kClassName);
     }
     if (!pop) {
         pop = std::make_shared<KaihoPop>();
@@ -37,9 +37,8 @@ KaihoPop::KaihoPop() {
     });
     addButton("s5", &KaihoPop::_add_btn);
     addButton("s6", &KaihoPop::_close_btn);
-    key_ =
-        StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
-                              main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(1) : nullptr);
+    key_ = StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
+                                 hub_.bitmapDataMaster.getKagi(1));
 }
 
 void KaihoPop::_open(int world, int stage, int kind, int count) {
@@ -49,16 +48,13 @@ void KaihoPop::_open(int world, int stage, int kind, int count) {
     StagePop::fillNumberAndName(*this, world, stage);
     if (hako_mc) hako_mc->_init(world, stage, HakoMC::STATE_LOCKED);
     siyo_key = kind;
-    key_ = StagePop::centreImage(
-        StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
-        main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(kind) : nullptr);
+    key_ = StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
+                                 hub_.bitmapDataMaster.getKagi(kind));
     now_key = count;
-    if (main && main->myClickManager) {
-        if (auto yes = StagePop::holder(*this, {"s5", "_btn"})) {
-            const double meido = count <= 0 ? kNoKeyMeido : 0;
-            main->myClickManager->setDownMeido(yes, meido);
-            main->myClickManager->setDefaultMeido(yes, meido);
-        }
+    if (auto yes = StagePop::holder(*this, {"s5", "_btn"})) {
+        const double meido = count <= 0 ? kNoKeyMeido : 0;
+        hub_.myClickManager.setDownMeido(yes, meido);
+        hub_.myClickManager.setDefaultMeido(yes, meido);
     }
 }
 

@@ -13,10 +13,10 @@
 
 std::shared_ptr<NotEnoughKeyPop> NotEnoughKeyPop::create() {
     std::shared_ptr<NotEnoughKeyPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        SelectScene::bindClasses(*m->library);
-        pop = m->library->createAs<NotEnoughKeyPop>(kClassName);
+    platform::Library& library = Main::hub().library;
+    if (library.has(kClassName)) {
+        SelectScene::bindClasses(library);
+        pop = library.createAs<NotEnoughKeyPop>(kClassName);
     }
     if (!pop) {
         pop = std::make_shared<NotEnoughKeyPop>();
@@ -31,9 +31,8 @@ NotEnoughKeyPop::NotEnoughKeyPop() {
     addButton("s5", &NotEnoughKeyPop::_yes_btn);
     addButton("s6", &NotEnoughKeyPop::_close_btn);
     addButton("s7", &NotEnoughKeyPop::_close_btn);
-    key_ =
-        StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
-                              main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(1) : nullptr);
+    key_ = StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
+                                 hub_.bitmapDataMaster.getKagi(1));
 }
 
 void NotEnoughKeyPop::_open(int world, int stage, int kind, int count) {
@@ -46,9 +45,8 @@ void NotEnoughKeyPop::_open(int world, int stage, int kind, int count) {
     if (auto t = StagePop::field(*this, {"s3", "bottom_text"})) t->setText("");
     StagePop::fillNumberAndName(*this, world, stage);
     siyo_key = kind;
-    key_ = StagePop::centreImage(
-        StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
-        main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(kind) : nullptr);
+    key_ = StagePop::centreImage(StagePop::holder(*this, {"syurui_mc", "kagi_mc"}),
+                                 hub_.bitmapDataMaster.getKagi(kind));
     now_key = count;
 }
 
@@ -70,18 +68,18 @@ void NotEnoughKeyPop::showButtons(bool yesAndClose) {
 }
 
 void NotEnoughKeyPop::offer() {
-    AdManager* ads = main && main->adManager ? main->adManager.get() : nullptr;
-    if (!ads || !ads->playableAdOpenFlag) {
+    AdManager& ads = hub_.adManager;
+    if (!ads.playableAdOpenFlag) {
         setOfferText("", "");
         showButtons(false);
         return;
     }
-    if (ads->isPalyableAllReady()) {
+    if (ads.isPalyableAllReady()) {
         yesClickFlag = OFFER_PLAYABLE;
         setOfferText(OFFER_PLAYABLE_ZH, OFFER_PLAYABLE_EN);
         showButtons(true);
         main->VorlinEvent("Ad", "key_playable", "impression");
-    } else if (ads->isVideoReady()) {
+    } else if (ads.isVideoReady()) {
         yesClickFlag = OFFER_VIDEO;
         setOfferText(OFFER_VIDEO_ZH, OFFER_VIDEO_EN);
         showButtons(true);
@@ -95,7 +93,6 @@ void NotEnoughKeyPop::offer() {
 void NotEnoughKeyPop::_yes_btn(platform::Event*) {
     if (!answerYes(play_flg, 1, true)) return;
     check_.reset();
-    if (!main) return;
     if (yesClickFlag == OFFER_PLAYABLE)
         main->VorlinEvent("Ad", "key_playable", "click");
     else if (yesClickFlag == OFFER_VIDEO)

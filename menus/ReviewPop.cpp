@@ -12,10 +12,10 @@
 
 std::shared_ptr<ReviewPop> ReviewPop::create() {
     std::shared_ptr<ReviewPop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        SelectScene::bindClasses(*m->library);
-        pop = m->library->createAs<ReviewPop>(kClassName);
+    platform::Library& library = Main::hub().library;
+    if (library.has(kClassName)) {
+        SelectScene::bindClasses(library);
+        pop = library.createAs<ReviewPop>(kClassName);
     }
     if (!pop) {
         pop = std::make_shared<ReviewPop>();
@@ -76,7 +76,7 @@ void ReviewPop::answer(bool rate) {
     playSE("SE_BUTTON");
     AttributionService::trackEvent(StaticStringKey::FIRST_RATE_TOKEN);
     if (_anim) _anim->gotoAndPlay(2);
-    if (main && main->so) main->so->data.set("reviewFlg", 1);
+    hub_.so.data.set("reviewFlg", 1);
     auto twoA = animChild("two_a");
     auto twoB = animChild("two_b");
     if (rate) {

@@ -1,6 +1,9 @@
 #include "menus/SelectScene.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
@@ -11,6 +14,7 @@
 #include "app/Main.h"
 #include "app/MyClickManager.h"
 #include "app/MyUtil.h"
+#include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
 #include "app/SoundMaster.h"
@@ -96,7 +100,7 @@ int SelectScene::pannelOf(int n) {
 
 SelectScene::SelectScene() : SelectScene(bindMainClasses()) {}
 
-SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
+SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()), hub_(Main::hub()) {
     headerMC = getChildByNameAs<platform::MovieClip>("headerMC");
     view_btn = getChildByNameAs<platform::MovieClip>("view_btn");
     moveBtn_1 = getChildByNameAs<platform::MovieClip>("moveBtn_1");
@@ -108,20 +112,21 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
     endcrossobj = getChildByNameAs<platform::MovieClip>("endcrossobj");
     for (int p = 1; p <= MAX_PANNEL; ++p)
         itiran[p] = getChildByNameAs<platform::MovieClip>("itiran_" + std::to_string(p));
+    // Nothing answers a touch of the backdrop, and a touch tested against that large drawing would
+    // first rasterise its whole outline: a long stall on the first touch off the buttons.
+    untouchable(getChildByName("page").get());
 
     // 1.
-    if (main) {
-        fps = main->fps;
-        fps_h = main->fps_h;
-        fps_h_h = main->fps_h_h;
-        fps_h_h_h = main->fps_h_h_h;
-        fps_2 = main->fps_2;
-        fps_3 = main->fps_3;
-        fps_4 = main->fps_4;
-        hosei = (main->displaynHeight - 1120) / 2;
-    }
+    fps = main->fps;
+    fps_h = main->fps_h;
+    fps_h_h = main->fps_h_h;
+    fps_h_h_h = main->fps_h_h_h;
+    fps_2 = main->fps_2;
+    fps_3 = main->fps_3;
+    fps_4 = main->fps_4;
+    hosei = (main->displaynHeight - 1120) / 2;
     // 2.
-    const platform::Value* record = main && main->so ? &main->so->data : nullptr;
+    const platform::Value* record = &hub_.so.data;
     auto readInt = [record](const platform::Value& v) { return record ? v.toInt() : 0; };
     static const platform::Value none;
     const platform::Value& data = record ? *record : none;
@@ -153,7 +158,88 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()) {
     for (auto* panel : {tipspopwindow.get(), aboutusobj.get(), endcrossobj.get()})
         if (panel) panel->visible = false;
     // 8.
-    if (main) initAdsOnce(*main);
+    initAdsOnce(*main);
+    // Hidden under the curtain, which covers the whole display, until the start.
+    visible = false;
+    queueAhead();
+}
+
+void SelectScene::queueAhead() {
+    std::vector<AheadJob> jobs;
+    // The layouts of the texts shown under `root`; hidden ones, and the marks of the boxes, which
+    // the start mostly hides, when they show.
+    std::function<void(const std::shared_ptr<platform::DisplayObject>&)> texts =
+        [&](const std::shared_ptr<platform::DisplayObject>& root) {
+            if (!root || !root->visible || std::dynamic_pointer_cast<HakoMC>(root)) return;
+            if (auto text = std::dynamic_pointer_cast<platform::TextField>(root)) {
+                jobs.push_back({[text] { text->layout(); }});
+            } else if (auto* c = dynamic_cast<platform::DisplayObjectContainer*>(root.get())) {
+                for (const auto& child : c->children()) texts(child);
+            }
+        };
+    BitmapDataMaster* bitmaps = &hub_.bitmapDataMaster;
+    auto boxes = [&](int p) {
+        for (int n = (p - 1) * kStagesPerPanel + 1; bitmaps && n <= p * kStagesPerPanel; ++n) {
+            const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
+            auto picture = bitmaps->getHako(w, s, clear_data[w][s] == kStateLocked ? 1 : 2);
+            // Each picture is made from its own stage's drawing, sharing nothing.
+            if (picture && !picture->pixelsMade())
+                jobs.push_back({[picture] { picture->pixels(); }, true, p});
+        }
+    };
+    // The panel that the start shows (its rules below), then the next and the previous one.
+    int first = 1;
+    if (clear_world > 0 && clear_stage > 0)
+        first = pannelOf((clear_world - 1) * 5 + clear_stage);
+    else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
+        first = pannelOf((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
+    // The start's snapshot shows the header, the buttons and the first panel with its boxes.
+    for (const auto& child : children())
+        if (std::find(itiran.begin(), itiran.end(), child) == itiran.end()) texts(child);
+    for (int p : {first, first % MAX_PANNEL + 1, first == 1 ? MAX_PANNEL : first - 1}) {
+        texts(itiran[p]);
+        boxes(p);
+    }
+    if (jobs.empty()) return;
+    aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
+    // Held by the scene: the handler ends with it.
+    ahead_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeAhead(); });
+}
+
+void SelectScene::makeAhead() {
+    // The frame that starts the screen has work enough of its own.
+    if (std::exchange(startedThisFrame_, false)) return;
+    // Texts one at a time and at most one handful of box pictures side by side (one picture once
+    // the fade-in runs: the rest are needed only by a panel switch, after it), as many as start
+    // within a small share of the frame.
+    const auto start = std::chrono::steady_clock::now();
+    const int side = loop_.running() ? 1 : kPicturesSideBySide;
+    bool pictures = false;
+    while (!aheadJobs_.empty() &&
+           std::chrono::steady_clock::now() - start < std::chrono::microseconds(kAheadMicros)) {
+        std::vector<AheadJob> batch;
+        if (aheadJobs_.back().sideBySide) {
+            if (std::exchange(pictures, true)) break;
+            while (int(batch.size()) < side && !aheadJobs_.empty() && aheadJobs_.back().sideBySide) {
+                batch.push_back(std::move(aheadJobs_.back()));
+                aheadJobs_.pop_back();
+            }
+        } else {
+            batch.push_back(std::move(aheadJobs_.back()));
+            aheadJobs_.pop_back();
+        }
+        onRenderThreads(int(batch.size()), [&batch](int i) { batch[std::size_t(i)].run(); });
+    }
+    if (aheadJobs_.empty()) ahead_.reset();
+}
+
+void SelectScene::makeAheadNow(int panel) {
+    auto mine = std::stable_partition(aheadJobs_.begin(), aheadJobs_.end(), [panel](const AheadJob& j) {
+        return !j.sideBySide || j.panel != panel;
+    });
+    std::vector<AheadJob> batch(std::make_move_iterator(mine), std::make_move_iterator(aheadJobs_.end()));
+    aheadJobs_.erase(mine, aheadJobs_.end());
+    onRenderThreads(int(batch.size()), [&batch](int i) { batch[std::size_t(i)].run(); });
 }
 
 void SelectScene::initAdsOnce(Main& main) {
@@ -181,8 +267,7 @@ void SelectScene::writeIndex() {
 }
 
 int SelectScene::stageTableInt(int world, int stage, int column) const {
-    return main && main->_tables ? platform::Value(main->_tables->getStageData(world, stage, column)).toInt()
-                                 : 0;
+    return platform::Value(hub_.tables.getStageData(world, stage, column)).toInt();
 }
 
 std::shared_ptr<SelectStar> SelectScene::star(int position, int j) const {
@@ -230,11 +315,12 @@ void SelectScene::zizen_ido(int n) {
 }
 
 void SelectScene::_start() {
-    if (!main) return;
+    visible = true;
+    startedThisFrame_ = true;
     auto self = sharedAs<SelectScene>();
     // 1, 2, 3.
     main->VorlinEvent("Behavior", "level_list", "impression");
-    if (main->adManager) main->adManager->initBanner();
+    hub_.adManager.initBanner();
     loop_.start(*this);
     // 4.
     const int up = hosei >= kEdgeLimit ? kEdgeMove : hosei;
@@ -294,9 +380,9 @@ void SelectScene::_start() {
                 button_mc[n] = box;
                 no_modosi[n] = {w, s};
                 if (box->hako_mc && main->myClickManager) {
-                    main->myClickManager->addEventListener(
+                    hub_.myClickManager.addEventListener(
                         box->hako_mc, platform::bindWeakEvent(self, &SelectScene::_select_btn));
-                    main->myClickManager->setKey(box->hako_mc, n);
+                    hub_.myClickManager.setKey(box->hako_mc, n);
                 }
                 box->_init(w, s, clear_data[w][s]);
             }
@@ -321,6 +407,8 @@ void SelectScene::_start() {
         zizen_henko();
         writeIndex();
     }
+    // The snapshot shows the panel's boxes: what the frames before have not made yet is made now.
+    makeAheadNow(target_pannel);
     // 9.
     fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
@@ -331,8 +419,8 @@ void SelectScene::_start() {
     untouchable(itiran_no.get());
     untouchable(index_mc.get());
     // 11, 12, 13.
-    if (main->soundMaster) main->soundMaster->playFadeBGM(SoundMaster::kMusicId, 1000);
-    if (main->ad_fotter) main->ad_fotter->_start();
+    hub_.soundMaster.playFadeBGM(SoundMaster::kMusicId, 1000);
+    hub_.ad_fotter._start();
     Sutility::getLoginBounus(main);
     // 14.
     rewardSuccFlg = false;
@@ -355,7 +443,7 @@ void SelectScene::showScreen(bool shown) {
 
 void SelectScene::drawFadeSource(bool second) {
     if (!main || !main->bitmapDataMaster) return;
-    auto& target = second ? main->bitmapDataMaster->fade_sorce2 : main->bitmapDataMaster->fade_sorce;
+    auto& target = second ? hub_.bitmapDataMaster.fade_sorce2 : hub_.bitmapDataMaster.fade_sorce;
     FadePop::drawSnapshot(*this, target.get());
 }
 
@@ -389,7 +477,7 @@ void SelectScene::play_loop(platform::Event&) {
     // 3.
     if (clear_world > 0 && clear_stage > 0) {
         if (++haiti_delay >= fps_h) {
-            if (main && main->soundMaster) main->soundMaster->stopFadeBGM(500);
+            hub_.soundMaster.stopFadeBGM(500);
             if (haiti_anim) haiti_anim->_start();
             clear_world = 0;
             clear_stage = 0;
@@ -400,7 +488,7 @@ void SelectScene::play_loop(platform::Event&) {
     if (title_back_pop && title_back_pop->close_flg == TitleBackPop::CLOSE_YES) {
         title_back_pop->close_flg = TitleBackPop::CLOSE_NONE;
         _chudan();
-        if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+        hub_.soundMaster.stopFadeBGM(1000);
         ido_flg = IDO_TITLE;
         coverFade();
     }
@@ -409,7 +497,7 @@ void SelectScene::play_loop(platform::Event&) {
     // 6.
     if (haiti_anim && haiti_anim->stat > 0 && haiti_anim->currentFrame() == haiti_anim->totalFrames()) {
         haiti_anim->_owari();
-        if (main && main->soundMaster) main->soundMaster->playFadeBGM(SoundMaster::kMusicId, 1000);
+        hub_.soundMaster.playFadeBGM(SoundMaster::kMusicId, 1000);
         offers();
     }
     // 7.
@@ -427,14 +515,12 @@ bool SelectScene::stepFade() {
     fade_pop->_loop();
     if (ido_flg > IDO_NONE && fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 1) {
         fade_pop->_end();
-        if (main && main->sceneController) {
-            if (ido_flg == IDO_PLAY)
-                main->sceneController->toScene(SceneClass::of<GameScene>(), false);
-            else if (ido_flg == IDO_VIEW)
-                main->sceneController->toScene(SceneClass::of<ViewScene>(), true);
-            else
-                main->sceneController->toScene(SceneClass::of<TitleScene>(), true);
-        }
+        if (ido_flg == IDO_PLAY)
+            hub_.sceneController.toScene(SceneClass::of<GameScene>(), false);
+        else if (ido_flg == IDO_VIEW)
+            hub_.sceneController.toScene(SceneClass::of<ViewScene>(), true);
+        else
+            hub_.sceneController.toScene(SceneClass::of<TitleScene>(), true);
     } else if (fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 0) {
         showScreen(true);
         if (!haiti_anim) offers();
@@ -495,11 +581,9 @@ bool SelectScene::unlockByKey() {
     kaiho_pop->close_flg = KaihoPop::CLOSE_NONE;
     kaiho_world = kaiho_pop->my_world;
     kaiho_stage = kaiho_pop->my_stage;
-    if (main) {
-        main->VorlinEvent("Stage", stageKey(kaiho_world, kaiho_stage), "select");
-        main->NEXT_WORLD = kaiho_world;
-        main->NEXT_STAGE = kaiho_stage;
-    }
+    main->VorlinEvent("Stage", stageKey(kaiho_world, kaiho_stage), "select");
+    main->NEXT_WORLD = kaiho_world;
+    main->NEXT_STAGE = kaiho_stage;
     // 2.
     const int kind = kaiho_pop->siyo_key;
     if (kind < 1 || kind > kKinds || kagi_su[kind] - 1 < 0) return false;
@@ -526,7 +610,7 @@ void SelectScene::stepUnlockAnimation() {
         if (!kaiho_pop || kaiho_pop->currentFrame() == kaiho_pop->totalFrames()) {
             kaiho_anim_stat = 2;
             if (keyClip) keyClip->gotoAndPlay(1);
-            if (main && main->soundMaster) main->soundMaster->playSE("SE_KAGI");
+            hub_.soundMaster.playSE("SE_KAGI");
         }
         return;
     }
@@ -542,7 +626,7 @@ void SelectScene::stepUnlockAnimation() {
 void SelectScene::startUnlockFade() {
     kaiho_anim_stat = 0;
     coverFade();
-    if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    hub_.soundMaster.stopFadeBGM(1000);
     ido_flg = IDO_PLAY;
 }
 
@@ -550,21 +634,20 @@ void SelectScene::playKeyVideo() {
     // 1.
     notenoughkey_pop->play_flg = 0;
     rewardSuccFlg = false;
-    if (!main) return;
     // 2, 3.
     if (notenoughkey_pop->yesClickFlag == NotEnoughKeyPop::OFFER_PLAYABLE) {
         main->VorlinEvent("Stage", stageKey(target_world, target_stage), "select");
     } else if (notenoughkey_pop->yesClickFlag == NotEnoughKeyPop::OFFER_VIDEO) {
         main->VorlinEvent("Stage", stageKey(target_world, target_stage), "select");
-        if (main->adManager) main->adManager->getkeyRewardFlag = 1;
+        hub_.adManager.getkeyRewardFlag = 1;
         video_world = target_world;
         video_stage = target_stage;
         if (main->videoRewards) {
             auto self = sharedAs<SelectScene>();
-            main->videoRewards->playAd("key_video", platform::bindWeak(self, &SelectScene::_rewardEnd),
-                                       platform::bindWeak(self, &SelectScene::_rewardFailEnd),
-                                       platform::bindWeak(self, &SelectScene::_rewardAdPlayFail),
-                                       std::weak_ptr<const void>(self));
+            hub_.videoRewards.playAd("key_video", platform::bindWeak(self, &SelectScene::_rewardEnd),
+                                     platform::bindWeak(self, &SelectScene::_rewardFailEnd),
+                                     platform::bindWeak(self, &SelectScene::_rewardAdPlayFail),
+                                     std::weak_ptr<const void>(self));
         }
     }
 }
@@ -579,10 +662,8 @@ bool SelectScene::unlockByVideo() {
             "SelectScene: a key video was rewarded for a stage that is not locked; nothing unlocked");
         return false;
     }
-    if (main) {
-        main->NEXT_WORLD = world;
-        main->NEXT_STAGE = stage;
-    }
+    main->NEXT_WORLD = world;
+    main->NEXT_STAGE = stage;
     kaiho_world = world;
     kaiho_stage = stage;
     // 2, 3.
@@ -606,17 +687,15 @@ void SelectScene::playStage() {
     target_world = world;
     target_stage = stage;
     // 1.
-    if (main) {
-        main->VorlinEvent("Stage", stageKey(world, stage), "select");
-        main->NEXT_WORLD = world;
-        main->NEXT_STAGE = stage;
-    }
+    main->VorlinEvent("Stage", stageKey(world, stage), "select");
+    main->NEXT_WORLD = world;
+    main->NEXT_STAGE = stage;
     // 2.
     if (world >= 1 && world <= MAX_STAGE && stage >= 1 && stage <= 5 &&
-        clear_data[world][stage] == kStateCleared && main && main->so) {
+        clear_data[world][stage] == kStateCleared) {
         const int parts = stageTableInt(world, stage, kPartsColumn);
-        auto& chudan = main->so->data.at("chudan_data").at(world).at(stage);
-        auto& back = main->so->data.at("back_data").at(world).at(stage);
+        auto& chudan = hub_.so.data.at("chudan_data").at(world).at(stage);
+        auto& back = hub_.so.data.at("back_data").at(world).at(stage);
         for (int k = 0; k <= parts; ++k) {
             chudan.set(k, 0);
             back.set(k, 0);
@@ -627,7 +706,7 @@ void SelectScene::playStage() {
     _chudan();
     // 4.
     coverFade(1);
-    if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    hub_.soundMaster.stopFadeBGM(1000);
     ido_flg = IDO_PLAY;
 }
 
@@ -640,7 +719,7 @@ void SelectScene::_move_btn(platform::Event* event) {
 void SelectScene::moveTo(int button) {
     if (_return_check() || (button != MOVE_PREV && button != MOVE_NEXT)) return;
     // 1.
-    if (main && main->soundMaster) main->soundMaster->playSE("SE_SWICH");
+    hub_.soundMaster.playSE("SE_SWICH");
     before_pannel = target_pannel;
     // 2.
     if (button == MOVE_NEXT)
@@ -701,8 +780,7 @@ void SelectScene::stepPanelSwitch() {
                 fillStars(k, n);
                 box->_start();
                 if (!landed) {
-                    if (main && main->soundMaster)
-                        main->soundMaster->playSE("SE_OKU" + std::to_string(se_no));
+                    hub_.soundMaster.playSE("SE_OKU" + std::to_string(se_no));
                     se_no = se_no % 5 + 1;
                     landed = true;
                 }
@@ -719,7 +797,7 @@ void SelectScene::stepPanelSwitch() {
 bool SelectScene::_return_check() const {
     if (ido_flg > IDO_NONE || kaiho_anim_stat > 0 || move_stat > MOVE_NONE) return true;
     if (fade_pop && fade_pop->_is_stat() == 1) return true;
-    AdManager* ads = main && main->adManager ? main->adManager.get() : nullptr;
+    AdManager* ads = &hub_.adManager;
     return ads && (ads->_is_disp_interAdMC() || ads->_is_disp_jishaWall() || ads->_is_disp_jishaZengamen());
 }
 
@@ -728,7 +806,7 @@ int SelectScene::keyOf(const platform::Event* event) const {
     // The number is tagged on the object that has the handler; the object hit may lie inside it.
     for (auto* o : {event->currentTarget.get(), event->target.get()}) {
         for (platform::DisplayObject* at = o; at; at = at->parentRaw()) {
-            auto entry = main->myClickManager->entryOf(at->shared_from_this());
+            auto entry = hub_.myClickManager.entryOf(at->shared_from_this());
             if (entry && entry->key != 0) return entry->key;
         }
     }
@@ -807,11 +885,11 @@ void SelectScene::_sound_btn(platform::Event*) {
 void SelectScene::_view_btn(platform::Event*) {
     if (_return_check() || !main) return;
     main->VorlinEvent("Behavior", "progress", "click");
-    if (main->soundMaster) main->soundMaster->playSE("SE_BUTTON");
+    hub_.soundMaster.playSE("SE_BUTTON");
     main->NEXT_WORLD = 0;
     main->NEXT_STAGE = 0;
     _chudan();
-    if (main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    hub_.soundMaster.stopFadeBGM(1000);
     ido_flg = IDO_VIEW;
     coverFade();
 }
@@ -822,7 +900,7 @@ void SelectScene::_tips_yes(platform::Event*) {
 
 void SelectScene::_aboutus_yes(platform::Event*) {
     if (aboutusobj) aboutusobj->visible = false;
-    if (main && main->so) main->so->data.set("aboutusFlg", 1);
+    hub_.so.data.set("aboutusFlg", 1);
 }
 
 void SelectScene::_aboutus_bg(platform::Event*) {
@@ -831,7 +909,7 @@ void SelectScene::_aboutus_bg(platform::Event*) {
 
 void SelectScene::_endcross_back(platform::Event*) {
     if (endcrossobj) endcrossobj->visible = false;
-    if (main && main->so) main->so->data.set("endCrossFlg", 1);
+    hub_.so.data.set("endCrossFlg", 1);
 }
 
 void SelectScene::_endcross_app(platform::Event* event) {
@@ -901,7 +979,6 @@ void SelectScene::_playableShowFailed() {
 // --- Cross promotion, lifecycle --------------------------------------------------------------
 
 void SelectScene::initVorlinCross() {
-    if (!main) return;
     const std::string gmg = main->GetOnlineParam("gmg_switch", "false");
     if (gmg == "false") return;
     const std::string cross = main->GetOnlineParam("cross_param", "");
@@ -913,7 +990,7 @@ void SelectScene::initVorlinCross() {
 
 void SelectScene::_chudan() {
     if (!main || !main->so) return;
-    auto& data = main->so->data;
+    auto& data = hub_.so.data;
     data.set("clear_world", clear_world);
     data.set("clear_stage", clear_stage);
     auto& keys = data.at("kagi_su");
@@ -923,16 +1000,16 @@ void SelectScene::_chudan() {
         auto& room = states.at(w);
         for (int s = 1; s <= 5; ++s) room.set(s, clear_data[w][s]);
     }
-    main->so->flush();
+    hub_.so.flush();
 }
 
 void SelectScene::_remove() {
     loop_.stop();
-    if (main && main->myClickManager) {
-        if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
-    }
-    if (main && main->adManager) main->adManager->_adStopAll();
-    if (main && main->soundMaster) main->soundMaster->stopBGM();
+    ahead_.reset();
+    aheadJobs_.clear();
+    if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void SelectScene::_delete() {
@@ -972,8 +1049,10 @@ void SelectScene::_delete() {
 
 void SelectScene::_taiki() {
     loop_.stop();
-    if (main && main->adManager) main->adManager->_adStopAll();
-    if (main && main->soundMaster) main->soundMaster->stopBGM();
+    ahead_.reset();
+    aheadJobs_.clear();
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void SelectScene::_fukki() {

@@ -11,12 +11,16 @@
 //
 // Every pop-up of the screen takes the touches of the boxes beneath it until it has hidden itself.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/IFScene.h"
+#include "app/Main.h"
 #include "app/SceneLoop.h"
+#include "platform/core/Subscription.h"
 #include "platform/display/MovieClip.h"
 
 class FadePop;
@@ -30,6 +34,7 @@ class SelectStar;
 class StagePop;
 class TitleBackPop;
 namespace platform {
+class DisplayObject;
 class Library;
 class TextField;
 }  // namespace platform
@@ -120,6 +125,8 @@ class SelectScene : public platform::MovieClip, public IFScene {
     bool _return_check() const;
 
     Main* main = nullptr;
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
     int fps = 0, fps_h = 0, fps_h_h = 0, fps_h_h_h = 0, fps_2 = 0, fps_3 = 0, fps_4 = 0;
     int hosei = 0;
     std::array<std::array<int, 6>, MAX_STAGE + 1> clear_data{};
@@ -187,6 +194,25 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // on its last frame for 0); false (and a log line) when either is missing.
     bool addUnlockClips(int n, int kind, int keyFrame, int boxFrame);
     void startUnlockFade();
+    // What the visit shows, made ahead a little on each frame from the scene's construction until
+    // its fade-in has run (the panel to be shown first): the texts' layouts (the first layout of a
+    // font size sets the font up) and the box pictures, so that neither the start nor a panel switch
+    // makes them all at once.
+    void queueAhead();
+    void makeAhead();
+    // Makes the box pictures of the panel not made yet at once, side by side.
+    void makeAheadNow(int panel);
+    // The share of a frame that making things ahead may start within, and how many box pictures
+    // a frame makes side by side before the start.before the start.
+    static constexpr int kAheadMicros = 6000, kPicturesSideBySide = 2;
 
     SceneLoop loop_;
+    platform::Subscription ahead_;
+    struct AheadJob {
+        std::function<void()> run;
+        bool sideBySide = false;  // may run on a band thread beside others of its kind
+        int panel = 0;            // the panel whose box picture it makes
+    };
+    std::vector<AheadJob> aheadJobs_;  // the next one last
+    bool startedThisFrame_ = false;
 };

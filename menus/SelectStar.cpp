@@ -12,8 +12,7 @@ SelectStar::SelectStar() {
 }
 
 void SelectStar::_change_star(int n) {
-    Main* m = Main::getInstance();
-    auto data = m && m->bitmapDataMaster ? m->bitmapDataMaster->getNanidoStar(n) : nullptr;
+    auto data = Main::hub().bitmapDataMaster.getNanidoStar(n);
     if (!star_) {
         star_ = std::make_shared<platform::Bitmap>(nullptr, true);
         addChild(star_);

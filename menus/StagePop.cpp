@@ -2,7 +2,6 @@
 
 #include "app/BitmapDataMaster.h"
 #include "app/LanguageManager.h"
-#include "app/LanguageType.h"
 #include "app/Main.h"
 #include "app/Tables.h"
 #include "menus/SelectScene.h"
@@ -20,10 +19,10 @@ constexpr double kBoxPreviewScale = 1.5, kBoxPreviewX = -170, kBoxPreviewY = -13
 
 std::shared_ptr<StagePop> StagePop::create() {
     std::shared_ptr<StagePop> pop;
-    Main* m = Main::getInstance();
-    if (m && m->library && m->library->has(kClassName)) {
-        SelectScene::bindClasses(*m->library);
-        pop = m->library->createAs<StagePop>(kClassName);
+    platform::Library& library = Main::hub().library;
+    if (library.has(kClassName)) {
+        SelectScene::bindClasses(library);
+        pop = library.createAs<StagePop>(kClassName);
     }
     if (!pop) {
         pop = std::make_shared<StagePop>();
@@ -79,15 +78,13 @@ std::string StagePop::numberText(int world, int stage) {
 }
 
 std::string StagePop::langType() {
-    Main* m = Main::getInstance();
-    return m && m->languageManager ? m->languageManager->langType : LanguageType::ENGLISH;
+    return Main::hub().languageManager.langType;
 }
 
 void StagePop::fillNumberAndName(const platform::DisplayObjectContainer& pop, int world, int stage) {
     if (auto t = field(pop, {"s3", "no_mc", "no_txt"})) t->setText(numberText(world, stage));
-    Main* m = Main::getInstance();
     if (auto t = field(pop, {"s3", "name_txt"}))
-        t->setText(m && m->_tables ? m->_tables->getStageData(world, stage, kNameColumn) : "");
+        t->setText(Main::hub().tables.getStageData(world, stage, kNameColumn));
 }
 
 StagePop::StagePop() {
@@ -107,10 +104,10 @@ StagePop::StagePop() {
     });
     addButton("s5", &StagePop::_add_btn);
     addButton("s6", &StagePop::_close_btn);
-    BitmapDataMaster* bm = main ? main->bitmapDataMaster.get() : nullptr;
+    BitmapDataMaster& bm = hub_.bitmapDataMaster;
     preview_ = centreImage(holder(*this, {"hatena", "_anim"}),
-                           bm ? bm->getHirakuAnimBmp(kPlaceholderWorld, kPlaceholderStage, 3) : nullptr);
-    room_ = centreImage(holder(*this, {"s3", "_haikei"}), bm ? bm->getHaikeiBmp(kPlaceholderRoom) : nullptr);
+                           bm.getHirakuAnimBmp(kPlaceholderWorld, kPlaceholderStage, 3));
+    room_ = centreImage(holder(*this, {"s3", "_haikei"}), bm.getHaikeiBmp(kPlaceholderRoom));
     if (auto s3 = getChildByName("s3")) s3->ignoreTouches();
 }
 
@@ -125,25 +122,22 @@ void StagePop::_open(int world, int stage, int state) {
     playSE("SE_HIRAKU");
     if (auto s3 = childClip("s3")) s3->gotoAndStop(langType());
     // 3.
-    Main* m = main ? main : Main::getInstance();
-    const std::string parts = m && m->_tables ? m->_tables->getStageData(world, stage, kPartsColumn) : "";
+    const std::string parts = hub_.tables.getStageData(world, stage, kPartsColumn);
     const int partCount = platform::Value(parts).toInt();
     fillNumberAndName(*this, world, stage);
     // 4.
-    BitmapDataMaster* bm = m ? m->bitmapDataMaster.get() : nullptr;
-    room_ = centreImage(holder(*this, {"s3", "_haikei"}), bm ? bm->getHaikeiBmp(world) : nullptr);
+    BitmapDataMaster& bm = hub_.bitmapDataMaster;
+    room_ = centreImage(holder(*this, {"s3", "_haikei"}), bm.getHaikeiBmp(world));
     // 5.
     auto nokori = field(*this, {"s3", "nokori_txt"});
     auto previewHolder = holder(*this, {"hatena", "_anim"});
     if (state == 3) {
         if (nokori) nokori->setText("0/" + std::to_string(partCount));
-        preview_ = centreImage(previewHolder, bm ? bm->getHirakuAnimBmp(world, stage, 3) : nullptr);
+        preview_ = centreImage(previewHolder, bm.getHirakuAnimBmp(world, stage, 3));
     } else {
-        int placed = 0;
-        if (m && m->so) placed = m->so->data["back_data"][world][stage][0].toInt();
+        const int placed = hub_.so.data["back_data"][world][stage][0].toInt();
         if (nokori) nokori->setText(std::to_string(placed) + "/" + std::to_string(partCount));
-        preview_ = centreImage(previewHolder, bm ? bm->getHirakuAnimBmp(world, stage, 2) : nullptr,
-                               kBoxPreviewScale);
+        preview_ = centreImage(previewHolder, bm.getHirakuAnimBmp(world, stage, 2), kBoxPreviewScale);
         if (preview_) {
             preview_->x = kBoxPreviewX;
             preview_->y = kBoxPreviewY;

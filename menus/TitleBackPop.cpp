@@ -27,8 +27,7 @@ TitleBackPop::TitleBackPop(int kind) : kind_(kind) {
     addButton("s5", &TitleBackPop::_yes_btn);
     addButton("s6", &TitleBackPop::_no_btn);
     if (auto s3 = childClip("s3")) {
-        std::string lang = (main && main->languageManager) ? main->languageManager->langType : "en";
-        s3->gotoAndStop(lang);
+        s3->gotoAndStop(hub_.languageManager.langType);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "menus/ViewScene.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
 #include "app/BitmapDataMaster.h"
@@ -7,9 +10,12 @@
 #include "app/Main.h"
 #include "app/MyClickManager.h"
 #include "app/MyUtil.h"
+#include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
 #include "app/SoundMaster.h"
+#include "app/StageArtwork.h"
+#include "app/StageBuilder.h"
 #include "menus/HirakuHako.h"
 #include "menus/MyMultiDraggable.h"
 #include "menus/SelectScene.h"
@@ -45,19 +51,16 @@ void untouchable(const std::shared_ptr<platform::DisplayObject>& object, bool wi
 }  // namespace
 
 ViewScene::SymbolsBound ViewScene::bindMarkerClass() {
-    Main* main = Main::getInstance();
-    if (main && main->library) HirakuHako::bindSymbols(*main->library);
+    HirakuHako::bindSymbols(Main::hub().library);
     return {};
 }
 
 ViewScene::ViewScene() : ViewScene(bindMarkerClass()) {}
 
-ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
+ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()), hub_(Main::hub()) {
     // 1. The screen margins.
-    if (main_) {
-        hosei = (main_->displaynHeight - Main::stageHeight) / 2;
-        hosei_x = (main_->displayWidth - Main::stageWidth) / 2;
-    }
+    hosei = (main_->displaynHeight - Main::stageHeight) / 2;
+    hosei_x = (main_->displayWidth - Main::stageWidth) / 2;
     zoomMc = getChildByNameAs<platform::MovieClip>("zoomMc");
     back_btn = getChildByName("back_btn");
     house_ = zoomMc ? zoomMc->getChildByNameAs<platform::MovieClip>("_anim") : nullptr;
@@ -66,8 +69,9 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
         f_2 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_2");
     }
     // 2. The stage states and the markers (the click handlers follow in _start, once the scene
-    // can be referred to weakly).
-    const platform::Value* record = main_ && main_->so ? &main_->so->data : nullptr;
+    // can be referred to weakly). The markers' images are made room by room while the reveal
+    // hides the house (prepareStep).
+    const platform::Value* record = &hub_.so.data;
     for (int w = 1; w <= MAX_STAGE; ++w) {
         for (int s = 1; s <= kObjects; ++s) {
             const int n = (w - 1) * kObjects + s;
@@ -84,11 +88,13 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()) {
                 platform::log("ViewScene: no marker " + markerName(w, s));
                 continue;
             }
-            mc->_init(w, s, state);
             mc->no = n;
             anim_mc[static_cast<std::size_t>(w)][static_cast<std::size_t>(s)] = mc;
         }
     }
+    // The house stays hidden until the reveal has ended (under the closing doors it would only
+    // cost rasters of a house nobody sees).
+    if (zoomMc) zoomMc->visible = false;
     // 3. The pinch-zoom widget takes zoomMc's place and holds it.
     multiDraggable = std::make_shared<MyMultiDraggable>();
     multiDraggable->isOverMovingBoundAnimation = false;
@@ -115,24 +121,65 @@ platform::Point ViewScene::stagePointOf(const platform::DisplayObject& object) c
     return MyUtil::getGlobalPoint(object);
 }
 
+void ViewScene::buildRoom(int w) {
+    // The room's stages not built yet, side by side on the band threads.
+    StageBuilder::of(hub_.library).prefetch(w, w);
+}
+
+void ViewScene::showStages(int w, int first, int last) {
+    const auto room = static_cast<std::size_t>(w);
+    // The images made side by side on the band threads; the markers then find them made.
+    auto& builder = StageBuilder::of(hub_.library);
+    std::vector<std::shared_ptr<StageArtwork>> built;
+    for (int s = first; s <= last; ++s)
+        if (builder.hasDrawing(w, s))
+            if (auto art = builder.stage(w, s)) built.push_back(std::move(art));
+    onRenderThreads(static_cast<int>(built.size()), [&](int i) {
+        StageArtwork& art = *built[static_cast<std::size_t>(i)];
+        art.view(HirakuHako::imageOf(clear_data[room][static_cast<std::size_t>(art.stage())]));
+    });
+    for (int s = first; s <= last; ++s)
+        if (auto mc = marker(w, s)) mc->_init(w, s, clear_data[room][static_cast<std::size_t>(s)]);
+}
+
+void ViewScene::prepareStep(int stages) {
+    if (preparedRooms_ >= MAX_STAGE) return;
+    const int w = preparedRooms_ + 1;
+    if (nextStage_ == 0) {
+        buildRoom(w);
+        nextStage_ = 1;
+        return;
+    }
+    const int last = std::min(kObjects, nextStage_ + stages - 1);
+    showStages(w, nextStage_, last);
+    nextStage_ = last + 1;
+    if (nextStage_ > kObjects) {
+        nextStage_ = 0;
+        ++preparedRooms_;
+    }
+}
+
+void ViewScene::prepareAll() {
+    while (preparedRooms_ < MAX_STAGE) prepareStep(kObjects);
+}
+
 void ViewScene::drawFadeSource() {
-    if (main_ && main_->bitmapDataMaster)
-        FadePop::drawSnapshot(*this, main_->bitmapDataMaster->fade_sorce.get());
+    FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
 }
 
 void ViewScene::_start() {
     // 1.
-    if (main_ && main_->adManager) main_->adManager->reloadBanner();
+    hub_.adManager.reloadBanner();
     loop_.start(*this);
     // 2. The back button at the corner of the visible area; the touch handlers.
     if (back_btn) {
         back_btn->y -= hosei;
         back_btn->x -= hosei_x;
     }
-    if (main_ && main_->myClickManager && !handlersAdded_) {
+    if (!handlersAdded_) {
         handlersAdded_ = true;
         auto self = sharedAs<ViewScene>();
-        auto& clicks = *main_->myClickManager;
+        auto& clicks = hub_.myClickManager;
         if (back_btn) clicks.addEventListener(back_btn, platform::bindWeakEvent(self, &ViewScene::_back));
         clicks.addEventListenerDown(self, platform::bindWeakEvent(self, &ViewScene::_touch));
         std::weak_ptr<ViewScene> weak = self;
@@ -156,6 +203,7 @@ void ViewScene::_start() {
     // 5. The reveal, with the house hidden while the tiles fall.
     if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
+    if (zoomMc) zoomMc->visible = true;
     drawFadeSource();
     fade_pop->_open();
     if (zoomMc) zoomMc->visible = false;
@@ -166,31 +214,42 @@ void ViewScene::_start() {
     if (house_) {
         for (int i = 1; i <= 6; ++i) untouchable(house_->getChildByName("ie_" + std::to_string(i)), true);
     }
+    // Of the house only the markers take touches: its shell and floor drawings are not hit-tested
+    // (a press there lands on the backdrop, in the scene all the same), which spares building
+    // touch shapes of drawings several times the screen's size.
+    if (house_) untouchable(house_->getChildByName("_haikei"), true);
+    for (const auto& floor : {f_1, f_2}) {
+        if (!floor) continue;
+        for (const auto& child : floor->children())
+            if (!dynamic_cast<HirakuHako*>(child.get())) untouchable(child, true);
+    }
     // 7.
-    if (main_ && main_->soundMaster) main_->soundMaster->playFadeBGM("select_bgm", 1000);
-    if (main_ && main_->ad_fotter) main_->ad_fotter->_start();
+    hub_.soundMaster.playFadeBGM("select_bgm", 1000);
+    hub_.ad_fotter._start();
 }
 
 void ViewScene::play_loop(platform::Event&) {
     // 1. Nothing else while the transition runs.
     if (fade_pop && fade_pop->_is_stat() == 1) {
+        prepareStep(kStagesPerStep);
         fade_pop->_loop();
         if (fade_pop->_is_stat() == 0) {
             if (fade_pop->_is_mode() == 1 && ido_flg == 2) {
                 fade_pop->_end();
-                if (main_ && main_->sceneController)
-                    main_->sceneController->toScene(SceneClass::of<SelectScene>(), true);
+                hub_.sceneController.toScene(SceneClass::of<SelectScene>(), true);
             } else if (fade_pop->_is_mode() == 0 && zoomMc) {
+                prepareAll();
                 zoomMc->visible = true;
             }
         }
         return;
     }
-    // 2. The house clip's frames.
+    // 2. The house clip's frames (every marker shows its image by now).
+    prepareAll();
     if (house_) {
         const int f = house_->currentFrame();
         if (f == kOpenSoundFrame || f == kCloseSoundFrame) {
-            if (main_ && main_->soundMaster) main_->soundMaster->playSE("SE_KAIHEI");
+            hub_.soundMaster.playSE("SE_KAIHEI");
         } else if (f == kOpenFrame) {
             if (move_stop == 1 && ido_flg != 2) {
                 move_stop = 0;
@@ -285,7 +344,7 @@ void ViewScene::_touch_mc(const std::shared_ptr<HirakuHako>& mc) {
 }
 
 void ViewScene::tapGlide(int n) {
-    if (main_) main_->VorlinEvent("Behavior", "progress_" + std::to_string(n), "click");
+    main_->VorlinEvent("Behavior", "progress_" + std::to_string(n), "click");
     if (now() - touch_time > kQuickTapMs) return;
     if (n < 1 || n > MAX_STAGE * kObjects) return;
     const auto [w, s] = no_modosi[static_cast<std::size_t>(n)];
@@ -317,7 +376,7 @@ void ViewScene::_touch(platform::Event*) {
 
 void ViewScene::_back(platform::Event*) {
     if (!house_ || house_->currentFrame() != kOpenFrame || ido_flg == 2) return;
-    if (main_ && main_->soundMaster) main_->soundMaster->stopFadeBGM(1000);
+    hub_.soundMaster.stopFadeBGM(1000);
     ido_flg = 2;
     if (back_btn) back_btn->visible = false;
     setMoveAssist_in(kHouseScale);
@@ -330,12 +389,10 @@ void ViewScene::_keyDown() {
 
 void ViewScene::_remove() {
     loop_.stop();
-    if (main_ && main_->myClickManager) {
-        if (auto self = weak_from_this().lock()) main_->myClickManager->removeEventListenerAll(self);
-    }
+    if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
     multiDraggable->_remove();
-    if (main_ && main_->adManager) main_->adManager->_adStopAll();
-    if (main_ && main_->soundMaster) main_->soundMaster->stopBGM();
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void ViewScene::_delete() {
@@ -356,8 +413,8 @@ void ViewScene::_delete() {
 
 void ViewScene::_taiki() {
     loop_.stop();
-    if (main_ && main_->adManager) main_->adManager->_adStopAll();
-    if (main_ && main_->soundMaster) main_->soundMaster->stopBGM();
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void ViewScene::_fukki() {

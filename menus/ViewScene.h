@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/IFScene.h"
+#include "app/Main.h"
 #include "app/SceneLoop.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/MovieClip.h"
@@ -101,12 +102,24 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // The tap glide towards the marker of stage number n (the second frame of a tap).
     void tapGlide(int n);
     void glideStep();
+    // The markers' images, made while the reveal hides the house, a little in each of its frames:
+    // the stages of one room built (buildRoom), or the images of up to `stages` of its stages made
+    // and shown on their markers (showStages); what is left is done when the reveal ends.
+    static constexpr int kStagesPerStep = 2;
+    void buildRoom(int w);
+    void showStages(int w, int first, int last);
+    void prepareStep(int stages);
+    void prepareAll();
     void drawFadeSource();
     platform::Point stagePointOf(const platform::DisplayObject& object) const;
 
     Main* main_ = nullptr;
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
     std::shared_ptr<platform::MovieClip> house_;
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
     SceneLoop loop_;
     bool handlersAdded_ = false;
+    int preparedRooms_ = 0;  // rooms 1..preparedRooms_ show their images
+    int nextStage_ = 0;      // of the next room: 0 to build, else the next stage to show
 };

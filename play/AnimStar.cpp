@@ -11,13 +11,13 @@ void AnimStar::bind(platform::Library& library) {
 }
 
 std::shared_ptr<AnimStar> AnimStar::create() {
-    if (Main* m = Main::getInstance(); m && m->library && m->library->has(kClassName)) bind(*m->library);
+    bind(Main::hub().library);
     return createLibraryInstance<AnimStar>(kClassName);
 }
 
 void AnimStar::_change_key(int kind) {
     removeChildren();
-    auto data = main && main->bitmapDataMaster ? main->bitmapDataMaster->getKagi(kind) : nullptr;
+    auto data = hub_.bitmapDataMaster.getKagi(kind);
     keyBmp = std::make_shared<platform::Bitmap>(data, true);
     if (data) {
         keyBmp->x = -data->width() / 2.0;

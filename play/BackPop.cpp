@@ -11,10 +11,6 @@
 #include "platform/library/Library.h"
 
 namespace {
-std::string lang(Main* m) {
-    return (m && m->languageManager) ? m->languageManager->langType : "en";
-}
-
 void setField(platform::DisplayObjectContainer* holder, const std::string& name, const std::string& text) {
     if (!holder) return;
     if (auto f = holder->getChildByNameAs<platform::TextField>(name)) f->setText(text);
@@ -33,15 +29,13 @@ BackPop::BackPop(int world, int stage, int stageState)
     _haikei = childClip("_haikei");
     visible = false;  // closed until opened
 
-    const bool en = lang(main) == "en";
+    const bool en = hub_.languageManager.langType == "en";
     auto s3 = childClip("s3");
     if (s3) {
         s3->gotoAndStop(en ? "en" : "zh");
         if (auto holder = s3->getChildByNameAs<platform::DisplayObjectContainer>("hakoue")) {
             holder->removeChildren();
-            auto data = main && main->bitmapDataMaster
-                            ? main->bitmapDataMaster->getHirakuAnimBmp(world, stage, 2)
-                            : nullptr;
+            auto data = hub_.bitmapDataMaster.getHirakuAnimBmp(world, stage, 2);
             boxBmp_ = std::make_shared<platform::Bitmap>(data, true);
             if (data) {
                 boxBmp_->x = -data->width() / 2.0;
@@ -55,7 +49,7 @@ BackPop::BackPop(int world, int stage, int stageState)
     char no[16];
     std::snprintf(no, sizeof no, "No.%02d", n);
     setField(s3.get(), "no_txt", no);
-    setField(s3.get(), "name_txt", main && main->_tables ? main->_tables->getStageData(world, stage, 1) : "");
+    setField(s3.get(), "name_txt", hub_.tables.getStageData(world, stage, 1));
 
     const bool cleared = stageState == 3;
     std::string text;
@@ -74,7 +68,8 @@ BackPop::BackPop(int world, int stage, int stageState)
 void BackPop::_open(const std::string& partsText) {
     openDialog();
     if (auto s3 = childClip("s3")) {
-        setField(s3.get(), "parts_txt", (lang(main) == "en" ? "Components " : "部件数量 ") + partsText);
+        setField(s3.get(), "parts_txt",
+                 (hub_.languageManager.langType == "en" ? "Components " : "部件数量 ") + partsText);
         if (auto icon = s3->getChildByNameAs<platform::MovieClip>("icon_mc")) icon->gotoAndPlay(1);
     }
 }
@@ -83,7 +78,7 @@ void BackPop::_add_btn(platform::Event*) {
     if (!buttonsAct()) return;
     const int n = (world_ - 1) * 5 + stage_;
     answerYes(close_flg, CLOSE_YES, false);
-    if (main) main->StageTime(n);
+    main->StageTime(n);
     stopIcon();
 }
 

@@ -6,7 +6,7 @@
 #include "app/MyUtil.h"
 #include "app/Utility.h"
 
-BaseStar::BaseStar() : main(Main::getInstance()) {
+BaseStar::BaseStar() : hub_(Main::hub()) {
     visible = false;
     stop();
     // A key placed in the artwork gets its placement once it is in place: hide it again then.
@@ -64,5 +64,4 @@ void BaseStar::_owari() {
 
 void BaseStar::_remove() {
     startPoint = chukeiPoint = endPoint = {};
-    main = nullptr;
 }

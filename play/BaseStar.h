@@ -4,10 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "app/Main.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Point.h"
-
-class Main;
 
 class BaseStar : public platform::MovieClip {
   public:
@@ -30,7 +29,7 @@ class BaseStar : public platform::MovieClip {
     // Parks it: state 0, at (3000, 3000), hidden.
     void _owari();
     int _is_stat() const { return stat; }
-    // Forgets the points and the document object.
+    // Forgets the points.
     virtual void _remove();
 
     int stat = STAT_PARKED;
@@ -41,5 +40,6 @@ class BaseStar : public platform::MovieClip {
     double disMax = 0;
 
   protected:
-    Main* main = nullptr;
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
 };

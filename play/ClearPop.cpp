@@ -30,7 +30,7 @@ std::string stageNoText(int n) {
 }  // namespace
 
 std::shared_ptr<ClearPop> ClearPop::create(int firstClear, int keyKind) {
-    if (Main* m = Main::getInstance(); m && m->library) AnimStar::bind(*m->library);
+    AnimStar::bind(Main::hub().library);
     return createLibraryInstance<ClearPop>(kClassName, firstClear, keyKind);
 }
 
@@ -56,7 +56,7 @@ ClearPop::ClearPop(int firstClear, int keyKind) : clear_flg(firstClear), key_no(
     addFrameScript(kLastFrame, [this] { stop(); });
 
     if (auto about = child("aboutusobj")) about->visible = false;
-    const bool en = !main || !main->languageManager || main->languageManager->langType == "en";
+    const bool en = hub_.languageManager.langType == "en";
     if (auto t = getChildByName("_en")) t->visible = en;
     for (const char* n : {"_zh_1", "_zh_2", "_zh_3", "_zh_4"})
         if (auto t = getChildByName(n)) t->visible = !en;
@@ -104,20 +104,17 @@ void ClearPop::_open(int world, int stage) {
     stat = 1;
     gotoAndPlay(2);
 
-    auto* record = main && main->so ? &main->so->data : nullptr;
-    key_su = record ? (*record)["kagi_su"][static_cast<std::size_t>(key_no)].toInt() : 0;
-    const std::string name = main && main->_tables ? main->_tables->getStageData(world, stage, 1) : "";
-    se_txt = main && main->_tables ? main->_tables->getStageData(world, stage, 14) : "0";
+    key_su = hub_.so.data["kagi_su"][static_cast<std::size_t>(key_no)].toInt();
+    const std::string name = hub_.tables.getStageData(world, stage, 1);
+    se_txt = hub_.tables.getStageData(world, stage, 14);
     if (auto noMc = clip("no_mc")) {
         if (auto f = noMc->getChildByNameAs<platform::TextField>("name_txt")) f->setText(name);
     }
 
     stageNo = (world - 1) * 5 + stage;
-    if (main) {
-        main->VorlinEvent("Stage", std::to_string(stageNo), "success");
-        if (main->adManager) main->adManager->vorlinAdjustEvent(StaticStringKey::FINISH_TOKEN);
-        main->StageTime(stageNo);
-    }
+    main->VorlinEvent("Stage", std::to_string(stageNo), "success");
+    hub_.adManager.vorlinAdjustEvent(StaticStringKey::FINISH_TOKEN);
+    main->StageTime(stageNo);
     if (auto noMc = clip("no_mc"))
         if (auto f = noMc->getChildByNameAs<platform::TextField>("no_txt")) f->setText(stageNoText(stageNo));
 
@@ -140,7 +137,7 @@ void ClearPop::_open(int world, int stage) {
         holder->removeChildren();
         end_mc = nullptr;
         const std::string sym = "clear_" + std::to_string(world) + "_" + std::to_string(stage);
-        if (main && main->library && main->library->has(sym)) end_mc = main->library->createClip(sym);
+        if (hub_.library.has(sym)) end_mc = hub_.library.createClip(sym);
         if (end_mc) {
             end_mc->x = 0;
             end_mc->y = 305;
@@ -150,7 +147,7 @@ void ClearPop::_open(int world, int stage) {
         }
     }
 
-    const bool sinsa = main && main->adManager && main->adManager->sinsaCheck();
+    const bool sinsa = hub_.adManager.sinsaCheck();
     if (auto dummy = child("ad_ura.ad_dummy")) dummy->visible = !sinsa;
     showNativeAd();
 }
@@ -158,20 +155,18 @@ void ClearPop::_open(int world, int stage) {
 void ClearPop::showKeyCounts() {
     auto balloon = clip("hukidasiMC");
     if (!balloon) return;
-    auto* record = main && main->so ? &main->so->data : nullptr;
+    const platform::Value& record = hub_.so.data;
     for (int k = 1; k <= 3; ++k) {
-        const int held =
-            k == key_no ? key_su : (record ? (*record)["kagi_su"][static_cast<std::size_t>(k)].toInt() : 0);
+        const int held = k == key_no ? key_su : record["kagi_su"][static_cast<std::size_t>(k)].toInt();
         if (auto f = balloon->getChildByNameAs<platform::TextField>("key_su_" + std::to_string(k)))
             f->setText(std::to_string(held));
     }
 }
 
 void ClearPop::showNativeAd() {
-    if (!main || !main->adManager) return;
-    main->adManager->hideBanner();
+    hub_.adManager.hideBanner();
     // The readiness query comes first: when no ad is ready it starts a reload.
-    if (!main->adManager->isNativeReady() || current_stage == SHOW_ABOUT_US_STAGE) return;
+    if (!hub_.adManager.isNativeReady() || current_stage == SHOW_ABOUT_US_STAGE) return;
     auto slot = child("ad_mc");
     auto* rt = platform::Runtime::current();
     if (!slot || !rt) return;
@@ -179,14 +174,14 @@ void ClearPop::showNativeAd() {
     const platform::Rectangle b = slot->getBounds(nullptr);
     const platform::Rectangle view = rt->stage().visibleArea();
     const double scale = view.width > 0 ? rt->device().screenResolutionX / view.width : 1;
-    main->adManager->showNative((b.x - view.x) * scale, (b.y - view.y) * scale, b.width * scale,
-                                b.height * scale);
+    hub_.adManager.showNative((b.x - view.x) * scale, (b.y - view.y) * scale, b.width * scale,
+                              b.height * scale);
 }
 
 void ClearPop::_loop() {
-    const int fps = main ? main->fps : 30;
+    const int fps = main->fps;
     if (se_flg == 1) {
-        if (++se_cnt >= (main ? main->fps_3 : 90)) {
+        if (++se_cnt >= main->fps_3) {
             if (se_txt != "0") {
                 playSE("SE_" + se_txt);
                 if (clear_flg == 1)
@@ -211,7 +206,7 @@ void ClearPop::_loop() {
 
     switch (anim_step) {
         case 1:
-            if (++anim_cnt == (main ? main->fps_2 : 60)) {
+            if (++anim_cnt == main->fps_2) {
                 if (auto key = child("get_sho._anim._anim")) key->visible = false;
                 if (get_key) get_key->_start({get_key->x, get_key->y}, 1);
                 anim_step = 2;
@@ -251,7 +246,7 @@ void ClearPop::_loop() {
                     b->gotoAndPlay(2);
                     b->visible = true;
                 }
-            if (main) main->VorlinEvent("Stage", std::to_string(stageNo), "other");
+            main->VorlinEvent("Stage", std::to_string(stageNo), "other");
         }
     }
 }
@@ -263,29 +258,27 @@ bool ClearPop::choiceAccepted(const std::string& button) const {
 
 void ClearPop::_close_btn(platform::Event*) {
     if (!choiceAccepted("closeBtn")) return;
-    if (main) {
-        main->VorlinEvent("Stage", std::to_string(stageNo), "end");
-        main->VorlinEvent("Stage", std::to_string(stageNo), "other_click");
-    }
+    main->VorlinEvent("Stage", std::to_string(stageNo), "end");
+    main->VorlinEvent("Stage", std::to_string(stageNo), "other_click");
     playSE("SE_BUTTON");
     showIntersitialOnRetry([this] { onSelect(); });
 }
 
 void ClearPop::_retry_btn(platform::Event*) {
     if (!choiceAccepted("retryBtn")) return;
-    if (main) main->VorlinEvent("Stage", std::to_string(stageNo), "end");
+    main->VorlinEvent("Stage", std::to_string(stageNo), "end");
     playSE("SE_BUTTON");
     showIntersitialOnRetry([this] { onRetry(); });
 }
 
 void ClearPop::_kamera_btn(platform::Event*) {
     playSE("SE_BUTTON");
-    if (main) main->VorlinEvent("Stage", std::to_string(stageNo), "end");
+    main->VorlinEvent("Stage", std::to_string(stageNo), "end");
 }
 
 void ClearPop::_aboutus_yes_btn(platform::Event*) {
     if (auto about = child("aboutusobj")) about->visible = false;
-    if (main && main->so) main->so->data.set("aboutusFlg", 1);
+    hub_.so.data.set("aboutusFlg", 1);
 }
 
 void ClearPop::_aboutus_bg_btn(platform::Event*) {
@@ -294,20 +287,17 @@ void ClearPop::_aboutus_bg_btn(platform::Event*) {
 
 void ClearPop::showIntersitialOnRetry(std::function<void()> step) {
     intersitialCloseCallback = std::move(step);
-    bool shown = false;
-    if (main && main->adManager) {
-        auto self = sharedAs<ClearPop>();
-        shown =
-            self && main->adManager->showIntersitial(platform::bindWeak(self, &ClearPop::onIntersitalClose));
-    }
+    auto self = sharedAs<ClearPop>();
+    const bool shown =
+        self && hub_.adManager.showIntersitial(platform::bindWeak(self, &ClearPop::onIntersitalClose));
     if (!shown) {
-        if (main && main->adManager) main->adManager->loadIntersitial();
+        hub_.adManager.loadIntersitial();
         auto run = std::move(intersitialCloseCallback);
         intersitialCloseCallback = nullptr;
         if (run) run();
         return;
     }
-    if (main) main->interAdRecordTime();
+    main->interAdRecordTime();
 }
 
 void ClearPop::onIntersitalClose() {
@@ -315,13 +305,10 @@ void ClearPop::onIntersitalClose() {
     auto run = std::move(intersitialCloseCallback);
     intersitialCloseCallback = nullptr;
     if (run) run();
-    if (!main) return;
-    if (main->adManager) {
-        main->adManager->_videoEnd();
-        main->adManager->loadIntersitial();
-    }
-    if (main->so && main->so->data["soundNg"].toInt() == 0 && main->soundMaster)
-        main->soundMaster->rePlayBGM();
+    if (takenDown()) return;
+    hub_.adManager._videoEnd();
+    hub_.adManager.loadIntersitial();
+    if (hub_.so.data["soundNg"].toInt() == 0) hub_.soundMaster.rePlayBGM();
 }
 
 void ClearPop::onSelect() {
@@ -337,13 +324,13 @@ void ClearPop::onRetry() {
 }
 
 void ClearPop::stop_ad_rectan() {
-    if (!main || !main->adManager) return;
-    main->adManager->hideNative();
-    main->adManager->showBanner();
+    if (takenDown()) return;
+    hub_.adManager.hideNative();
+    hub_.adManager.showBanner();
     nativeHidden_ = true;
     // A shown native ad is spent: the readiness query starts loading the next one, so that
     // start_ad_rectan finds it ready.
-    main->adManager->isNativeReady();
+    hub_.adManager.isNativeReady();
 }
 
 void ClearPop::start_ad_rectan() {

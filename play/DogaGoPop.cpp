@@ -23,15 +23,14 @@ DogaGoPop::DogaGoPop() {
             holder->removeChildren();
             holder->addChild(hintBmp_);
         }
-        dialog->gotoAndStop((main && main->languageManager) ? main->languageManager->langType : "en");
+        dialog->gotoAndStop(hub_.languageManager.langType);
     }
     showImage(1, 1, 1);
     visible = false;
 }
 
 void DogaGoPop::showImage(int world, int stage, int part) {
-    hintBmp_->bitmapData =
-        main && main->bitmapDataMaster ? main->bitmapDataMaster->getGrayParts(world, stage, part) : nullptr;
+    hintBmp_->bitmapData = hub_.bitmapDataMaster.getGrayParts(world, stage, part);
     const auto& data = hintBmp_->bitmapData;
     hintBmp_->x = data ? -data->width() / 2.0 : 0;
     hintBmp_->y = data ? -data->height() / 2.0 : 0;
@@ -51,10 +50,8 @@ void DogaGoPop::_open(int world, int stage, int slot) {
     if (auto dialog = childClip("_dialog"))
         for (const char* n : {"goko_mc", "icon_mc"})
             if (auto c = dialog->getChildByNameAs<platform::MovieClip>(n)) c->gotoAndPlay(1);
-    int r = 0;
-    if (main && main->_tables)
-        r = platform::Value::doubleToInt(
-            platform::Value::parseNumber(main->_tables->getRuleData(world, stage, slot, 18)));
+    const int r = platform::Value::doubleToInt(
+        platform::Value::parseNumber(hub_.tables.getRuleData(world, stage, slot, 18)));
     showImage(world, stage, r > 0 ? r : slot);
 }
 

@@ -23,7 +23,7 @@ DogaPop::DogaPop() {
 }
 
 bool DogaPop::english() const {
-    return !main || !main->languageManager || main->languageManager->langType == "en";
+    return hub_.languageManager.langType == "en";
 }
 
 void DogaPop::_open(int hintShowing) {
@@ -45,8 +45,7 @@ void DogaPop::chooseStateText() {
         doga_kyoka = 0;
         return;
     }
-    auto video = main ? main->videoRewards : nullptr;
-    if (video && video->isAdAvailable()) {
+    if (hub_.videoRewards.isAdAvailable()) {
         setText(en ? kVideoEn : kVideoZh);
         doga_kyoka = 1;
     } else {

@@ -79,34 +79,26 @@ double GameScene::wallClock() const {
     return rt ? double(rt->clock().epochMillis()) : 0;
 }
 
-GameScene::GameScene() : main(Main::getInstance()) {
+GameScene::GameScene() : main(Main::getInstance()), hub_(Main::hub()) {
     bindChildren();
     // 1. Clocks, frame rates and the screen-edge offsets.
     backTimer = now();
     playTimer = wallClock();
     set_play_timer = playTimer - backTimer;
-    if (main) {
-        fps = main->fps;
-        fps_2 = main->fps_2;
-        fps_3 = main->fps_3;
-        hosei = Value::doubleToInt((main->displaynHeight - 1120) / 2.0);
-        hosei_x = Value::doubleToInt((main->displayWidth - 640) / 2.0);
-    }
+    fps = main->fps;
+    fps_2 = main->fps_2;
+    fps_3 = main->fps_3;
+    hosei = Value::doubleToInt((main->displaynHeight - 1120) / 2.0);
+    hosei_x = Value::doubleToInt((main->displayWidth - 640) / 2.0);
     // 2, 3. Sound flag, reward time, the stage and its state (a stored 0 is played as 1).
-    const Value* record = main && main->so ? &main->so->data : nullptr;
-    if (record) {
-        soundFlg = (*record)["soundNg"].toInt();
-        const double rt = (*record)["reward_time"].toNumber();
-        reward_time = std::isfinite(rt) ? rt : 0;
-    }
-    if (main) {
-        world_no = main->NEXT_WORLD;
-        stage_no = main->NEXT_STAGE;
-    }
-    if (record)
-        clear_stat =
-            (*record)["clear_data"][std::size_t(std::max(world_no, 0))][std::size_t(std::max(stage_no, 0))]
-                .toInt();
+    const Value& record = hub_.so.data;
+    soundFlg = record["soundNg"].toInt();
+    const double rt = record["reward_time"].toNumber();
+    reward_time = std::isfinite(rt) ? rt : 0;
+    world_no = main->NEXT_WORLD;
+    stage_no = main->NEXT_STAGE;
+    clear_stat =
+        record["clear_data"][std::size_t(std::max(world_no, 0))][std::size_t(std::max(stage_no, 0))].toInt();
     if (clear_stat == 0) clear_stat = 1;
     // 4. Part count and rules.
     max_parts = cellInt(stageCell(kColParts));
@@ -122,9 +114,8 @@ GameScene::GameScene() : main(Main::getInstance()) {
     back_arr.assign(n, 0);
     move_no_arr.assign(n, 0);
     yure_arr.assign(n, 0);
-    Tables* tables = main && main->_tables ? main->_tables.get() : nullptr;
     rules = StageRules::fromCells(max_parts, [&](int part, int column) {
-        return tables ? tables->getRuleData(world_no, stage_no, part, column) : std::string();
+        return hub_.tables.getRuleData(world_no, stage_no, part, column);
     });
     // 5. The language frame.
     gotoAndStop(language());
@@ -175,22 +166,21 @@ GameScene::Clip GameScene::band(const std::string& name) const {
 }
 
 std::string GameScene::stageCell(int column) const {
-    if (!main || !main->_tables) return {};
-    return main->_tables->getStageData(world_no, stage_no, column);
+    return hub_.tables.getStageData(world_no, stage_no, column);
 }
 
 std::string GameScene::language() const {
-    return main && main->languageManager ? main->languageManager->langType : "en";
+    return hub_.languageManager.langType;
 }
 
 void GameScene::playSE(const std::string& id) const {
-    if (main && main->soundMaster) main->soundMaster->playSE(id);
+    hub_.soundMaster.playSE(id);
 }
 
 void GameScene::readProgress() {
-    if (!main || !main->so || max_parts == 0) return;
-    const Value& stage = main->so->data["chudan_data"][std::size_t(world_no)][std::size_t(stage_no)];
-    const Value& back = main->so->data["back_data"][std::size_t(world_no)][std::size_t(stage_no)];
+    if (max_parts == 0) return;
+    const Value& stage = hub_.so.data["chudan_data"][std::size_t(world_no)][std::size_t(stage_no)];
+    const Value& back = hub_.so.data["back_data"][std::size_t(world_no)][std::size_t(stage_no)];
     for (int i = 0; i <= max_parts; ++i) {
         hame_no_arr[std::size_t(i)] = stage[std::size_t(i)].toInt();
         back_arr[std::size_t(i)] = back[std::size_t(i)].toInt();
@@ -211,13 +201,11 @@ void GameScene::readProgress() {
 void GameScene::_start() {
     // 1. Analytics.
     const std::string stageNumber = std::to_string((world_no - 1) * 5 + stage_no);
-    if (main) {
-        main->VorlinEvent("Stage", stageNumber, "enter");
-        main->enterTime = now();
-        main->VorlinEvent("Ad", "hint_video", "impression");
-    }
+    main->VorlinEvent("Stage", stageNumber, "enter");
+    main->enterTime = now();
+    main->VorlinEvent("Ad", "hint_video", "impression");
     // 2.
-    if (main && main->adManager) main->adManager->reloadBanner();
+    hub_.adManager.reloadBanner();
     // 3.
     loop_.start(*this);
     // 4.
@@ -260,18 +248,17 @@ void GameScene::_start() {
     drawSnapshot(false);
     fade_pop->_open();
     // 11.
-    if (main && main->soundMaster) main->soundMaster->playFadeBGM("select_bgm", 1000);
+    hub_.soundMaster.playFadeBGM("select_bgm", 1000);
     // 12.
     doga_time_check();
     // 13.
-    if (main && main->ad_fotter) main->ad_fotter->_start();
+    hub_.ad_fotter._start();
     // 14.
     _start_end = 1;
 }
 
 void GameScene::registerTouches() {
-    if (!main || !main->myClickManager) return;
-    auto& clicks = *main->myClickManager;
+    auto& clicks = hub_.myClickManager;
     auto self = sharedAs<GameScene>();
     if (!self) return;
     clicks.addEventListenerDownUp(self, platform::bindWeakEvent(self, &GameScene::_down),
@@ -301,13 +288,13 @@ bool GameScene::scroll_init() {
         return false;
     };
     if (content_error) return false;
-    auto* library = main ? main->library.get() : nullptr;
-    if (!library || !container_smc || !mask_smc || !zoomTarget || !mask_mc) return fail("has no play screen");
+    platform::Library& library = hub_.library;
+    if (!container_smc || !mask_smc || !zoomTarget || !mask_mc) return fail("has no play screen");
     const std::string key = std::to_string(world_no) + "_" + std::to_string(stage_no);
     // The strip and the outline first: nothing is built for a stage whose artwork is incomplete.
-    auto strip = library->createClip("runner_" + key);
+    auto strip = library.createClip("runner_" + key);
     if (!strip) return fail("has no tray strip runner_" + key);
-    auto outline = library->createClip("anser_" + key);
+    auto outline = library.createClip("anser_" + key);
     if (!outline) return fail("has no outline anser_" + key);
     runner_parts.assign(std::size_t(max_parts) + 1, nullptr);
     ans_parts.assign(std::size_t(max_parts) + 1, nullptr);
@@ -364,7 +351,7 @@ bool GameScene::scroll_init() {
     mask_mc->visible = false;
     zoomTarget->mask = mask_mc;
     // 6. The pools.
-    bindSymbols(*library);
+    bindSymbols(library);
     for (int i = 0; i < kCatchPool; ++i) {
         auto c = CatchParts::create();
         c->x = kParkX;
@@ -450,7 +437,7 @@ void GameScene::play_loop(platform::Event&) {
     // 3. DogaPop's play request (its play button is never wired).
     if (doga_pop && doga_pop->play_flg == 1) {
         doga_pop->play_flg = 0;
-        if (main && main->adManager) main->adManager->getkeyRewardFlag = 0;
+        hub_.adManager.getkeyRewardFlag = 0;
         requestHintVideo();
     }
     // 4. Reset.
@@ -480,15 +467,15 @@ void GameScene::play_loop(platform::Event&) {
 }
 
 void GameScene::changeScene() {
-    if (sceneAsked_ || !main || !main->sceneController) return;
+    if (sceneAsked_) return;
     sceneAsked_ = true;
-    main->sceneController->checkInterMovie();
+    hub_.sceneController.checkInterMovie();
     if (ido_flg == 2)
-        main->sceneController->toScene(SceneClass::of<GameScene>(), true);
+        hub_.sceneController.toScene(SceneClass::of<GameScene>(), true);
     else if (ido_flg == 3)
-        main->sceneController->toScene(SceneClass::of<TitleScene>(), false);
+        hub_.sceneController.toScene(SceneClass::of<TitleScene>(), false);
     else
-        main->sceneController->toScene(SceneClass::of<SelectScene>(), clear_flg == 0);
+        hub_.sceneController.toScene(SceneClass::of<SelectScene>(), clear_flg == 0);
 }
 
 void GameScene::playStep() {
@@ -541,10 +528,8 @@ void GameScene::playStep() {
 bool GameScene::_return_check() const {
     if (ido_flg > 0 || clear_flg > 0) return true;
     if (fade_pop && fade_pop->_is_stat() > 0) return true;
-    if (main && main->adManager) {
-        const auto& ads = *main->adManager;
-        if (ads._is_disp_interAdMC() || ads._is_disp_jishaWall() || ads._is_disp_jishaZengamen()) return true;
-    }
+    const auto& ads = hub_.adManager;
+    if (ads._is_disp_interAdMC() || ads._is_disp_jishaWall() || ads._is_disp_jishaZengamen()) return true;
     if (clear_pop && clear_pop->_is_stat() == 1) return true;
     if (back_pop && back_pop->_is_stat() == 1) return true;
     if (reset_pop && reset_pop->_is_stat() == 1) return true;
@@ -774,16 +759,16 @@ void GameScene::_parts_return_btn(platform::Event*) {
         const int slot = hame_no_arr[std::size_t(last)];
         if (slot < 1 || slot > max_parts || !ans_parts[std::size_t(slot)]->visible) return;
     }
-    if (main) main->VorlinEvent("Stage", std::to_string((world_no - 1) * 5 + stage_no), "back");
+    main->VorlinEvent("Stage", std::to_string((world_no - 1) * 5 + stage_no), "back");
     playSE("SE_OSENAI");
     if (back_arr[0] == 0) return;
-    AdManager* ads = main ? main->adManager.get() : nullptr;
+    AdManager& ads = hub_.adManager;
     auto self = sharedAs<GameScene>();
-    if (ads && self && ads->showIntersitial(platform::bindWeak(self, &GameScene::chexiao_btn_func))) {
+    if (self && ads.showIntersitial(platform::bindWeak(self, &GameScene::chexiao_btn_func))) {
         main->interAdRecordTime();
         return;
     }
-    if (ads) ads->loadIntersitial();
+    ads.loadIntersitial();
     chexiao_btn_func();
 }
 
@@ -809,10 +794,8 @@ void GameScene::_doga_btn(platform::Event*) {
         platform::log("GameScene: hint refused by the input gate");
         return;
     }
-    if (main) {
-        main->VorlinEvent("Ad", "hint_video", "click");
-        main->VorlinEvent("Stage", std::to_string((world_no - 1) * 5 + stage_no), "hint");
-    }
+    main->VorlinEvent("Ad", "hint_video", "click");
+    main->VorlinEvent("Stage", std::to_string((world_no - 1) * 5 + stage_no), "hint");
     playSE("SE_BUTTON");
     const int hintShown = hint_mc && hint_mc->_is_stat() == 1 ? 1 : 0;
     if (requestHintVideo()) return;
@@ -827,11 +810,11 @@ void GameScene::_doga_btn(platform::Event*) {
 }
 
 bool GameScene::requestHintVideo() {
-    AdManager* ads = main ? main->adManager.get() : nullptr;
+    AdManager& ads = hub_.adManager;
     auto self = sharedAs<GameScene>();
-    if (!ads || !main->videoRewards || !self || !ads->isVideoReady()) return false;
-    ads->getkeyRewardFlag = 0;
-    main->videoRewards->playAd("hint_video", platform::bindWeak(self, &GameScene::_rewardEnd), {}, {}, self);
+    if (!self || !ads.isVideoReady()) return false;
+    ads.getkeyRewardFlag = 0;
+    hub_.videoRewards.playAd("hint_video", platform::bindWeak(self, &GameScene::_rewardEnd), {}, {}, self);
     return true;
 }
 
@@ -842,7 +825,7 @@ void GameScene::_rewardEnd(bool earned) {
     }
     // 1.
     playTimer = wallClock();
-    if (main && main->so) main->so->data.set("reward_time", playTimer);
+    hub_.so.data.set("reward_time", playTimer);
     reward_time = playTimer;
     // 2.
     if (doga_pop) {
@@ -921,23 +904,19 @@ void GameScene::_sound_btn(platform::Event*) {
     auto oto = band("otoBtn");
     if (!oto || (oto->currentFrame() != kSoundOffFrame && oto->currentFrame() != kSoundOnFrame)) return;
     playSE("SE_SWICH");
-    SoundMaster* sound = main ? main->soundMaster.get() : nullptr;
+    SoundMaster& sound = hub_.soundMaster;
     if (soundFlg == 1) {
         soundFlg = 0;
-        if (sound) {
-            sound->volOnBGM();
-            sound->volOnSE();
-        }
+        sound.volOnBGM();
+        sound.volOnSE();
         oto->gotoAndPlay(kSoundOffFrame);
     } else {
         soundFlg = 1;
-        if (sound) {
-            sound->volOffBGM();
-            sound->volOffSE();
-        }
+        sound.volOffBGM();
+        sound.volOffSE();
         oto->gotoAndPlay(kSoundOffStartFrame);
     }
-    if (main) main->setSoundNg(soundFlg);
+    main->setSoundNg(soundFlg);
 }
 
 void GameScene::_back_btn(platform::Event*) {
@@ -965,20 +944,19 @@ void GameScene::_reset_btn(platform::Event*) {
 }
 
 void GameScene::_updown_btn(platform::Event* e) {
-    if (_return_check() || !e || !main || !main->myClickManager) return;
+    if (_return_check() || !e) return;
     int w = world_no, s = stage_no;
-    if (main->myClickManager->getKey(*e) == 1) {
+    if (hub_.myClickManager.getKey(*e) == 1) {
         if (++s > 5) s = 1, w = w % 12 + 1;
     } else {
         if (--s < 1) s = 5, w = w == 1 ? 12 : w - 1;
     }
     main->NEXT_WORLD = w;
     main->NEXT_STAGE = s;
-    if (main->so && main->so->data["clear_data"][std::size_t(w)][std::size_t(s)].toInt() == 3 &&
-        main->_tables) {
-        const int n = std::clamp(cellInt(main->_tables->getStageData(w, s, kColParts)), 0, kMaxParts);
+    if (hub_.so.data["clear_data"][std::size_t(w)][std::size_t(s)].toInt() == 3) {
+        const int n = std::clamp(cellInt(hub_.tables.getStageData(w, s, kColParts)), 0, kMaxParts);
         for (const char* key : {"chudan_data", "back_data"}) {
-            auto& list = main->so->data.at(key).at(std::size_t(w)).at(std::size_t(s));
+            auto& list = hub_.so.data.at(key).at(std::size_t(w)).at(std::size_t(s));
             for (int i = 0; i <= n; ++i) list.set(std::size_t(i), 0);
         }
     }
@@ -1038,15 +1016,14 @@ void GameScene::clearProgress() {
 }
 
 void GameScene::drawSnapshot(bool second) {
-    if (!main || !main->bitmapDataMaster) return;
-    auto& target = second ? main->bitmapDataMaster->fade_sorce2 : main->bitmapDataMaster->fade_sorce;
+    auto& target = second ? hub_.bitmapDataMaster.fade_sorce2 : hub_.bitmapDataMaster.fade_sorce;
     FadePop::drawSnapshot(*this, target.get());
 }
 
 void GameScene::startExit(int flg, bool fadeMusic, const Clip& popBackdrop, bool twoSnapshots) {
     ido_flg = flg;
     _chudan();
-    if (fadeMusic && main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    if (fadeMusic) hub_.soundMaster.stopFadeBGM(1000);
     if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(1);
     if (twoSnapshots) {
@@ -1072,8 +1049,8 @@ void GameScene::all_visible(int) {
 }
 
 void GameScene::_chudan() {
-    if (content_error || !main || !main->so || max_parts == 0) return;
-    auto& data = main->so->data;
+    if (content_error || max_parts == 0) return;
+    auto& data = hub_.so.data;
     auto& chudan = data.at("chudan_data").at(std::size_t(world_no)).at(std::size_t(stage_no));
     auto& back = data.at("back_data").at(std::size_t(world_no)).at(std::size_t(stage_no));
     for (int i = 0; i <= max_parts; ++i) {
@@ -1081,7 +1058,7 @@ void GameScene::_chudan() {
         back.set(std::size_t(i), back_arr[std::size_t(i)]);
     }
     data.at("clear_data").at(std::size_t(world_no)).set(std::size_t(stage_no), clear_stat);
-    main->so->flush();
+    hub_.so.flush();
 }
 
 void GameScene::_active() {
@@ -1092,7 +1069,7 @@ void GameScene::_active() {
 
 void GameScene::clear_start() {
     // 1.
-    if (main && main->soundMaster) main->soundMaster->stopFadeBGM(1000);
+    hub_.soundMaster.stopFadeBGM(1000);
     // 2.
     if (!clear_mc) {
         clear_mc = ClearMC::create();
@@ -1103,9 +1080,9 @@ void GameScene::clear_start() {
     }
     // 3, 4.
     if (anser_target) anser_target->visible = false;
-    if (!clear_target && main && main->library && zoomTarget) {
+    if (!clear_target && zoomTarget) {
         clear_target =
-            main->library->createClip("clear_" + std::to_string(world_no) + "_" + std::to_string(stage_no));
+            hub_.library.createClip("clear_" + std::to_string(world_no) + "_" + std::to_string(stage_no));
         if (clear_target) {
             clear_target->x = kOutlineX;
             clear_target->y = kOutlineY;
@@ -1121,17 +1098,15 @@ void GameScene::clear_start() {
     if (clear_stat < 3) {
         first = 1;
         clear_stat = 3;
-        if (main && main->so) {
-            auto& data = main->so->data;
-            data.set("clear_star", data["clear_star"].toInt() + cellInt(stageCell(kColDifficulty)));
-            data.set("clear_world", world_no);
-            data.set("clear_stage", stage_no);
-            if (kind >= 1 && kind <= 3)
-                data.at("kagi_su").set(std::size_t(kind), data["kagi_su"][std::size_t(kind)].toInt() + 1);
-            else
-                platform::log("GameScene: content error: stage " + std::to_string(world_no) + "_" +
-                              std::to_string(stage_no) + " names no key kind");
-        }
+        auto& data = hub_.so.data;
+        data.set("clear_star", data["clear_star"].toInt() + cellInt(stageCell(kColDifficulty)));
+        data.set("clear_world", world_no);
+        data.set("clear_stage", stage_no);
+        if (kind >= 1 && kind <= 3)
+            data.at("kagi_su").set(std::size_t(kind), data["kagi_su"][std::size_t(kind)].toInt() + 1);
+        else
+            platform::log("GameScene: content error: stage " + std::to_string(world_no) + "_" +
+                          std::to_string(stage_no) + " names no key kind");
     }
     // 7.
     _chudan();
@@ -1153,7 +1128,7 @@ void GameScene::clearAnimationStep() {
         if (++clear_cnt >= fps_3) {
             if (clear_target) Sutility::childStop(*clear_target);
             Sutility::childStop(*clear_mc);
-            if (main && main->ad_fotter) main->ad_fotter->_stop();
+            hub_.ad_fotter._stop();
             if (clear_pop) clear_pop->_open(world_no, stage_no);
             clear_flg = 2;
         }
@@ -1217,11 +1192,9 @@ void GameScene::clearPopStep() {
 
 void GameScene::_remove() {
     loop_.stop();
-    if (main && main->myClickManager) {
-        if (auto self = weak_from_this().lock()) main->myClickManager->removeEventListenerAll(self);
-    }
-    if (main && main->adManager) main->adManager->_adStopAll();
-    if (main && main->soundMaster) main->soundMaster->stopBGM();
+    if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void GameScene::_delete() {
@@ -1274,8 +1247,8 @@ void GameScene::_delete() {
 
 void GameScene::_taiki() {
     loop_.stop();
-    if (main && main->adManager) main->adManager->_adStopAll();
-    if (main && main->soundMaster) main->soundMaster->stopBGM();
+    hub_.adManager._adStopAll();
+    hub_.soundMaster.stopBGM();
 }
 
 void GameScene::_fukki() {

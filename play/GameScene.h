@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/IFScene.h"
+#include "app/Main.h"
 #include "app/SceneLoop.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Point.h"
 #include "platform/display/TextField.h"
 #include "play/StageRules.h"
 
-class Main;
 class FadePop;
 class BackPop;
 class ResetPop;
@@ -245,5 +245,7 @@ class GameScene : public platform::MovieClip, public IFScene {
 
     bool content_error = false;
     bool sceneAsked_ = false;  // the next scene has been asked for
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
     SceneLoop loop_;
 };

@@ -12,11 +12,9 @@ std::shared_ptr<HintMC> HintMC::create(int world, int stage) {
     return createLibraryInstance<HintMC>(kClassName, world, stage);
 }
 
-HintMC::HintMC(int world, int stage) : select_world(world), select_stage(stage), main_(Main::getInstance()) {
-    if (main_) main_fps = main_->fps;
-    partsBmp = std::make_shared<platform::Bitmap>(
-        main_ && main_->bitmapDataMaster ? main_->bitmapDataMaster->getParts(world, stage, 1) : nullptr,
-        true);
+HintMC::HintMC(int world, int stage) : select_world(world), select_stage(stage), hub_(Main::hub()) {
+    main_fps = Main::getInstance()->fps;
+    partsBmp = std::make_shared<platform::Bitmap>(hub_.bitmapDataMaster.getParts(world, stage, 1), true);
     centre();
     addChild(partsBmp);
     visible = false;
@@ -39,14 +37,9 @@ void HintMC::_open(int slot) {
     alpha = kOpenAlpha;
     kirikae_cnt = 0;
     select_parts = slot;
-    int r = 0;
-    if (main_ && main_->_tables)
-        r = platform::Value::doubleToInt(
-            platform::Value::parseNumber(main_->_tables->getRuleData(select_world, select_stage, slot, 18)));
-    partsBmp->bitmapData =
-        main_ && main_->bitmapDataMaster
-            ? main_->bitmapDataMaster->getGrayParts(select_world, select_stage, r > 0 ? r : slot)
-            : nullptr;
+    const int r = platform::Value::doubleToInt(
+        platform::Value::parseNumber(hub_.tables.getRuleData(select_world, select_stage, slot, 18)));
+    partsBmp->bitmapData = hub_.bitmapDataMaster.getGrayParts(select_world, select_stage, r > 0 ? r : slot);
     centre();
 }
 
@@ -68,6 +61,5 @@ void HintMC::_close(int slot) {
 }
 
 void HintMC::_remove() {
-    main_ = nullptr;
     partsBmp->removeFromParent();
 }

@@ -6,10 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "app/Main.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/MovieClip.h"
-
-class Main;
 
 class HintMC : public platform::MovieClip {
   public:
@@ -30,7 +29,7 @@ class HintMC : public platform::MovieClip {
     // Closes it when it is open on that slot: hidden, alpha 1, parked at (3000, 3000).
     void _close(int slot);
     int _is_stat() const { return stat; }
-    // Forgets the document object and takes the image off.
+    // Takes the image off.
     void _remove();
 
     int stat = 0;
@@ -44,5 +43,6 @@ class HintMC : public platform::MovieClip {
   private:
     void centre();
 
-    Main* main_ = nullptr;
+    // The hub's services, which exist for the whole run once the start-up has finished.
+    Main::Services& hub_;
 };

@@ -10,6 +10,6 @@ void PartsHamari::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<PartsHamari> PartsHamari::create() {
-    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    bindSymbols(Main::hub().library);
     return createLibraryInstance<PartsHamari>(kClassName);
 }

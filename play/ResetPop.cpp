@@ -18,11 +18,10 @@ ResetPop::ResetPop(int world, int stage) : world_(world), stage_(stage) {
     visible = false;  // closed until opened
 
     if (auto dialog = childClip("_dialog")) {
-        dialog->gotoAndStop((main && main->languageManager) ? main->languageManager->langType : "en");
+        dialog->gotoAndStop(hub_.languageManager.langType);
         if (auto holder = dialog->getChildByNameAs<platform::DisplayObjectContainer>("hako_mc")) {
             holder->removeChildren();
-            auto data =
-                main && main->bitmapDataMaster ? main->bitmapDataMaster->getHako(world, stage, 2) : nullptr;
+            auto data = hub_.bitmapDataMaster.getHako(world, stage, 2);
             boxBmp_ = std::make_shared<platform::Bitmap>(data, true);
             if (data) {
                 // Stands on the holder's origin, centred.

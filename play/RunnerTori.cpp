@@ -10,6 +10,6 @@ void RunnerTori::bindSymbols(platform::Library& library) {
 }
 
 std::shared_ptr<RunnerTori> RunnerTori::create() {
-    if (Main* m = Main::getInstance(); m && m->library) bindSymbols(*m->library);
+    bindSymbols(Main::hub().library);
     return createLibraryInstance<RunnerTori>(kClassName);
 }

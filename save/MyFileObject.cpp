@@ -235,19 +235,18 @@ void MyFileObject::load() {
         "ダミーデータ書き込み回数：" + std::to_string(data["create_num"].toInt()) + "回";
 }
 
-Value MyFileObject::readRecordFile(const std::string& name, int& code, bool& found) {
-    found = false;
-    code = 0;
+MyFileObject::RecordRead MyFileObject::readRecordFile(const std::string& name) {
+    RecordRead out;
     auto fs = files();
     if (!fs->exists(name)) {
-        code = ERROR_TYPE_NOTFOUND;
-        return {};
+        out.code = ERROR_TYPE_NOTFOUND;
+        return out;
     }
     auto stream = fs->openRead(name);
     if (!stream) {
-        code = readErrorCode(stream.error());
+        out.code = readErrorCode(stream.error());
         platform::log("save " + name + ": cannot open (" + reason(stream.error()) + ")");
-        return {};
+        return out;
     }
     Value record;
     try {
@@ -255,26 +254,27 @@ Value MyFileObject::readRecordFile(const std::string& name, int& code, bool& fou
         if (read)
             record = std::move(read).value();
         else
-            code = readErrorCode(read.error());
+            out.code = readErrorCode(read.error());
     } catch (const std::exception& e) {
-        code = ERROR_TYPE_READ_DEF;
+        out.code = ERROR_TYPE_READ_DEF;
         platform::log("save " + name + ": read failed (" + e.what() + ")");
     }
     // Everything wanted has been read by now, so a failed close loses nothing: it is only logged.
     if (auto closed = stream.value()->close(); !closed)
         platform::log("save " + name + ": close after reading failed (" + reason(closed.error()) + ")");
-    if (code != 0) {
-        platform::log("save " + name + ": unreadable (code " + std::to_string(code) + ")");
-        return {};
+    if (out.code != 0) {
+        platform::log("save " + name + ": unreadable (code " + std::to_string(out.code) + ")");
+        return out;
     }
-    if (record.isNullish()) return {};  // the file holds no record
+    if (record.isNullish()) return out;  // the file holds no record
     if (!record.isObject()) {
-        code = ERROR_TYPE_READ_DEF;
+        out.code = ERROR_TYPE_READ_DEF;
         platform::log("save " + name + ": holds no keyed record, unreadable");
-        return {};
+        return out;
     }
-    found = true;
-    return record;
+    out.record = std::move(record);
+    out.found = true;
+    return out;
 }
 
 bool MyFileObject::unseal(Value& record, const std::string& name, bool& checked) {
@@ -294,7 +294,10 @@ bool MyFileObject::unseal(Value& record, const std::string& name, bool& checked)
 
 Value MyFileObject::loadPrimaryData(bool& found) {
     const std::string name = fileName_ + "_prim";
-    Value record = readRecordFile(name, primErrorFlg, found);
+    RecordRead read = readRecordFile(name);
+    primErrorFlg = read.code;
+    found = read.found;
+    Value record = std::move(read.record);
     if (found && !unseal(record, name, primChecked_)) {
         found = false;
         primErrorFlg = ERROR_TYPE_READ_DEF;
@@ -509,10 +512,8 @@ void MyFileObject::loadReserveData() {
     auto fs = files();
     struct Reserve {
         std::string name;
-        int code = ERROR_TYPE_NOTFOUND;
-        bool found = false;
         std::int64_t time = LLONG_MIN;
-        Value record;
+        RecordRead read{{}, ERROR_TYPE_NOTFOUND, false};
     };
     Reserve reserves[2];
     reserves[0].name = fileName_ + "_reserve1";
@@ -521,14 +522,14 @@ void MyFileObject::loadReserveData() {
     for (auto& r : reserves) {
         if (!fs->exists(r.name)) continue;
         if (auto t = fs->modificationTime(r.name)) r.time = t.value();
-        r.record = readRecordFile(r.name, r.code, r.found);
+        r.read = readRecordFile(r.name);
         present.push_back(r.name);
     }
     if (present.empty()) return;
     if (shared().LESS_MEMORY_FLG) return;
 
     const Reserve* taken = nullptr;
-    const bool firstBad = reserves[0].code != 0, secondBad = reserves[1].code != 0;
+    const bool firstBad = !reserves[0].read.ok(), secondBad = !reserves[1].read.ok();
     if (firstBad && !secondBad)
         taken = &reserves[1];
     else if (!firstBad && secondBad)
@@ -536,9 +537,9 @@ void MyFileObject::loadReserveData() {
     else if (!firstBad && !secondBad)
         taken = reserves[1].time > reserves[0].time ? &reserves[1] : &reserves[0];
 
-    if (taken && taken->found) {
+    if (taken && taken->read.found) {
         platform::log("save " + fileName_ + ": merging " + taken->name);
-        for (const auto& entry : taken->record.entries()) writeInData(entry.key, data, entry.value);
+        for (const auto& entry : taken->read.record.entries()) writeInData(entry.key, data, entry.value);
         FILE_STATUS = READ_OLD_RESERVE;
         // The merge files go once the merged record is stored; until then they stay, so that a
         // failed write cannot lose what they held.

@@ -183,8 +183,17 @@ class MyFileObject : public platform::MovieClip {
     static bool unseal(platform::Value& record, const std::string& name, bool& checked);
     platform::Value loadPrimaryData(bool& found);
     platform::Value loadSecondaryData(bool& found);
-    // Reads one record from a file of the store: the record, or no record with code set.
-    platform::Value readRecordFile(const std::string& name, int& code, bool& found);
+    // What a read of one record file gave: the record when one was found; code 0 when the file was
+    // read (found or empty), else the ERROR_TYPE_* that made it unreadable (no record then).
+    struct RecordRead {
+        platform::Value record;
+        int code = 0;
+        bool found = false;
+
+        bool ok() const { return code == 0; }
+    };
+    // Reads one record from a file of the store.
+    static RecordRead readRecordFile(const std::string& name);
     bool initialize();
     void takeOldSharedObject();
     void loadReserveData();

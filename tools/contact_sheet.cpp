@@ -29,6 +29,8 @@
 #include "platform/display/TextField.h"
 #include "platform/library/CairoPixels.h"
 #include "platform/library/Library.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 #include "play/TextTable.h"
 
@@ -400,7 +402,10 @@ int main(int argc, char** argv) {
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0xFF / 255.0, 0xF4 / 255.0, 0xE0 / 255.0);
     cairo_paint(cr);
-    Renderer::render(*sheet.root(), cr, Matrix{});
+    // No runtime here: the renderer gets a raster cache and threads of its own.
+    RenderPool pool;
+    RasterCache cache(pool);
+    Renderer(cache, pool).render(*sheet.root(), cr, Matrix{});
     cairo_destroy(cr);
     auto picture = bitmapFromSurface(surface);
     cairo_surface_destroy(surface);

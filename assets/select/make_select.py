@@ -186,7 +186,7 @@ a('''# The stage-selection screen: the header with the key counts and the sound 
 # x = -240 + 120 (s - 1). The stars of box position k lie on the shelf's front under its box.
 
 clip SelectScene class=SelectScene
-  layer _ svg=select/scene.svg#backdrop''')
+  layer page svg=select/scene.svg#backdrop''')
 for p in (1, 2, 3):
     x = PANEL_X if p == 1 else 3000
     a(f'  layer itiran_{p} symbol=SelectPanel_{p}\n    key 1 x={x} y={PANEL_Y}')

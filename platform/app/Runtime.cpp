@@ -8,7 +8,13 @@
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EnterFrameHub.h"
+#include "platform/ext/ExtensionRegistry.h"
+#include "platform/ext/SdkRecord.h"
 #include "platform/input/Keyboard.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/net/HttpClient.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -21,6 +27,12 @@ Runtime* g_current = nullptr;
 Runtime::Runtime(std::unique_ptr<Clock> clock, Device device)
     : clock_(clock ? std::move(clock) : std::make_unique<SystemClock>()),
       device_(std::move(device)),
+      enterFrameHub_(std::make_shared<EnterFrameHub>()),
+      sdkRecord_(std::make_shared<ext::SdkRecord>(clock_.get())),
+      extensions_(std::make_unique<ext::ExtensionRegistry>(*this)),
+      renderPool_(std::make_unique<RenderPool>()),
+      rasterCache_(std::make_unique<RasterCache>(*renderPool_)),
+      renderer_(std::make_unique<Renderer>(*rasterCache_, *renderPool_)),
       stage_(std::make_shared<Stage>()),
       input_(stage_) {
     // What the device's screen shows of the stage until the backend renders a first frame.
@@ -43,11 +55,28 @@ Runtime::~Runtime() {
             }
         }
     }
-    if (g_current == nullptr) EnterFrameHub::instance().reset();
+    // What the stage's objects still hold of the hub goes first, while they are still alive.
+    enterFrameHub_->reset();
+    // Sounds stop (and the SDL device closes) while the clock they read is still there.
+    if (audio_) audio_->useNull();
 }
 
 Runtime* Runtime::current() {
     return g_current;
+}
+
+AudioEngine& Runtime::audio() {
+    if (!audio_) audio_ = std::make_shared<AudioEngine>(*this);
+    return *audio_;
+}
+
+const std::shared_ptr<HttpClient>& Runtime::httpClient() {
+    if (!httpClient_) httpClient_ = std::make_shared<HttpClient>(nullptr);
+    return httpClient_;
+}
+
+void Runtime::setHttpClient(std::shared_ptr<HttpClient> client) {
+    httpClient_ = std::move(client);
 }
 
 VirtualClock* Runtime::virtualClock() {
@@ -191,7 +220,7 @@ void Runtime::serviceOnly() {
 }
 
 void Runtime::tick() {
-    auto& hub = EnterFrameHub::instance();
+    auto& hub = *enterFrameHub_;
     hub.beginTick();
     stepOne();
     if (!(stage_->frameRate() > 0)) return;

@@ -16,8 +16,37 @@
 
 namespace platform {
 
-// The runtime instance: stage, application shell, clock, timers, random source, device facts and
-// the frame loop. One is current at a time (Runtime::current()); tests make a fresh one each.
+class AudioEngine;
+class EnterFrameHub;
+class HttpClient;
+class RasterCache;
+class RenderPool;
+class Renderer;
+namespace ext {
+class ExtensionRegistry;
+class SdkRecord;
+}  // namespace ext
+
+// The runtime instance: stage, application shell, clock, timers, random source, device facts, the
+// frame loop and the services the objects made on it use. One is current at a time
+// (Runtime::current(), the one global accessor, for the game's document object); tests make a
+// fresh one each, and with it fresh services.
+//
+// Owned services, each made with the runtime unless noted, each ending with it:
+//   enterFrameHub()  enter-frame listeners in order of attachment, clips that advanced, the tick;
+//   extensions()     the native side of the extensions (empty until configured for a device);
+//   sdkRecord()      every SDK call, status, fault and event, with the masked secrets;
+//   renderPool()     the threads that draw bands and paint rasters (made on the first render);
+//   rasterCache()    rasterised texts, drawings and transformed bitmaps kept between frames;
+//   renderer()       draws the stage (and bitmaps' draw()) with these two;
+//   audio()          the sound output (the null device until openSdl()), made on first use; it is
+//                    closed (and the SDL callback thread stopped) before the runtime's clock ends;
+//   httpClient()     the client HTTP requests use when given none: over libcurl, made on first use,
+//                    unless setHttpClient() gave another.
+// Code reaches them through the Runtime& it was given (backends, script runner, extensions through
+// their registry, the sound output); what is made without one or shared between runtimes (display
+// objects, and the sounds and bitmaps a Library keeps) takes the current runtime's at use. Objects
+// that may outlive the runtime hold them weakly (enter-frame listeners, sound channels, records).
 //
 // Tick order, once per frame at the stage frame rate:
 //   1. a. due timers and delayed calls, in order of due time (equal times in order of creation),
@@ -39,9 +68,8 @@ class Runtime {
   public:
     // Without a clock, a SystemClock. The stage's visible area starts as the device screen shows it.
     explicit Runtime(std::unique_ptr<Clock> clock = nullptr, Device device = {});
-    // Makes the runtime made before this one current again (runtimes may end in any order). When
-    // the last runtime ends, the process-wide EnterFrameHub is reset (its listeners and pending
-    // clips belonged to that runtime's objects); while another runtime remains it is left alone.
+    // Makes the runtime made before this one current again (runtimes may end in any order). Its
+    // services end with it: enter-frame listeners still attached are dropped, sounds stop.
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -58,6 +86,19 @@ class Runtime {
     Random& random() { return random_; }
     Device& device() { return device_; }
     InputDispatcher& input() { return input_; }
+
+    // The services (see above).
+    EnterFrameHub& enterFrameHub() { return *enterFrameHub_; }
+    ext::ExtensionRegistry& extensions() { return *extensions_; }
+    ext::SdkRecord& sdkRecord() { return *sdkRecord_; }
+    RenderPool& renderPool() { return *renderPool_; }
+    RasterCache& rasterCache() { return *rasterCache_; }
+    Renderer& renderer() { return *renderer_; }
+    AudioEngine& audio();
+    const std::shared_ptr<HttpClient>& httpClient();
+    // Replaces the client (tests and headless scripts pass one over a FakeTransport); null goes
+    // back to libcurl at the next use.
+    void setHttpClient(std::shared_ptr<HttpClient> client);
 
     // Milliseconds since start, as getTimer() of the original platform.
     int getTimer() const;
@@ -101,6 +142,15 @@ class Runtime {
     std::unique_ptr<Clock> clock_;
     Device device_;
     Random random_;
+    // Made before the stage and ended after it: display objects leave the hub as they go.
+    std::shared_ptr<EnterFrameHub> enterFrameHub_;
+    std::shared_ptr<ext::SdkRecord> sdkRecord_;
+    std::unique_ptr<ext::ExtensionRegistry> extensions_;
+    std::unique_ptr<RenderPool> renderPool_;
+    std::unique_ptr<RasterCache> rasterCache_;
+    std::unique_ptr<Renderer> renderer_;
+    std::shared_ptr<HttpClient> httpClient_;
+    std::shared_ptr<AudioEngine> audio_;
     std::shared_ptr<Stage> stage_;
     Application application_;
     InputDispatcher input_;

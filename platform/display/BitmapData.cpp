@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/DisplayObject.h"
-#include "platform/render/BandRenderer.h"
 #include "platform/render/PixelOps.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/RasterImage.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -19,6 +21,21 @@ namespace {
 constexpr int kMaxSide = 16384;
 
 std::atomic<std::uint64_t> nextId{1};
+
+// Bitmaps are shared by every runtime that loads the same artwork, so they draw with the renderer
+// of the runtime current at the call; without one (a tool), with a one-off renderer of their own.
+template <class Draw>
+void withRenderer(Draw&& draw) {
+    if (Runtime* rt = Runtime::current()) {
+        draw(rt->renderer());
+        return;
+    }
+    RenderPool pool;
+    pool.setThreadCount(1);
+    RasterCache cache(pool);
+    Renderer renderer(cache, pool);
+    draw(renderer);
+}
 
 struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -205,9 +222,11 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& matrix, const R
     // pixels the drawing leaves alone keep their exact values.
     Layer layer(region);
     Matrix toLayer = matrix.then(Matrix::translation(-region.x0, -region.y0));
-    Renderer::renderIntoSurface(source, layer.surface, toLayer, true, smoothing, colorTransform);
-    cairo_surface_flush(layer.surface);
-    compositeLayer(layer.image, region.x0, region.y0);
+    withRenderer([&](Renderer& renderer) {
+        renderer.renderIntoSurface(source, layer.surface, toLayer, true, smoothing, colorTransform);
+        cairo_surface_flush(layer.surface);
+        compositeLayer(layer.image, region.x0, region.y0, renderer.pool());
+    });
 }
 
 void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Rectangle* clipRect,
@@ -217,19 +236,21 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Rect
     if (region.empty()) return;
     make();
     Layer layer(region);
-    cairo_t* cr = cairo_create(layer.surface);
-    Renderer::renderBitmapData(source, cr, matrix.then(Matrix::translation(-region.x0, -region.y0)),
-                               smoothing);
-    cairo_destroy(cr);
-    cairo_surface_flush(layer.surface);
-    compositeLayer(layer.image, region.x0, region.y0);
+    withRenderer([&](Renderer& renderer) {
+        cairo_t* cr = cairo_create(layer.surface);
+        renderer.renderBitmapData(source, cr, matrix.then(Matrix::translation(-region.x0, -region.y0)),
+                                  smoothing);
+        cairo_destroy(cr);
+        cairo_surface_flush(layer.surface);
+        compositeLayer(layer.image, region.x0, region.y0, renderer.pool());
+    });
 }
 
-void BitmapData::compositeLayer(const RasterImage& layer, int left, int top) {
+void BitmapData::compositeLayer(const RasterImage& layer, int left, int top, RenderPool& pool) {
     const std::uint32_t* in = layer.data();
     // Rows in chunks on the renderer's threads (a snapshot of the screen is a million pixels).
     constexpr int kRows = 32;
-    BandRenderer::parallelFor((layer.height() + kRows - 1) / kRows, [&](int chunk) {
+    pool.parallelFor((layer.height() + kRows - 1) / kRows, [&](int chunk) {
         int y1 = std::min(layer.height(), (chunk + 1) * kRows);
         for (int y = chunk * kRows; y < y1; ++y) {
             std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(top + y) * width_ + left;

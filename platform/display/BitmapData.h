@@ -13,6 +13,7 @@ namespace platform {
 
 class DisplayObject;
 class RasterImage;
+class RenderPool;
 
 // A picture of width x height pixels stored as straight (not premultiplied) 0xAARRGGBB, so values
 // read back exactly as written. Opaque bitmaps (transparent = false) force alpha 255 on every write.
@@ -81,7 +82,7 @@ class BitmapData {
     std::shared_ptr<const RasterImage> premultiplied() const;
 
   private:
-    void compositeLayer(const RasterImage& layer, int left, int top);
+    void compositeLayer(const RasterImage& layer, int left, int top, RenderPool& pool);
     // Makes a deferred bitmap's pixels.
     void make() const {
         if (maker_) makeNow();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/app/Runtime.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EnterFrameHub.h"
 #include "platform/display/EventType.h"
@@ -44,7 +45,10 @@ bool subtreeShapeHit(const DisplayObject& o, const Matrix& m, Point g) {
 
 }  // namespace
 
-DisplayObject::DisplayObject() : bornTick_(EnterFrameHub::instance().tickNumber()) {}
+DisplayObject::DisplayObject() {
+    // Made in the current runtime's present tick (it does not advance before the next one).
+    if (Runtime* rt = Runtime::current()) bornTick_ = rt->enterFrameHub().tickNumber();
+}
 
 DisplayObject::~DisplayObject() = default;
 

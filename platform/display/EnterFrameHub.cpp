@@ -9,26 +9,8 @@
 #include "platform/display/MovieClip.h"
 
 namespace platform {
-namespace {
-// Trivially destructible, so it can still be read while other statics are destroyed at exit.
-bool g_alive = false;
-}  // namespace
-
-EnterFrameHub& EnterFrameHub::instance() {
-    static EnterFrameHub hub;
-    return hub;
-}
-
-EnterFrameHub::EnterFrameHub() {
-    g_alive = true;
-}
-
-bool EnterFrameHub::alive() {
-    return g_alive;
-}
 
 EnterFrameHub::~EnterFrameHub() {
-    g_alive = false;
     // Releasing the listeners may destroy dispatchers, which then no longer call back into here.
     auto entries = std::move(entries_);
     auto advanced = std::move(advanced_);
@@ -99,7 +81,7 @@ void EnterFrameHub::dispatchEnterFrame() {
 
 void EnterFrameHub::advanceTree(const std::shared_ptr<DisplayObject>& object) {
     if (auto clip = std::dynamic_pointer_cast<MovieClip>(object)) {
-        if (clip->advance()) noteAdvanced(clip);
+        if (clip->advance(tick_)) noteAdvanced(clip);
     }
     auto* container = dynamic_cast<DisplayObjectContainer*>(object.get());
     if (!container) return;

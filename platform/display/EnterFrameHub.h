@@ -11,25 +11,22 @@ class DisplayObject;
 class DisplayObjectContainer;
 class MovieClip;
 
-// Process-wide bookkeeping of the frame loop that the display objects need: the tick number, the
-// enter-frame listeners in global order of attachment, and the clips that entered a new frame by
-// advancing in this tick (whose frame scripts run after the enter-frame listeners).
+// A runtime's bookkeeping of the frame loop that the display objects need: the tick number, the
+// enter-frame listeners in order of attachment, and the clips that entered a new frame by
+// advancing in this tick (whose frame scripts run after the enter-frame listeners). Owned by the
+// runtime (Runtime::enterFrameHub()); dispatchers hold it weakly.
 //
 // The runtime drives one tick as: beginTick(); step 1 (timers, input); advanceClips(stage);
 // dispatchEnterFrame(); runAdvancedFrameScripts(); render.
-class EnterFrameHub {
+class EnterFrameHub : public std::enable_shared_from_this<EnterFrameHub> {
   public:
-    static EnterFrameHub& instance();
-    // False once the process-wide instance has been destroyed (objects released at exit).
-    static bool alive();
-
-    EnterFrameHub();
+    EnterFrameHub() = default;
     ~EnterFrameHub();
     EnterFrameHub(const EnterFrameHub&) = delete;
     EnterFrameHub& operator=(const EnterFrameHub&) = delete;
 
-    // Forgets every listener and pending clip (between tests). The tick number keeps counting, so
-    // objects made before a reset never look as if they were made in a later tick.
+    // Forgets every listener and pending clip (when the runtime ends). The tick number keeps
+    // counting, so objects made before a reset never look as if they were made in a later tick.
     void reset();
 
     std::uint64_t tickNumber() const { return tick_; }

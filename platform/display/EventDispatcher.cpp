@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/app/Runtime.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EnterFrameHub.h"
@@ -21,7 +22,7 @@ bool isEnterFrame(const std::string& type) {
 
 EventDispatcher::~EventDispatcher() {
     for (auto& e : entries_) e->removed = true;
-    if (EnterFrameHub::alive()) EnterFrameHub::instance().removeAll(this);
+    if (auto hub = frameHub_.lock()) hub->removeAll(this);
 }
 
 ListenerKey EventDispatcher::uniqueKey() {
@@ -34,7 +35,15 @@ ListenerKey EventDispatcher::addEventListener(const std::string& type, Listener 
     if (key.empty()) key = uniqueKey();
     if (!fn) return key;
     if (isEnterFrame(type)) {
-        EnterFrameHub::instance().add(this, key, std::make_shared<Listener>(std::move(fn)));
+        auto hub = frameHub_.lock();
+        if (!hub) {
+            // Enter-frame listeners are kept by the hub of the runtime the object lives in.
+            Runtime* rt = Runtime::current();
+            if (!rt) return key;
+            hub = rt->enterFrameHub().shared_from_this();
+            frameHub_ = hub;
+        }
+        hub->add(this, key, std::make_shared<Listener>(std::move(fn)));
         return key;
     }
     for (const auto& e : entries_)
@@ -58,8 +67,8 @@ Subscription EventDispatcher::subscribe(const std::string& type, Listener fn, in
 
 void EventDispatcher::removeEventListener(const std::string& type, ListenerKey key) {
     if (isEnterFrame(type)) {
-        // At exit the hub may be gone before the last subscriptions are released.
-        if (EnterFrameHub::alive()) EnterFrameHub::instance().remove(this, key);
+        // The hub may be gone (its runtime ended) before the last subscriptions are released.
+        if (auto hub = frameHub_.lock()) hub->remove(this, key);
         return;
     }
     // The entry (and the function it holds) is released only after this object is no longer
@@ -79,11 +88,14 @@ void EventDispatcher::removeAllEventListeners() {
     auto gone = std::move(entries_);
     entries_.clear();
     for (auto& e : gone) e->removed = true;
-    EnterFrameHub::instance().removeAll(this);
+    if (auto hub = frameHub_.lock()) hub->removeAll(this);
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
-    if (isEnterFrame(type)) return EnterFrameHub::instance().has(this);
+    if (isEnterFrame(type)) {
+        auto hub = frameHub_.lock();
+        return hub && hub->has(this);
+    }
     return std::any_of(entries_.begin(), entries_.end(),
                        [&type](const std::shared_ptr<Entry>& e) { return e->type == type; });
 }

@@ -29,8 +29,11 @@ struct ListenerKey {
 // Attaching a key that is already attached for that type keeps the first attachment (its function,
 // priority and place in the order). A dispatcher may be destroyed by one of its own listeners.
 //
-// Enter-frame listeners are kept by the EnterFrameHub (in one global order of attachment, priority
-// ignored), so that they run whether or not the object is on the display list.
+// Enter-frame listeners are kept by the EnterFrameHub of the runtime current when the first one is
+// attached (in one order of attachment, priority ignored), so that they run whether or not the
+// object is on the display list. Without a runtime they are not kept.
+class EnterFrameHub;
+
 class EventDispatcher {
   public:
     EventDispatcher() = default;
@@ -57,6 +60,8 @@ class EventDispatcher {
   private:
     // Lives as long as the dispatcher: subscriptions test it before detaching.
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    // The hub holding this dispatcher's enter-frame listeners; it ends with its runtime.
+    std::weak_ptr<EnterFrameHub> frameHub_;
 
     struct Entry {
         std::string type;

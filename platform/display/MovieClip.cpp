@@ -140,10 +140,10 @@ void MovieClip::finishInstantiation() {
     if (currentFrame_ == 1) runScripts(1);
 }
 
-bool MovieClip::advance() {
+bool MovieClip::advance(std::uint64_t tickNumber) {
     if (!enteredFirst_) finishInstantiation();
     if (!playing_ || totalFrames() <= 1) return false;
-    if (bornTick() == EnterFrameHub::instance().tickNumber()) return false;
+    if (bornTick() == tickNumber) return false;
     int next = currentFrame_ >= totalFrames() ? 1 : currentFrame_ + 1;
     // Set first: a goto from a callback inside the children sync cancels them again.
     advancedPending_ = true;

@@ -79,8 +79,8 @@ class MovieClip : public Sprite {
     void finishInstantiation();
 
     // Tick step 2: moves a playing clip one frame on; returns true when it entered a new frame
-    // (its scripts are then due in step 4).
-    bool advance();
+    // (its scripts are then due in step 4). A clip made in tick `tickNumber` stays.
+    bool advance(std::uint64_t tickNumber);
     // Tick step 4: runs the scripts of the frame entered by the last advance, if the clip is still on it.
     void runAdvancedScripts();
 

@@ -6,9 +6,11 @@
 
 namespace platform::ext {
 
-AdIdIosSim::AdIdIosSim() : SimulatedExtension(AD_ID_IOS) {
+AdIdIosSim::AdIdIosSim() : SimulatedExtension(AD_ID_IOS) {}
+
+void AdIdIosSim::recordBound(SdkRecord& record) {
     // The advertising id never shows in the log or the record dump.
-    SdkRecord::instance().setSecret("ADVERTISING_ID", kUuid);
+    record.setSecret("ADVERTISING_ID", kUuid);
 }
 
 void AdIdIosSim::reset() {

@@ -23,6 +23,9 @@ class AdIdIosSim : public SimulatedExtension {
     // The function fails with message from now on; an empty message clears it.
     void setFailure(const std::string& function, const std::string& message);
 
+  protected:
+    void recordBound(SdkRecord& record) override;
+
   private:
     bool supported_ = true;
     bool idfa_ = true;

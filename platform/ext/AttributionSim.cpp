@@ -43,7 +43,12 @@ AttributionSim::AttributionSim() : SimulatedExtension(ATTRIBUTION) {}
 
 void AttributionSim::setKnownTokens(std::map<std::string, std::string> tokens) {
     tokens_ = std::move(tokens);
-    for (auto& [name, value] : tokens_) SdkRecord::instance().setSecret(name, value);
+    if (auto r = record())
+        for (auto& [name, value] : tokens_) r->setSecret(name, value);
+}
+
+void AttributionSim::recordBound(SdkRecord& record) {
+    for (auto& [name, value] : tokens_) record.setSecret(name, value);
 }
 
 void AttributionSim::reset() {
@@ -68,7 +73,8 @@ std::string AttributionSim::attributionRecord() {
 std::string AttributionSim::tokenName(const std::string& token) const {
     for (auto& [name, value] : tokens_)
         if (value == token) return name;
-    std::string secret = SdkRecord::instance().secretName(token);
+    auto r = record();
+    std::string secret = r ? r->secretName(token) : std::string();
     return secret.empty() ? "<unknown token>" : secret;
 }
 

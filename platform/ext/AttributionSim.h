@@ -32,6 +32,9 @@ class AttributionSim : public SimulatedExtension {
     // The record the callback receives.
     static std::string attributionRecord();
 
+  protected:
+    void recordBound(SdkRecord& record) override;
+
   private:
     std::string tokenName(const std::string& token) const;
     void sendAttribution();

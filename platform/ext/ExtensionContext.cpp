@@ -7,9 +7,10 @@
 
 namespace platform::ext {
 
-std::shared_ptr<ExtensionContext> ExtensionContext::createExtensionContext(const std::string& extensionId,
+std::shared_ptr<ExtensionContext> ExtensionContext::createExtensionContext(ExtensionRegistry& registry,
+                                                                           const std::string& extensionId,
                                                                            const std::string& contextType) {
-    auto native = ExtensionRegistry::instance().find(extensionId);
+    auto native = registry.find(extensionId);
     if (!native) return nullptr;
     auto context = std::make_shared<ExtensionContext>(native, contextType);
     native->attach(context);
@@ -18,13 +19,19 @@ std::shared_ptr<ExtensionContext> ExtensionContext::createExtensionContext(const
 
 ExtensionContext::ExtensionContext(std::shared_ptr<NativeExtension> native, std::string contextType)
     : native_(std::move(native)), type_(std::move(contextType)) {
-    if (native_) id_ = native_->id();
+    if (native_) {
+        id_ = native_->id();
+        if (auto record = native_->record()) record_ = record;
+    }
 }
 
 ExtensionContext::~ExtensionContext() = default;
 
 Value ExtensionContext::call(const std::string& name, const std::vector<Value>& args) {
-    auto& record = SdkRecord::instance();
+    // Without a record (a native side never registered, or its runtime gone) a scratch one.
+    auto recordPtr = record_.lock();
+    if (!recordPtr) recordPtr = std::make_shared<SdkRecord>();
+    auto& record = *recordPtr;
     if (!native_) {
         record.addCall(id_, name, args, Value(), "context disposed");
         throw ExtensionError("The extension context has been disposed");

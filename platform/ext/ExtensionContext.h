@@ -9,7 +9,9 @@
 
 namespace platform::ext {
 
+class ExtensionRegistry;
 class NativeExtension;
+class SdkRecord;
 
 // A game-side handle on a native extension. call() is synchronous and answers a Value (undefined,
 // Boolean, text, ...); every call is recorded (SdkRecord). Status events of the native side arrive
@@ -17,9 +19,10 @@ class NativeExtension;
 // A listener that throws is logged by the dispatcher and the next one runs.
 class ExtensionContext : public EventDispatcher, public std::enable_shared_from_this<ExtensionContext> {
   public:
-    // The context for an extension id from ExtensionRegistry::instance(), or null when the extension
-    // is unavailable (not registered: --no-ads, the desktop profiles, a device without it).
-    static std::shared_ptr<ExtensionContext> createExtensionContext(const std::string& extensionId,
+    // The context for an extension id from the runtime's registry, or null when the extension is
+    // unavailable (not registered: --no-ads, the desktop profiles, a device without it).
+    static std::shared_ptr<ExtensionContext> createExtensionContext(ExtensionRegistry& registry,
+                                                                    const std::string& extensionId,
                                                                     const std::string& contextType = "");
 
     ExtensionContext(std::shared_ptr<NativeExtension> native, std::string contextType);
@@ -44,6 +47,7 @@ class ExtensionContext : public EventDispatcher, public std::enable_shared_from_
 
   private:
     std::shared_ptr<NativeExtension> native_;
+    std::weak_ptr<SdkRecord> record_;  // the native side's, kept for calls after dispose()
     std::string id_;
     std::string type_;
 };

@@ -11,13 +11,9 @@
 
 namespace platform::ext {
 
-ExtensionRegistry& ExtensionRegistry::instance() {
-    static ExtensionRegistry registry;
-    return registry;
-}
-
 void ExtensionRegistry::add(std::shared_ptr<NativeExtension> native) {
     if (!native) return;
+    native->bindRuntime(runtime_);
     std::string id = native->id();
     entries_[id] = std::move(native);
 }

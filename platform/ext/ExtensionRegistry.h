@@ -6,7 +6,8 @@
 
 namespace platform {
 struct Device;
-}
+class Runtime;
+}  // namespace platform
 
 namespace platform::ext {
 
@@ -19,11 +20,15 @@ class AdIdIosSim;
 class AdIdAndroidSim;
 
 // Extension id -> native side. ExtensionContext::createExtensionContext asks it; an id without an
-// entry gives no context, as on a device without that extension.
+// entry gives no context, as on a device without that extension. Each runtime owns one
+// (Runtime::extensions()); the extensions added work with that runtime (NativeExtension::runtime()).
 class ExtensionRegistry {
   public:
-    static ExtensionRegistry& instance();
+    explicit ExtensionRegistry(Runtime& runtime) : runtime_(runtime) {}
+    ExtensionRegistry(const ExtensionRegistry&) = delete;
+    ExtensionRegistry& operator=(const ExtensionRegistry&) = delete;
 
+    // Binds the extension to this registry's runtime.
     void add(std::shared_ptr<NativeExtension> native);
     void remove(const std::string& id);
     // Removes every entry (and resets nothing else).
@@ -45,6 +50,7 @@ class ExtensionRegistry {
     std::shared_ptr<AdIdAndroidSim> adIdAndroid() const;
 
   private:
+    Runtime& runtime_;
     std::map<std::string, std::shared_ptr<NativeExtension>> entries_;
 };
 

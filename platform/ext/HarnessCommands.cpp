@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/app/Runtime.h"
 #include "platform/backend/headless/ScriptRunner.h"
 #include "platform/ext/ExtensionRegistry.h"
 #include "platform/ext/PublisherSdkSim.h"
@@ -26,7 +27,7 @@ void makeParent(const std::string& path) {
 void publisherCommand(const std::string& name, std::vector<Param> params,
                       std::function<void(ScriptRunner&, PublisherSdkSim&, const Args&)> fn) {
     ScriptRunner::addCommand(name, std::move(params), [name, fn](ScriptRunner& runner, const Args& args) {
-        auto sim = ExtensionRegistry::instance().publisher();
+        auto sim = runner.runtime().extensions().publisher();
         if (!sim) {
             runner.fail(name + ": no publisher SDK (--no-ads or this profile)");
             return;
@@ -56,7 +57,8 @@ void registerHarnessCommands() {
     const Param path{"PATH", ScriptRunner::ArgType::Path};
     ScriptRunner::addCommand("dump-sdk", {path}, [](ScriptRunner& runner, const Args& args) {
         makeParent(args.text(0));
-        if (!writeSdkRecord(args.text(0))) runner.fail("dump-sdk: cannot write " + args.text(0));
+        if (!runner.runtime().sdkRecord().write(args.text(0)))
+            runner.fail("dump-sdk: cannot write " + args.text(0));
     });
     ScriptRunner::addCommand("dump-urls", {path}, [](ScriptRunner& runner, const Args& args) {
         makeParent(args.text(0));

@@ -16,7 +16,7 @@ void NativeExtension::attach(const std::shared_ptr<ExtensionContext>& context) {
 }
 
 void NativeExtension::sendStatus(const std::string& code, const std::string& level) {
-    Runtime* rt = Runtime::current();
+    Runtime* rt = runtime();
     if (!rt) {
         log("sdk " + id_ + ": no runtime; status dropped");
         return;
@@ -26,8 +26,14 @@ void NativeExtension::sendStatus(const std::string& code, const std::string& lev
     rt->post(bindWeak(self, [code, level](NativeExtension& native) { native.deliver(code, level); }));
 }
 
+void NativeExtension::bindRuntime(Runtime& runtime) {
+    runtime_ = &runtime;
+    record_ = runtime.sdkRecord().weak_from_this();
+    recordBound(runtime.sdkRecord());
+}
+
 void NativeExtension::deliver(const std::string& code, const std::string& level) {
-    SdkRecord::instance().addStatus(id_, code, level);
+    if (auto record = record_.lock()) record->addStatus(id_, code, level);
     std::vector<std::shared_ptr<ExtensionContext>> live;
     for (auto& w : contexts_)
         if (auto c = w.lock()) live.push_back(std::move(c));

@@ -5,9 +5,14 @@
 
 #include "platform/storage/Value.h"
 
+namespace platform {
+class Runtime;
+}
+
 namespace platform::ext {
 
 class ExtensionContext;
+class SdkRecord;
 
 // The native side of an extension: what its contexts call into and where their status events come
 // from. The simulated SDKs derive from it; tests may register their own.
@@ -35,11 +40,26 @@ class NativeExtension : public std::enable_shared_from_this<NativeExtension> {
     // Context side.
     void attach(const std::shared_ptr<ExtensionContext>& context);
 
+    // The runtime of the registry it was added to, where its statuses and scheduled work go, and
+    // that runtime's record, where its calls, statuses, faults and events go; null before that and
+    // once that runtime has ended.
+    Runtime* runtime() const { return record_.expired() ? nullptr : runtime_; }
+    std::shared_ptr<SdkRecord> record() const { return record_.lock(); }
+    // Registry side (ExtensionRegistry::add).
+    void bindRuntime(Runtime& runtime);
+
+  protected:
+    // Called once the record is known (secrets the extension keeps out of the record).
+    virtual void recordBound(SdkRecord&) {}
+
   private:
     void deliver(const std::string& code, const std::string& level);
 
     std::string id_;
     std::vector<std::weak_ptr<ExtensionContext>> contexts_;
+    // The record ends with the runtime: while it is there, so is the runtime.
+    Runtime* runtime_ = nullptr;
+    std::weak_ptr<SdkRecord> record_;
     bool delivering_ = false;
     std::string deliveringLevel_;
 };

@@ -61,8 +61,8 @@ const std::map<std::string, Function>& functions() {
     return table;
 }
 
-std::int64_t nowMs() {
-    Runtime* rt = Runtime::current();
+std::int64_t nowMs(const NativeExtension& ext) {
+    Runtime* rt = ext.runtime();
     return rt ? rt->clock().millisSinceStart() : 0;
 }
 
@@ -413,7 +413,7 @@ void PublisherSdkSim::showVideo(const std::string& position) {
     u.showing = true;
     videoEnded_ = false;
     videoPosition_ = position;
-    videoStartMs_ = nowMs();
+    videoStartMs_ = nowMs(*this);
     std::uint64_t show = ++showCounter_;
     videoShow_ = show;
     scriptedReward_.reset();
@@ -443,7 +443,7 @@ void PublisherSdkSim::finishVideoOf(std::uint64_t show, std::optional<std::strin
 
 void PublisherSdkSim::pollVideo() {
     if (!videoShow_) return;
-    double elapsed = static_cast<double>(nowMs() - videoStartMs_);
+    double elapsed = static_cast<double>(nowMs(*this) - videoStartMs_);
     overlay_->updateVideo(elapsed, videoLengthMs_, videoEnded_);
 }
 
@@ -546,11 +546,11 @@ Rectangle PublisherSdkSim::overlayBounds(Kind kind) const {
 }
 
 void PublisherSdkSim::deactivateApp() {
-    if (Runtime* rt = Runtime::current()) rt->application().deactivate();
+    if (Runtime* rt = runtime()) rt->application().deactivate();
 }
 
 void PublisherSdkSim::activateApp() {
-    if (Runtime* rt = Runtime::current()) rt->application().activate();
+    if (Runtime* rt = runtime()) rt->application().activate();
 }
 
 }  // namespace platform::ext

@@ -3,21 +3,14 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/app/Runtime.h"
+#include "platform/app/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Json.h"
 
 namespace platform::ext {
-namespace {
-std::int64_t nowMs() {
-    Runtime* rt = Runtime::current();
-    return rt ? rt->clock().millisSinceStart() : 0;
-}
-}  // namespace
 
-SdkRecord& SdkRecord::instance() {
-    static SdkRecord record;
-    return record;
+std::int64_t SdkRecord::nowMs() const {
+    return clock_ ? clock_->millisSinceStart() : 0;
 }
 
 void SdkRecord::push(SdkEntry e) {
@@ -259,10 +252,6 @@ bool SdkRecord::write(const std::string& path) const {
         return false;
     }
     return true;
-}
-
-bool writeSdkRecord(const std::string& path) {
-    return SdkRecord::instance().write(path);
 }
 
 }  // namespace platform::ext

@@ -1,10 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/storage/Value.h"
+
+namespace platform {
+class Clock;
+}
 
 namespace platform::ext {
 
@@ -30,12 +35,14 @@ struct SdkEntry {
 // Every call, status, fault and service event of every extension, in order, for tests, --verbose and
 // the harness's dump-sdk. Each entry is also written to the log (platform::log, shown with
 // --verbose). Registered secrets are masked wherever they appear whole in a text: the text
-// "<NAME>" stands in for them, in the log and in dumps alike.
-class SdkRecord {
+// "<NAME>" stands in for them, in the log and in dumps alike. Each runtime owns one
+// (Runtime::sdkRecord()); entries carry the times of its clock.
+class SdkRecord : public std::enable_shared_from_this<SdkRecord> {
   public:
     static constexpr std::size_t kMaxEntries = 200000;
 
-    static SdkRecord& instance();
+    // Without a clock every entry is at 0 ms. The clock must outlive the record.
+    explicit SdkRecord(const Clock* clock = nullptr) : clock_(clock) {}
 
     void addCall(const std::string& ext, const std::string& name, const std::vector<Value>& args,
                  const Value& ret, const std::string& error = {});
@@ -69,20 +76,20 @@ class SdkRecord {
     //   {"t":ms,"ext":id,"event":text}
     // Byte blocks are written as "<N bytes>".
     std::string toJsonLines() const;
+    // Writes toJsonLines() to path; false (and a log line) on failure.
     bool write(const std::string& path) const;
 
   private:
+    std::int64_t nowMs() const;
     void push(SdkEntry e);
     Value maskValue(const Value& v) const;
     std::string logLine(const SdkEntry& e) const;
 
+    const Clock* clock_;
     std::vector<SdkEntry> entries_;
     std::map<std::string, std::string> secrets_;  // value -> name
     bool truncated_ = false;
     std::uint64_t nextSeq_ = 1;
 };
-
-// Writes every recorded entry (SdkRecord::toJsonLines) to path; false (and a log line) on failure.
-bool writeSdkRecord(const std::string& path);
 
 }  // namespace platform::ext

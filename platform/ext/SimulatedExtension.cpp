@@ -9,15 +9,15 @@
 namespace platform::ext {
 
 void SimulatedExtension::fault(const std::string& text) {
-    SdkRecord::instance().addFault(id(), text);
+    if (auto r = record()) r->addFault(id(), text);
 }
 
 void SimulatedExtension::event(const std::string& text) {
-    SdkRecord::instance().addEvent(id(), text);
+    if (auto r = record()) r->addEvent(id(), text);
 }
 
 void SimulatedExtension::schedule(std::optional<double> ms, std::function<void(SimulatedExtension&)> work) {
-    Runtime* rt = Runtime::current();
+    Runtime* rt = runtime();
     if (!rt) {
         if (ms) log("sdk " + id() + ": no runtime; scheduled work dropped");
         return;

@@ -24,8 +24,9 @@ std::string rect(const Rectangle& r) {
 }
 }  // namespace
 
-std::shared_ptr<WebView> WebView::create() {
+std::shared_ptr<WebView> WebView::create(SdkRecord& record) {
     auto view = std::make_shared<WebView>();
+    view->record_ = record.weak_from_this();
     auto& views = registry();
     std::erase_if(views, [](const std::weak_ptr<WebView>& w) { return w.expired(); });
     views.push_back(view);
@@ -45,7 +46,8 @@ std::vector<std::shared_ptr<WebView>> WebView::liveViews() {
 }
 
 void WebView::note(const std::string& text) {
-    SdkRecord::instance().addEvent("webview", "webview " + std::to_string(serial_) + ": " + text);
+    if (auto record = record_.lock())
+        record->addEvent("webview", "webview " + std::to_string(serial_) + ": " + text);
 }
 
 void WebView::setViewPort(const Rectangle& r) {

@@ -13,6 +13,8 @@ class Stage;
 
 namespace platform::ext {
 
+class SdkRecord;
+
 // A web view over the stage, as a stand-in: it has no engine, fetches nothing and draws nothing. It
 // keeps its viewport, its stage, the present address and the page title, and records every action
 // (SdkRecord, extension "webview"). A test (or script) plays the page: completePage() sets the title
@@ -25,7 +27,8 @@ class WebView : public EventDispatcher, public std::enable_shared_from_this<WebV
     static constexpr const char* LOCATION_CHANGE = "locationChange";
     static constexpr const char* ERROR = "error";
 
-    static std::shared_ptr<WebView> create();
+    // Records into `record` (the runtime's; held weakly).
+    static std::shared_ptr<WebView> create(SdkRecord& record);
     WebView();
     ~WebView() override;
 
@@ -65,6 +68,7 @@ class WebView : public EventDispatcher, public std::enable_shared_from_this<WebV
     const std::vector<std::string>& loads() const { return loads_; }
 
   private:
+    std::weak_ptr<SdkRecord> record_;
     void note(const std::string& text);
 
     Rectangle viewPort_;

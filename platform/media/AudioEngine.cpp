@@ -13,12 +13,7 @@
 
 namespace platform {
 
-AudioEngine& AudioEngine::instance() {
-    static AudioEngine engine;
-    return engine;
-}
-
-AudioEngine::AudioEngine() : poller_([this] { poll(); }) {}
+AudioEngine::AudioEngine(Runtime& runtime) : runtime_(runtime), poller_([this] { poll(); }) {}
 
 AudioEngine::~AudioEngine() {
     useNull();
@@ -29,9 +24,8 @@ double AudioEngine::clampVolume(double v) {
     return std::min(v, kMaxVolume);
 }
 
-std::int64_t AudioEngine::nowMs() {
-    Runtime* rt = Runtime::current();
-    return rt ? rt->clock().millisSinceStart() : 0;
+std::int64_t AudioEngine::nowMs() const {
+    return runtime_.clock().millisSinceStart();
 }
 
 double AudioEngine::positionMs(const Voice& v) {
@@ -162,6 +156,7 @@ std::shared_ptr<SoundChannel> AudioEngine::play(const std::shared_ptr<const PcmB
         }
         std::uint64_t id = nextId_++;
         channel = std::make_shared<SoundChannel>(id, volume);
+        channel->engine_ = weak_from_this();
         Entry e;
         e.voice.pcm = pcm;
         double start = std::isfinite(startMs) ? std::max(0.0, startMs) : 0.0;
@@ -230,7 +225,6 @@ void AudioEngine::poll() {
         }
     }
     // The notices go out as posted callbacks of this same step 1, in order of the channels' starts.
-    Runtime* rt = Runtime::current();
     for (auto& channel : ended) {
         auto deliver = [channel] {
             // stop() may have come between the end and this delivery.
@@ -239,10 +233,7 @@ void AudioEngine::poll() {
             Event e(events::SOUND_COMPLETE);
             channel->dispatchEvent(e);
         };
-        if (rt)
-            rt->post(std::move(deliver));
-        else
-            deliver();
+        runtime_.post(std::move(deliver));
     }
 }
 

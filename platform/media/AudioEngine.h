@@ -12,25 +12,27 @@
 
 namespace platform {
 
+class Runtime;
 class SoundChannel;
 
-// The process's sound output. Two devices:
+// A runtime's sound output (Runtime::audio()), ended with it. Two devices:
 // - the null device (the default, and headless runs): nothing is heard; every channel's position
-//   follows the current Runtime's clock (millisSinceStart) from the moment it started, so under the
+//   follows the runtime's clock (millisSinceStart) from the moment it started, so under the
 //   virtual clock positions and ends are exact. render() mixes what would be heard at this moment.
 // - the SDL device: an audio callback on SDL's thread mixes the channels; positions follow what the
 //   callback has consumed. If the device cannot be opened the engine stays on the null device.
 // Channel state is guarded by one mutex shared with the callback, which never runs game code: ends
 // are collected by a step-1 poller on the main thread, which posts SOUND_COMPLETE (Runtime::post),
 // so the notice arrives in the step 1 of the tick in which the end is seen.
-class AudioEngine {
+class AudioEngine : public std::enable_shared_from_this<AudioEngine> {
   public:
     enum class Output { Null, Sdl };
     static constexpr int kMaxChannels = 64;
     static constexpr int kNullRate = 44100;
     static constexpr double kMaxVolume = 2.5;
 
-    static AudioEngine& instance();
+    // Made by the runtime, on the null device.
+    explicit AudioEngine(Runtime& runtime);
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
@@ -55,8 +57,8 @@ class AudioEngine {
     // buffer is left silent.
     void render(float* out, int frames);
 
-    // Collects channels whose last play has ended and posts their SOUND_COMPLETE (dispatched at once
-    // without a runtime). Registered as a step-1 poller of the current runtime.
+    // Collects channels whose last play has ended and posts their SOUND_COMPLETE. Registered as a
+    // step-1 poller of the runtime.
     void poll();
 
     // Every gain set on a channel (at its start and by setVolume), with the clock's ms, oldest first;
@@ -79,14 +81,13 @@ class AudioEngine {
     std::optional<double> stopVoice(std::uint64_t id);
 
   private:
-    AudioEngine();
     struct Entry {
         Voice voice;
         std::shared_ptr<SoundChannel> channel;
         std::int64_t nullStartMs = 0;  // null device: clock reading at the (virtual) start
         std::int64_t nullPlays = 1;    // null device: plays from nullStartMs on
     };
-    static std::int64_t nowMs();
+    std::int64_t nowMs() const;
     static double positionMs(const Voice& v);
     void syncNull(Entry& e, std::int64_t now) const;
     void toSdl(Entry& e, std::int64_t now) const;
@@ -95,6 +96,7 @@ class AudioEngine {
     void mixCallback(float* out, int frames);
     static void sdlCallback(void* self, std::uint8_t* stream, int len);
 
+    Runtime& runtime_;
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Entry> voices_;
     Output output_ = Output::Null;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/WavDecoder.h"
@@ -45,7 +46,14 @@ double Sound::length() const {
 }
 
 std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, double volume) {
-    return AudioEngine::instance().play(pcm_, startMs, loops, volume);
+    // Sounds are shared by every runtime that loads the same artwork: each plays on the output of
+    // the runtime it is played in.
+    Runtime* rt = Runtime::current();
+    if (!rt) {
+        log("sound: no runtime; play refused");
+        return nullptr;
+    }
+    return rt->audio().play(pcm_, startMs, loops, volume);
 }
 
 }  // namespace platform

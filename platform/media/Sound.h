@@ -28,7 +28,8 @@ class Sound {
     double length() const;
 
     // Starts playing from startMs; loops > 0 plays it that many more times, each again from startMs.
-    // volume is a gain 0..2.5 (clamped). Returns null when no channel can be had (all channels busy).
+    // volume is a gain 0..2.5 (clamped). Plays on the current runtime's output (Runtime::audio()).
+    // Returns null when no channel can be had (all channels busy, or no runtime).
     // The channel keeps playing when the caller drops it; stop() ends it.
     std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 0, double volume = 1);
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/display/EventDispatcher.h"
 
@@ -30,6 +31,7 @@ class SoundChannel : public EventDispatcher {
     friend class AudioEngine;
     std::uint64_t id_;
     double volume_;
+    std::weak_ptr<AudioEngine> engine_;  // ends with its runtime: the play is over then
     bool playing_ = true;
     double finalPosition_ = 0;
 };

@@ -6,29 +6,12 @@
 #include "platform/net/CurlTransport.h"
 
 namespace platform {
-namespace {
-std::shared_ptr<HttpClient>& defaultSlot() {
-    static std::shared_ptr<HttpClient> client;
-    return client;
-}
-}  // namespace
-
 HttpClient::HttpClient(std::shared_ptr<HttpTransport> transport)
     : transport_(transport ? std::move(transport) : std::make_shared<CurlTransport>()),
       poller_([this] { poll(); }) {}
 
 HttpClient::~HttpClient() {
     for (auto& [ours, theirs] : toTransport_) transport_->cancel(theirs);
-}
-
-std::shared_ptr<HttpClient> HttpClient::defaultClient() {
-    auto& slot = defaultSlot();
-    if (!slot) slot = std::make_shared<HttpClient>(std::make_shared<CurlTransport>());
-    return slot;
-}
-
-void HttpClient::setDefaultClient(std::shared_ptr<HttpClient> client) {
-    defaultSlot() = std::move(client);
 }
 
 std::string HttpClient::refusal(const std::string& url) {

@@ -21,11 +21,6 @@ class HttpClient {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // The client requests use when given none: over libcurl unless replaced.
-    static std::shared_ptr<HttpClient> defaultClient();
-    // Replaces it (tests and headless scripts pass a FakeTransport); null restores libcurl.
-    static void setDefaultClient(std::shared_ptr<HttpClient> client);
-
     // Starts a GET; `done` runs later from poll(). Returns an id for cancel().
     std::uint64_t send(const std::string& url, HttpTransport::Done done);
     // No callback of that request runs after this returns; unknown ids are ignored.

@@ -12,7 +12,7 @@ std::shared_ptr<HttpRequest> HttpRequest::create(std::shared_ptr<HttpClient> cli
 }
 
 HttpRequest::HttpRequest(std::shared_ptr<HttpClient> client)
-    : client_(client ? std::move(client) : HttpClient::defaultClient()) {}
+    : client_(client ? std::move(client) : std::make_shared<HttpClient>(nullptr)) {}
 
 HttpRequest::~HttpRequest() {
     close();

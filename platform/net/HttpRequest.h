@@ -18,8 +18,9 @@ namespace platform {
 // Callbacks hold the request weakly, so dropping it while a transfer runs is safe.
 class HttpRequest : public EventDispatcher, public std::enable_shared_from_this<HttpRequest> {
   public:
-    // Uses HttpClient::defaultClient() when client is null.
-    static std::shared_ptr<HttpRequest> create(std::shared_ptr<HttpClient> client = nullptr);
+    // Over `client` (usually the runtime's, Runtime::httpClient()); null is taken as a client over
+    // libcurl of its own.
+    static std::shared_ptr<HttpRequest> create(std::shared_ptr<HttpClient> client);
     explicit HttpRequest(std::shared_ptr<HttpClient> client);
     ~HttpRequest() override;
 

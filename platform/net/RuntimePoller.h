@@ -7,8 +7,9 @@ namespace platform {
 
 class Stage;
 
-// Keeps one function registered as a step-1 poller of the current Runtime, for services that outlive
-// any one runtime (the sound engine, HTTP clients, extension simulations). ensure() registers it with
+// Keeps one function registered as a step-1 poller of the current Runtime, for services that poll
+// only while they have work (HTTP clients, the sound output, the overlay layer, the publisher
+// simulation's video), some of them used under more than one runtime. ensure() registers it with
 // Runtime::current() and registers it again when the current runtime has changed since (tests make a
 // fresh runtime each). The runtime is recognised by its stage, held weakly, so a destroyed runtime is
 // never touched. The registered callback holds only a weak reference: after this object is gone it

@@ -7,35 +7,15 @@
 #include <thread>
 
 #include "platform/display/Graphics.h"
-#include "platform/render/ThreadPool.h"
+#include "platform/render/RenderPool.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kMaxThreads = 8;
 // Band height. Fixed, so that the picture does not depend on the number of threads: cairo and
 // pixman step edges and scaled sources from the top of each drawn region, which is the band's.
 constexpr int kBandRows = 48;
-
-std::mutex poolMutex;
-std::unique_ptr<ThreadPool> pool;
-int wantedThreads = 0;  // 0: default
-
-int defaultThreads() {
-    unsigned hw = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(hw == 0 ? 1 : hw), 1, kMaxThreads);
-}
-
-ThreadPool& threadPool() {
-    std::lock_guard lock(poolMutex);
-    int n = wantedThreads > 0 ? wantedThreads : defaultThreads();
-    if (!pool || pool->size() != n) {
-        pool.reset();
-        pool = std::make_unique<ThreadPool>(n);
-    }
-    return *pool;
-}
 
 void drawImage(cairo_t* cr, const RenderOp& op) {
     cairo_surface_t* surface = op.image->wrap(!op.pixelAligned);
@@ -176,7 +156,8 @@ void BandRenderer::replay(cairo_t* cr, const RenderList& list, const IntRect& cl
     replayRange(cr, list, 0, list.ops.size(), clip.intersect(list.target));
 }
 
-void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const std::uint32_t* background) {
+void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, RenderPool& workers,
+                        const std::uint32_t* background) {
     cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(target);
     int w = cairo_image_surface_get_width(target);
@@ -185,7 +166,6 @@ void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const s
     cairo_format_t format = cairo_image_surface_get_format(target);
     if (!data || w <= 0 || h <= 0) return;
 
-    ThreadPool& workers = threadPool();
     const int rows = kBandRows;
     int bands = (h + rows - 1) / rows;
 
@@ -215,20 +195,6 @@ void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const s
         cairo_surface_destroy(surface);
     });
     cairo_surface_mark_dirty(target);
-}
-
-void BandRenderer::parallelFor(int count, const std::function<void(int)>& body) {
-    threadPool().parallelFor(count, body);
-}
-
-void BandRenderer::setThreadCount(int threads) {
-    std::lock_guard lock(poolMutex);
-    wantedThreads = std::clamp(threads, 0, 64);
-}
-
-int BandRenderer::threadCount() {
-    std::lock_guard lock(poolMutex);
-    return wantedThreads > 0 ? wantedThreads : defaultThreads();
 }
 
 }  // namespace platform

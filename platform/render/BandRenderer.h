@@ -9,26 +9,20 @@
 
 namespace platform {
 
+class RenderPool;
+
 // Plays a RenderList back with cairo. Into an image surface it draws horizontal bands of the
-// picture in parallel on a small thread pool: each band is its own cairo surface over the band's
+// picture in parallel on a RenderPool: each band is its own cairo surface over the band's
 // rows of the one pixel buffer, so the threads share nothing but read-only pictures (which each
 // thread wraps in its own cairo surface). Steps outside a band are skipped there.
 class BandRenderer {
   public:
     // Draws over the surface's content, or over `background` (0xRRGGBB, opaque) when given. The
     // surface must be an ARGB32 or RGB24 image surface.
-    static void draw(const RenderList& list, cairo_surface_t* target,
+    static void draw(const RenderList& list, cairo_surface_t* target, RenderPool& workers,
                      const std::uint32_t* background = nullptr);
     // Draws into cr on the calling thread; cr's matrix must be device space (identity).
     static void replay(cairo_t* cr, const RenderList& list, const IntRect& clip);
-
-    // Runs body(i) for i in [0, count) on the band threads (the caller included), returning when all
-    // have run; from inside such a body it runs inline.
-    static void parallelFor(int count, const std::function<void(int)>& body);
-
-    // Threads drawing bands (the caller included); at least 1. Default: hardware threads, at most 8.
-    static void setThreadCount(int threads);
-    static int threadCount();
 };
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/render/BandRenderer.h"
+#include "platform/render/RenderPool.h"
 
 namespace platform {
 
@@ -102,11 +102,6 @@ std::size_t RasterCache::BitmapKeyHash::operator()(const BitmapKey& k) const {
     std::size_t h = k.id;
     mixTransform(h, k.ct);
     return h ^ (h >> 29);
-}
-
-RasterCache& RasterCache::instance() {
-    static RasterCache cache;
-    return cache;
 }
 
 RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& bounds, const Matrix& m,
@@ -399,7 +394,7 @@ void RasterCache::paintPending() {
     std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
         return jobs[a.job].canvas->byteSize() > jobs[b.job].canvas->byteSize();
     });
-    BandRenderer::parallelFor(static_cast<int>(items.size()), [&](int i) {
+    workers_.parallelFor(static_cast<int>(items.size()), [&](int i) {
         Item& item = items[static_cast<std::size_t>(i)];
         Pending& job = jobs[item.job];
         RasterImage& canvas = *job.canvas;
@@ -445,7 +440,7 @@ void RasterCache::paintPending() {
     }
     // Only the part that shows is kept for later renders (this one draws the whole canvas), when
     // that saves a good share: texts and drawings leave much of their box empty.
-    BandRenderer::parallelFor(static_cast<int>(jobs.size()), [&](int j) {
+    workers_.parallelFor(static_cast<int>(jobs.size()), [&](int j) {
         Pending& job = jobs[static_cast<std::size_t>(j)];
         const Extent& e = extents[static_cast<std::size_t>(j)];
         job.canvas->setOpaque(e.ink && e.opaque);

@@ -17,6 +17,8 @@
 
 namespace platform {
 
+class RenderPool;
+
 // Rasterised copies of content that is costly to draw or cannot be drawn from several threads
 // (vector drawings, texts, transformed bitmaps), and colour-transformed copies of bitmaps. Rasters
 // are made in device pixels for one linear part of the transform and a position within the pixel
@@ -24,10 +26,13 @@ namespace platform {
 // whole (usable anywhere) unless that would be huge, then limited to the target and a margin. Entries not
 // used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Called on
 // the main thread only; content that may be painted on any thread is painted on the band threads, all
-// of a render's new rasters at once (paintPending), large ones in strips.
+// of a render's new rasters at once (paintPending), large ones in strips, on `pool`. Each runtime
+// owns one (Runtime::rasterCache()); a tool drawing without a runtime makes its own.
 class RasterCache {
   public:
-    static RasterCache& instance();
+    explicit RasterCache(RenderPool& pool) : workers_(pool) {}
+    RasterCache(const RasterCache&) = delete;
+    RasterCache& operator=(const RasterCache&) = delete;
 
     // What a raster shows: `identity` with `guard` (the owning object, so that a reused address is
     // never mistaken for the old content) and one extra number that changes the picture. Positions
@@ -169,6 +174,7 @@ class RasterCache {
     RasterMap::iterator drop(RasterMap::iterator it);
     void resize(Entry& e, std::size_t before, std::size_t after);
 
+    RenderPool& workers_;
     RasterMap rasters_;
     std::unordered_map<const void*, std::vector<Key>> bySource_;  // the keys of each identity
     // Render in which each key (by its hash) was last asked for.

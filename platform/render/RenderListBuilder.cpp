@@ -52,8 +52,8 @@ const DisplayObject* topOf(const DisplayObject* o) {
 
 }  // namespace
 
-RenderList RenderListBuilder::build(const DisplayObject& root, const Options& options) {
-    RenderListBuilder b(&root, options);
+RenderList RenderListBuilder::build(const DisplayObject& root, const Options& options, RasterCache& cache) {
+    RenderListBuilder b(&root, options, cache);
     b.list_.target = options.target;
     if (options.target.empty() || !finite(options.rootMatrix)) return std::move(b.list_);
     State s{options.rootMatrix, 1, options.colorTransform, false};
@@ -64,7 +64,6 @@ RenderList RenderListBuilder::build(const DisplayObject& root, const Options& op
     }
     if (!(s.alpha > 0)) return std::move(b.list_);
     b.collectMasks(root);
-    RasterCache& cache = RasterCache::instance();
     cache.setKeepNewRasters(!options.oneOff);
     b.visitSelf(root, s, options.rootMatrix);
     cache.setKeepNewRasters(true);
@@ -73,14 +72,14 @@ RenderList RenderListBuilder::build(const DisplayObject& root, const Options& op
 }
 
 RenderList RenderListBuilder::buildBitmap(const BitmapData& bitmap, const Matrix& matrix, bool smoothing,
-                                          const IntRect& target) {
+                                          const IntRect& target, RasterCache& cache) {
     Options options;
     options.rootMatrix = matrix;
     options.target = target;
-    RenderListBuilder b(nullptr, options);
+    RenderListBuilder b(nullptr, options, cache);
     b.list_.target = target;
     if (!target.empty() && finite(matrix)) b.emitBitmap(bitmap, smoothing, State{matrix, 1, {}, false});
-    RasterCache::instance().paintPending();
+    cache.paintPending();
     return std::move(b.list_);
 }
 
@@ -189,7 +188,7 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
         op.box = deviceBox(data.rect(), m, 1).intersect(list_.target);
     }
     if (op.box.empty()) return;
-    std::shared_ptr<const RasterImage> image = RasterCache::instance().colorTransformed(data, s.ct);
+    std::shared_ptr<const RasterImage> image = cache_.colorTransformed(data, s.ct);
     if (!image) return;
     // Bilinear, except where the picture shrinks below half its size: there bilinear skips pixels
     // and shimmers, so cairo's filtered downscale is worth its cost.
@@ -204,7 +203,7 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
         const RasterImage* source = image.get();
         cairo_filter_t filter = op.filter;
         bool cheap = std::fabs(m.b) < 1e-9 && std::fabs(m.c) < 1e-9 && filter != CAIRO_FILTER_GOOD;
-        auto placed = RasterCache::instance().raster(
+        auto placed = cache_.raster(
             {source, std::weak_ptr<const void>(image), double(filter), kBitmapSubpixelSteps, true, cheap},
             data.rect(), m, {}, list_.target,
             [source, filter](cairo_t* cr) {
@@ -255,8 +254,8 @@ void RenderListBuilder::emitDrawing(const DrawingView& view, const State& s) {
                                drawing->concurrentRender()};
     source.standIns = true;
     const Drawing* d = drawing.get();
-    auto placed = RasterCache::instance().raster(source, d->bounds(), s.m, s.ct, list_.target,
-                                                 [d](cairo_t* cr) { d->render(cr); });
+    auto placed =
+        cache_.raster(source, d->bounds(), s.m, s.ct, list_.target, [d](cairo_t* cr) { d->render(cr); });
     if (placed.resample && placed.image) {
         // A raster at a nearby scale standing in while the scale changes: drawn resampled.
         const Matrix& t = placed.toDevice;
@@ -283,12 +282,12 @@ void RenderListBuilder::emitText(const TextField& field, const State& s) {
     std::shared_ptr<const TextLayout> layout = field.layout();
     RasterCache::Source source{layout.get(), std::weak_ptr<const void>(layout), h};
     const TextLayout* l = layout.get();
-    auto placed = RasterCache::instance().raster(source, Rectangle{0, 0, w, h}, s.m, s.ct, list_.target,
-                                                 [l, w, h](cairo_t* cr) {
-                                                     cairo_rectangle(cr, 0, 0, w, h);
-                                                     cairo_clip(cr);
-                                                     l->render(cr);
-                                                 });
+    auto placed =
+        cache_.raster(source, Rectangle{0, 0, w, h}, s.m, s.ct, list_.target, [l, w, h](cairo_t* cr) {
+            cairo_rectangle(cr, 0, 0, w, h);
+            cairo_clip(cr);
+            l->render(cr);
+        });
     emitRaster(placed.image, placed.x, placed.y, s);
 }
 

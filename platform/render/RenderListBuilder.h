@@ -11,6 +11,7 @@ namespace platform {
 
 class Bitmap;
 class DrawingView;
+class RasterCache;
 class TextField;
 
 // Walks a display subtree on the calling thread and flattens it into a RenderList: visible objects
@@ -30,10 +31,11 @@ class RenderListBuilder {
         bool oneOff = false;                // a snapshot: its new rasters are not kept for long
     };
 
-    static RenderList build(const DisplayObject& root, const Options& options);
+    // Pictures are prepared through `cache`.
+    static RenderList build(const DisplayObject& root, const Options& options, RasterCache& cache);
     // A list drawing one bitmap through `matrix`.
     static RenderList buildBitmap(const BitmapData& bitmap, const Matrix& matrix, bool smoothing,
-                                  const IntRect& target);
+                                  const IntRect& target, RasterCache& cache);
 
   private:
     struct State {
@@ -43,7 +45,8 @@ class RenderListBuilder {
         bool maskMode = false;  // drawing a mask's shape: alpha and colour ignored
     };
 
-    RenderListBuilder(const DisplayObject* root, const Options& options) : root_(root), options_(options) {}
+    RenderListBuilder(const DisplayObject* root, const Options& options, RasterCache& cache)
+        : root_(root), options_(options), cache_(cache) {}
     void collectMasks(const DisplayObject& o);
     void visitChild(const DisplayObject& o, const State& parent);
     void visitSelf(const DisplayObject& o, const State& s, const Matrix& parentMatrix);
@@ -57,6 +60,7 @@ class RenderListBuilder {
 
     const DisplayObject* root_;
     Options options_;
+    RasterCache& cache_;
     RenderList list_;
     std::unordered_set<const DisplayObject*> masks_;
 };

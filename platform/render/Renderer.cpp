@@ -9,6 +9,7 @@
 #include "platform/render/PixelOps.h"
 #include "platform/render/RasterCache.h"
 #include "platform/render/RenderListBuilder.h"
+#include "platform/render/RenderPool.h"
 
 namespace platform {
 
@@ -76,9 +77,9 @@ void Renderer::render(const DisplayObject& root, cairo_t* cr, const Matrix& root
     options.ignoreRootProperties = ignoreRootProperties;
     options.smoothing = smoothing;
     options.target = deviceClip(cr);
-    RenderList list = RenderListBuilder::build(root, options);
+    RenderList list = RenderListBuilder::build(root, options, cache_);
     replayInto(cr, list);
-    RasterCache::instance().endFrame();
+    cache_.endFrame();
 }
 
 void Renderer::renderIntoSurface(const DisplayObject& root, cairo_surface_t* target, const Matrix& rootMatrix,
@@ -96,17 +97,17 @@ void Renderer::renderIntoSurface(const DisplayObject& root, cairo_surface_t* tar
     if (colorTransform) options.colorTransform = *colorTransform;
     options.target = {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
     options.oneOff = true;
-    RenderList list = RenderListBuilder::build(root, options);
-    BandRenderer::draw(list, target);
-    RasterCache::instance().endFrame();
+    RenderList list = RenderListBuilder::build(root, options, cache_);
+    BandRenderer::draw(list, target, pool_);
+    cache_.endFrame();
 }
 
 void Renderer::renderBitmapData(const BitmapData& source, cairo_t* cr, const Matrix& matrix, bool smoothing) {
     std::lock_guard lock(renderMutex());
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    RenderList list =
-        RenderListBuilder::buildBitmap(source, matrix.then(fromCairo(ctm)), smoothing, deviceClip(cr));
+    RenderList list = RenderListBuilder::buildBitmap(source, matrix.then(fromCairo(ctm)), smoothing,
+                                                     deviceClip(cr), cache_);
     replayInto(cr, list);
 }
 
@@ -121,10 +122,10 @@ void Renderer::renderStageInto(Stage& stage, cairo_surface_t* target, std::uint3
     RenderListBuilder::Options options;
     options.rootMatrix = showAllTransform(stage.stageWidth(), stage.stageHeight(), w, h);
     options.target = {0, 0, w, h};
-    RenderList list = RenderListBuilder::build(stage, options);
+    RenderList list = RenderListBuilder::build(stage, options, cache_);
     std::uint32_t bg = background & 0xFFFFFF;
-    BandRenderer::draw(list, target, &bg);
-    RasterCache::instance().endFrame();
+    BandRenderer::draw(list, target, pool_, &bg);
+    cache_.endFrame();
 }
 
 std::shared_ptr<BitmapData> Renderer::renderStage(Stage& stage, int deviceW, int deviceH,
@@ -177,10 +178,10 @@ bool Renderer::savePng(const BitmapData& bitmap, const std::string& path) {
 }
 
 void Renderer::setThreadCount(int threads) {
-    BandRenderer::setThreadCount(threads);
+    pool_.setThreadCount(threads);
 }
-int Renderer::threadCount() {
-    return BandRenderer::threadCount();
+int Renderer::threadCount() const {
+    return pool_.threadCount();
 }
 
 }  // namespace platform

@@ -12,6 +12,9 @@
 
 namespace platform {
 
+class RasterCache;
+class RenderPool;
+
 // Draws the display list with cairo. The same code draws the screen, screenshots and
 // BitmapData::draw, so snapshots match what was shown.
 //
@@ -30,8 +33,18 @@ namespace platform {
 // The list is then drawn in horizontal bands of fixed height in parallel (see BandRenderer); the
 // picture does not depend on the number of threads. The display list must not change while a
 // render runs. Calls from several threads are serialised.
+//
+// A renderer works with the raster cache and thread pool it is given: a runtime's renderer
+// (Runtime::renderer()) with the runtime's; a tool drawing without a runtime makes its own.
 class Renderer {
   public:
+    Renderer(RasterCache& cache, RenderPool& pool) : cache_(cache), pool_(pool) {}
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    RasterCache& rasterCache() { return cache_; }
+    RenderPool& pool() { return pool_; }
+
     // Show-all mapping of the stage's design area into a device surface of w x h pixels: uniform
     // scale, centred; the extra width or height shows stage coordinates beyond the design area.
     static Matrix showAllTransform(double stageW, double stageH, int deviceW, int deviceH);
@@ -41,34 +54,37 @@ class Renderer {
     // Draws `root` and its subtree into cr (whose current matrix is left as it was): `rootMatrix`
     // maps the root's local space to cr's space. With ignoreRootProperties the root's own
     // visibility, alpha and colour transform are ignored (BitmapData::draw).
-    static void render(const DisplayObject& root, cairo_t* cr, const Matrix& rootMatrix,
-                       bool ignoreRootProperties = false, bool smoothing = true);
+    void render(const DisplayObject& root, cairo_t* cr, const Matrix& rootMatrix,
+                bool ignoreRootProperties = false, bool smoothing = true);
 
     // Renders the whole stage into a new w x h device picture (background filled with `background`,
     // 0xRRGGBB) and returns it; sets the stage's visible area.
-    static std::shared_ptr<BitmapData> renderStage(Stage& stage, int deviceW, int deviceH,
-                                                   std::uint32_t background = 0x000000);
+    std::shared_ptr<BitmapData> renderStage(Stage& stage, int deviceW, int deviceH,
+                                            std::uint32_t background = 0x000000);
     // Same into a cairo image surface in cairo's native format (the window's frame buffer).
-    static void renderStageInto(Stage& stage, cairo_surface_t* target, std::uint32_t background = 0x000000);
+    void renderStageInto(Stage& stage, cairo_surface_t* target, std::uint32_t background = 0x000000);
 
     // Draws `root` and its subtree over an image surface's content (ARGB32 or RGB24), in parallel
     // bands; rootMatrix maps the root's local space to the surface's pixels. `colorTransform`
     // applies outside everything drawn (BitmapData::draw).
-    static void renderIntoSurface(const DisplayObject& root, cairo_surface_t* target,
-                                  const Matrix& rootMatrix, bool ignoreRootProperties = false,
-                                  bool smoothing = true, const ColorTransform* colorTransform = nullptr);
+    void renderIntoSurface(const DisplayObject& root, cairo_surface_t* target, const Matrix& rootMatrix,
+                           bool ignoreRootProperties = false, bool smoothing = true,
+                           const ColorTransform* colorTransform = nullptr);
     // Draws a bitmap through `matrix` (its pixels to cr's space) into cr, bilinear when smoothing.
-    static void renderBitmapData(const BitmapData& source, cairo_t* cr, const Matrix& matrix,
-                                 bool smoothing = true);
+    void renderBitmapData(const BitmapData& source, cairo_t* cr, const Matrix& matrix, bool smoothing = true);
 
     // PNG encoding of a bitmap; returns false (and logs) when the file cannot be written.
     // Semi-transparent pixels go through cairo's premultiplied form (opaque ones are exact).
     static bool savePng(const BitmapData& bitmap, const std::string& path);
 
     // Threads drawing bands, the caller included (default: the hardware's, at most 8; 1 draws
-    // everything on the calling thread). 0 restores the default.
-    static void setThreadCount(int threads);
-    static int threadCount();
+    // everything on the calling thread). 0 restores the default. Set on the pool.
+    void setThreadCount(int threads);
+    int threadCount() const;
+
+  private:
+    RasterCache& cache_;
+    RenderPool& pool_;
 };
 
 }  // namespace platform

@@ -23,9 +23,7 @@ class AdManagerFixture : public HubFixture {
     using Kind = platform::ext::PublisherSdkSim::Kind;
 
     AdManager& ads() { return *main->adManager; }
-    static std::shared_ptr<platform::ext::PublisherSdkSim> sdk() {
-        return platform::ext::ExtensionRegistry::instance().publisher();
-    }
+    std::shared_ptr<platform::ext::PublisherSdkSim> sdk() { return rt->extensions().publisher(); }
 
     std::int64_t now() const { return rt->clock().millisSinceStart(); }
     void runFor(std::int64_t ms) {
@@ -38,28 +36,27 @@ class AdManagerFixture : public HubFixture {
         dropSplash();
     }
 
-    static int callCount(const std::string& name) {
+    int callCount(const std::string& name) {
         int n = 0;
         for (const auto& c : calls(VorlinAdvert::EXTENSION_ID))
             if (c.name == name) ++n;
         return n;
     }
-    static std::vector<platform::ext::SdkEntry> callsNamed(const std::string& ext, const std::string& name) {
+    std::vector<platform::ext::SdkEntry> callsNamed(const std::string& ext, const std::string& name) {
         std::vector<platform::ext::SdkEntry> out;
         for (const auto& c : calls(ext))
             if (c.name == name) out.push_back(c);
         return out;
     }
     // The labels of the usage events named `name`, in order.
-    static std::vector<std::string> usageLabels(const std::string& name) {
+    std::vector<std::string> usageLabels(const std::string& name) {
         std::vector<std::string> out;
-        for (const auto& [n, label] :
-             platform::ext::ExtensionRegistry::instance().usageStats()->labelEvents())
+        for (const auto& [n, label] : rt->extensions().usageStats()->labelEvents())
             if (n == name) out.push_back(label);
         return out;
     }
     // How many attribution events carried the token.
-    static int attributionEvents(const std::string& token) {
+    int attributionEvents(const std::string& token) {
         int n = 0;
         for (const auto& c : callsNamed(platform::ext::ATTRIBUTION, platform::ext::attribution::TRACK_EVENT))
             if (!c.args.empty() && c.args[0] == platform::Value(token)) ++n;
@@ -67,7 +64,7 @@ class AdManagerFixture : public HubFixture {
     }
     // Every call of every extension since the launch, as "ext:name" in order (the call order that
     // spans the publisher, usage and attribution SDKs).
-    static std::vector<std::string> callTrail() {
+    std::vector<std::string> callTrail() {
         std::vector<std::string> out;
         for (const auto& c : calls({})) {
             std::string ext = c.ext == VorlinAdvert::EXTENSION_ID   ? "ads"
@@ -80,7 +77,7 @@ class AdManagerFixture : public HubFixture {
         }
         return out;
     }
-    static std::vector<std::string> faults() { return platform::ext::SdkRecord::instance().faults(); }
+    std::vector<std::string> faults() { return rt->sdkRecord().faults(); }
 
     // The number under `value` of a shared object of this installation.
     static platform::Value stored(const std::string& name) {

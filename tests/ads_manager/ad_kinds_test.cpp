@@ -35,11 +35,11 @@ TEST_F(AdKindsTest, StartUpStartsAnalyticsOnAndroidOnlyThenTheSdkThenAVideoLoad)
             if (e.rfind("ads:", 0) == 0 || e.rfind("usage:", 0) == 0) trail.push_back(e);
         trail.resize(std::min(trail.size(), c.trail.size()));
         EXPECT_EQ(trail, c.trail);
-        auto analytics = platform::ext::ExtensionRegistry::instance().gameAnalytics();
+        auto analytics = rt->extensions().gameAnalytics();
         EXPECT_EQ(analytics && analytics->started(), c.analytics);
         if (c.analytics) {
             // Analytics is configured and started before the publisher SDK.
-            auto entries = platform::ext::SdkRecord::instance().entries();
+            auto entries = rt->sdkRecord().entries();
             std::uint64_t initialize = 0, sdk = 0;
             for (const auto& e : entries) {
                 if (e.kind != platform::ext::SdkEntry::Kind::Call) continue;
@@ -57,9 +57,7 @@ TEST_F(AdKindsTest, StartUpStartsAnalyticsOnAndroidOnlyThenTheSdkThenAVideoLoad)
 }
 
 TEST_F(AdKindsTest, AnalyticsThatRefusesToStartLeavesTheSetUpGoing) {
-    beforeCreate = [] {
-        platform::ext::ExtensionRegistry::instance().gameAnalytics()->setInitializeFails(true);
-    };
+    beforeCreate = [this] { rt->extensions().gameAnalytics()->setInitializeFails(true); };
     launchQuiet();
     EXPECT_EQ(callCount("initSDKWithGameName"), 1);
     EXPECT_EQ(callCount("loadVideoWithUnitId"), 1);
@@ -94,9 +92,8 @@ class RetryTest : public AdManagerFixture {
   protected:
     // A launch whose first loads of the kind go as `outcomes` say, and that first load requested.
     void launchWith(const KindCase& c, std::vector<bool> outcomes) {
-        beforeCreate = [kind = c.kind, outcomes] {
-            for (bool ok : outcomes)
-                platform::ext::ExtensionRegistry::instance().publisher()->queueLoadOutcome(kind, ok);
+        beforeCreate = [this, kind = c.kind, outcomes] {
+            for (bool ok : outcomes) rt->extensions().publisher()->queueLoadOutcome(kind, ok);
         };
         launchQuiet();
         if (c.kind != Kind::Video) c.load(ads());
@@ -153,7 +150,7 @@ class InterstitialTest : public AdManagerFixture {
         ASSERT_TRUE(VorlinAdvert::isReadyInterstitial("TinkerhausIV"));
         startMusic();
         frames(1);
-        platform::ext::SdkRecord::instance().clear();
+        rt->sdkRecord().clear();
     }
     std::function<void()> counted() {
         return [this] {
@@ -244,7 +241,7 @@ TEST_F(AdKindsTest, TheBannerIsAlignedAtTheBottomAndLiftedOnScreensMoreThanTwice
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         launchQuiet("android", c.w, c.h);
-        platform::ext::SdkRecord::instance().clear();
+        rt->sdkRecord().clear();
         ads().initBanner();
         EXPECT_EQ(callTrail(),
                   (std::vector<std::string>{"ads:loadBannerWithUnitId", "ads:setBannerAlignWithOffset"}));
@@ -259,7 +256,7 @@ TEST_F(AdKindsTest, ALoadedBannerShowsAtOnceAndHidesWithItsUsageEvents) {
     runFor(1000);
     EXPECT_TRUE(sdk()->showing(Kind::Banner));
     EXPECT_EQ(usageLabels("banner_show").size(), 1u);
-    platform::ext::SdkRecord::instance().clear();
+    rt->sdkRecord().clear();
     ads().hideBanner();
     EXPECT_EQ(callTrail(), (std::vector<std::string>{"usage:eventWithLabel banner_hide", "ads:hideBanner"}));
     EXPECT_FALSE(sdk()->showing(Kind::Banner));
@@ -273,7 +270,7 @@ TEST_F(AdKindsTest, ALoadedBannerShowsAtOnceAndHidesWithItsUsageEvents) {
 TEST_F(AdKindsTest, NativeShowSendsItsEventFirstAndShowsOnlyWhenReady) {
     launchQuiet();
     ads().initNative();
-    platform::ext::SdkRecord::instance().clear();
+    rt->sdkRecord().clear();
     ads().showNative(12, 340.5, 600, 500);  // still loading
     EXPECT_EQ(callTrail(),
               (std::vector<std::string>{"usage:eventWithLabel native_show", "ads:isReadyNativeWithUnitId",
@@ -285,7 +282,7 @@ TEST_F(AdKindsTest, NativeShowSendsItsEventFirstAndShowsOnlyWhenReady) {
     EXPECT_EQ(show.args, (std::vector<platform::Value>{"12", "340.5", "600", "500", "TinkerhausNA"}));
     frames(2);
     EXPECT_TRUE(sdk()->showing(Kind::Native));
-    platform::ext::SdkRecord::instance().clear();
+    rt->sdkRecord().clear();
     ads().hideNative();
     EXPECT_EQ(callTrail(), (std::vector<std::string>{"usage:eventWithLabel native_hide", "ads:hideNative"}));
     // A miss reloads.
@@ -312,7 +309,7 @@ TEST_F(AdKindsTest, VideoReadinessMissSendsItsEventAndReloadsAndAShowCountsAndPa
     runFor(2000);
     ASSERT_TRUE(ads().isVideoReady());
     EXPECT_EQ(usageLabels("reward_btn_click").size(), 1u) << "a hit sends nothing";
-    platform::ext::SdkRecord::instance().clear();
+    rt->sdkRecord().clear();
     ads().showReward("hint_video");
     EXPECT_EQ(callTrail(), (std::vector<std::string>{"usage:eventWithLabel reward_btn_click",
                                                      "attribution:trackEvent", "ads:showVideoWithUnitId"}));
@@ -324,7 +321,7 @@ TEST_F(AdKindsTest, VideoReadinessMissSendsItsEventAndReloadsAndAShowCountsAndPa
 }
 
 TEST_F(AdKindsTest, WithoutThePublisherExtensionNothingLoadsOrShows) {
-    beforeCreate = [] { platform::ext::ExtensionRegistry::instance().clear(); };
+    beforeCreate = [this] { rt->extensions().clear(); };
     launchQuiet("android");
     ads().initBanner();
     ads().initIntersitial();

@@ -125,7 +125,7 @@ class AdTotalTest : public AdManagerFixture {
         sdk()->skipVideo();
         frames(2);
     }
-    static int totalEvents() { return attributionEvents(StaticStringKey::VIDEO_AND_INTERITIAL_COUNT_TOKEN); }
+    int totalEvents() { return attributionEvents(StaticStringKey::VIDEO_AND_INTERITIAL_COUNT_TOKEN); }
 };
 
 TEST_F(AdTotalTest, TheSeventhAdShownSendsTheEventOnceInTheInstallationsLife) {

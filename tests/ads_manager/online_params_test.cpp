@@ -71,7 +71,7 @@ TEST_F(OnlineParamsTest, ARecordThatArrivesLaterHasNoEffectUntilTheNextRun) {
 
 TEST_F(OnlineParamsTest, TheTipsCountAndTheAdTotalThresholdAlwaysKeepTheirDefaults) {
     // The SDK's own record, sent as early as it can be, still comes after the ad manager read them.
-    beforeCreate = [] { sdk()->setOnlineRecord(R"({"getmoregames":"5","Advrecovery":"3"})", 0); };
+    beforeCreate = [this] { sdk()->setOnlineRecord(R"({"getmoregames":"5","Advrecovery":"3"})", 0); };
     launchQuiet();
     frames(2);
     ASSERT_EQ(main->GetOnlineParam("Advrecovery", "7"), "3");
@@ -93,7 +93,7 @@ TEST_F(OnlineParamsTest, TheTipsFlagComparesWithTheAcknowledgedTip) {
 
 TEST_F(OnlineParamsTest, TheUsageStatisticsParametersAreReadUnderTheSameOnceFlag) {
     launchQuiet();
-    auto usage = platform::ext::ExtensionRegistry::instance().usageStats();
+    auto usage = rt->extensions().usageStats();
     usage->setStringParam("Advrecovery", "3");
     ads().initUmengParam();
     EXPECT_EQ(ads().allAdsCountServer, 7) << "the flag was set while the ad manager was made";

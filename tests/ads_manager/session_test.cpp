@@ -45,7 +45,7 @@ TEST_F(SessionTest, EveryAdKindAndEventLeavesNoFaultAndNoSecretInTheLogOrTheDump
         ads().vorlinAdjustEvent(StaticStringKey::FINISH_TOKEN);
         frames(2);
         EXPECT_TRUE(faults().empty());
-        dumps += platform::ext::SdkRecord::instance().toJsonLines();
+        dumps += rt->sdkRecord().toJsonLines();
     }
     EXPECT_EQ(attributionEvents(StaticStringKey::SECOND_LAUNCH_DAY_TOKEN), 1);
     EXPECT_EQ(attributionEvents(StaticStringKey::VIDEO_AND_INTERITIAL_COUNT_TOKEN), 1);

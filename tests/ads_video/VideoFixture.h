@@ -27,9 +27,7 @@ class VideoFixture : public HubFixture {
 
     VideoRewardsPlus& front() { return *main->videoRewards; }
     VideoRewardID& settingsRequest() { return *main->videoRewards->videoNG; }
-    std::shared_ptr<platform::ext::PublisherSdkSim> sdk() const {
-        return platform::ext::ExtensionRegistry::instance().publisher();
-    }
+    std::shared_ptr<platform::ext::PublisherSdkSim> sdk() const { return rt->extensions().publisher(); }
 
     std::vector<platform::FakeTransport::Sent> sentTo(const std::string& path) const {
         std::vector<platform::FakeTransport::Sent> out;
@@ -53,8 +51,7 @@ class VideoFixture : public HubFixture {
     // (name, label) usage events named `name`, in order.
     std::vector<std::string> usageLabels(const std::string& name) const {
         std::vector<std::string> out;
-        for (const auto& [n, label] :
-             platform::ext::ExtensionRegistry::instance().usageStats()->labelEvents())
+        for (const auto& [n, label] : rt->extensions().usageStats()->labelEvents())
             if (n == name) out.push_back(label);
         return out;
     }

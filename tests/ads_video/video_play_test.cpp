@@ -96,9 +96,8 @@ TEST_F(VideoPlayTest, EachOutcomeRunsItsCallbacksInALaterTick) {
         EXPECT_EQ(usageLabels("reward_show"), c.rewardShow);
         EXPECT_EQ(musicPaused(), c.soundNg == 1) << "resumed after the video only when sound is on";
         const bool shown = c.outcome.mode != Mode::ShowFailure;
-        EXPECT_EQ(platform::ext::ExtensionRegistry::instance().gameAnalytics()->designEvents(),
-                  shown ? Events{"show video"} : Events{});
-        EXPECT_TRUE(platform::ext::SdkRecord::instance().faults().empty());
+        EXPECT_EQ(rt->extensions().gameAnalytics()->designEvents(), shown ? Events{"show video"} : Events{});
+        EXPECT_TRUE(rt->sdkRecord().faults().empty());
 
         // The play is over: a stray repeat of its last status calls nothing again.
         events.clear();
@@ -113,12 +112,11 @@ TEST_F(VideoPlayTest, AVideoCloseStartsTheNextLoadAndReadinessFollowsTheUnit) {
     const int loadsAtStart = callCount(VorlinAdvert::EXTENSION_ID, "loadVideoWithUnitId");
     EXPECT_FALSE(front().isAdAvailable()) << "still loading";
     runFor(2000);
-    const auto usageBefore = platform::ext::ExtensionRegistry::instance().usageStats()->labelEvents().size();
+    const auto usageBefore = rt->extensions().usageStats()->labelEvents().size();
     EXPECT_TRUE(front().isAdAvailable());
     EXPECT_EQ(callCount(VorlinAdvert::EXTENSION_ID, "loadVideoWithUnitId"), loadsAtStart)
         << "asking starts no load";
-    EXPECT_EQ(platform::ext::ExtensionRegistry::instance().usageStats()->labelEvents().size(), usageBefore)
-        << "and sends no usage event";
+    EXPECT_EQ(rt->extensions().usageStats()->labelEvents().size(), usageBefore) << "and sends no usage event";
 
     sdk()->setVideoOutcome({Mode::Interactive, {}});
     front().playAd("hint_video", viewed());

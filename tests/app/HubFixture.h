@@ -32,13 +32,10 @@ class HubFixture : public ::testing::Test {
     HubFixture() {
         files = platform::MemoryFileSystem::create();
         transport = std::make_shared<platform::FakeTransport>();
-        platform::HttpClient::setDefaultClient(std::make_shared<platform::HttpClient>(transport));
         platform::setLogCapture([this](const std::string& line) { logLines.push_back(line); });
     }
     ~HubFixture() override {
         quit();
-        platform::HttpClient::setDefaultClient(nullptr);
-        platform::ext::ExtensionRegistry::instance().clear();
         platform::setLogCapture({});
     }
 
@@ -60,8 +57,8 @@ class HubFixture : public ::testing::Test {
         }
         rt = std::make_unique<platform::Runtime>(std::make_unique<platform::VirtualClock>(), device);
         stepper = std::make_unique<platform::FrameStepper>(*rt);
-        platform::ext::ExtensionRegistry::instance().configureFor(device);
-        platform::ext::SdkRecord::instance().clear();
+        rt->setHttpClient(std::make_shared<platform::HttpClient>(transport));
+        rt->extensions().configureFor(device);
         MyFileObject::resetForTests();
         MyFileObject::setStorage(files, std::make_shared<platform::SharedObjectStore>(files));
         if (beforeCreate) beforeCreate();
@@ -103,8 +100,8 @@ class HubFixture : public ::testing::Test {
         return false;
     }
     // SDK calls of one extension as "name" or "name arg,arg" texts.
-    static std::vector<platform::ext::SdkEntry> calls(const std::string& ext) {
-        return platform::ext::SdkRecord::instance().calls(ext);
+    std::vector<platform::ext::SdkEntry> calls(const std::string& ext) const {
+        return rt->sdkRecord().calls(ext);
     }
 
     std::shared_ptr<platform::MemoryFileSystem> files;

@@ -53,10 +53,7 @@ TEST_F(OnlineParamTest, RecordIsReadAnewOnEveryLookup) {
 class OnlineRecordTest : public HubFixture {};
 
 TEST_F(OnlineRecordTest, PublisherOnlineRecordBecomesTheOnlineData) {
-    beforeCreate = [] {
-        platform::ext::ExtensionRegistry::instance().publisher()->setOnlineRecord("{\"freekey\":\"on\"}",
-                                                                                  1500);
-    };
+    beforeCreate = [this] { rt->extensions().publisher()->setOnlineRecord("{\"freekey\":\"on\"}", 1500); };
     launch();
     EXPECT_EQ(main->GetOnlineParam("freekey", "off"), "off") << "the defaults apply until it arrives";
     EXPECT_FALSE(main->adManager->playableAdOpenFlag) << "read while the ad manager was made";
@@ -72,7 +69,7 @@ TEST_F(OnlineParamTest, VorlinEventPassesTheTypeSecondAndThePositionThird) {
     main->VorlinEvent("Basic", "pos", "type", "extra");
     EXPECT_EQ(calls(VorlinAdvert::EXTENSION_ID).back().args,
               (std::vector<platform::Value>{"Basic", "type", "pos", "extra"}));
-    EXPECT_TRUE(platform::ext::SdkRecord::instance().faults().empty());
+    EXPECT_TRUE(rt->sdkRecord().faults().empty());
 }
 
 TEST_F(OnlineParamTest, StageTimeSendsTheMillisecondsSinceTheStageStarted) {

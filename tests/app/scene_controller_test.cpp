@@ -153,7 +153,7 @@ TEST_F(SceneControllerTest, TheFirstSceneBuiltFetchesTheAdvertisingIdAndStartsMa
     dropSplash();
     controller().registScence(SceneClass::of<SceneA>());
     controller().registScence(SceneClass::of<SceneB>());
-    auto uuidCalls = [] {
+    auto uuidCalls = [this] {
         int n = 0;
         for (const auto& c : calls(TweetANEiOS::EXTENSION_ID)) n += c.name == "getUUID";
         return n;

@@ -75,7 +75,7 @@ TEST_F(StartupTest, ServicesAreReachedInTheStartUpOrder) {
     // The SDK calls of the ad manager (6), the attribution start (15) and the closing event (31),
     // in one record of every extension.
     std::vector<std::string> sequence;
-    for (const auto& e : SdkRecord::instance().entries())
+    for (const auto& e : rt->sdkRecord().entries())
         if (e.kind == platform::ext::SdkEntry::Kind::Call) sequence.push_back(e.ext + " " + e.name);
     std::vector<std::string> expected = {
         "ext.gameanalytics configureBuild",
@@ -100,7 +100,7 @@ TEST_F(StartupTest, ServicesAreReachedInTheStartUpOrder) {
         "com.vorlin.ane vorlinEventLog",
     };
     EXPECT_EQ(sequence, expected);
-    EXPECT_TRUE(SdkRecord::instance().faults().empty()) << SdkRecord::instance().faults().front();
+    EXPECT_TRUE(rt->sdkRecord().faults().empty()) << rt->sdkRecord().faults().front();
     auto last = calls(VorlinAdvert::EXTENSION_ID).back();
     EXPECT_EQ(last.args, (std::vector<platform::Value>{"Basic", "pre_start", "pre_start", ""}));
 
@@ -197,12 +197,12 @@ TEST_F(StartupTest, StageSetUpFollowsThePlatform) {
 
     launch("desktop");
     EXPECT_EQ(rt->application().systemIdleMode, "normal");
-    EXPECT_TRUE(SdkRecord::instance().calls().empty()) << "no extension on the desktop";
+    EXPECT_TRUE(rt->sdkRecord().calls().empty()) << "no extension on the desktop";
     EXPECT_NE(main->sceneController, nullptr) << "start-up goes on without any SDK";
 }
 
 TEST_F(StartupTest, FailingAttributionStartLeavesStartUpGoing) {
-    beforeCreate = [] { platform::ext::ExtensionRegistry::instance().attribution()->setStartFails(true); };
+    beforeCreate = [this] { rt->extensions().attribution()->setStartFails(true); };
     launch();
     EXPECT_FALSE(AttributionService::started());
     EXPECT_NE(main->sceneController, nullptr);

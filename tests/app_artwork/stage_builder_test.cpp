@@ -11,6 +11,8 @@
 #include "platform/display/Shape.h"
 #include "platform/library/CairoPixels.h"
 #include "platform/library/Library.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 #include "platform_library/TempAssets.h"
 
@@ -24,7 +26,9 @@ constexpr double kOriginX = 320, kOriginY = 590;
 std::shared_ptr<BitmapData> render(const DisplayObject& root, int w = 640, int h = 1120) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
-    Renderer::render(root, cr, root.transformMatrix());
+    RenderPool pool;  // no runtime: the renderer's own cache and threads
+    RasterCache cache(pool);
+    Renderer(cache, pool).render(root, cr, root.transformMatrix());
     cairo_destroy(cr);
     auto out = bitmapFromSurface(surface);
     cairo_surface_destroy(surface);
@@ -233,14 +237,18 @@ TEST_P(DrawnStages, BoxesShareOneOutlineSize) {
 INSTANTIATE_TEST_SUITE_P(Samples, DrawnStages, ::testing::ValuesIn(kDrawn),
                          [](const auto& info) { return "stage_" + key(info.param); });
 
-// A room's boxes are built side by side when one is asked for; each is the picture built alone.
-TEST(StageRooms, ARoomsBoxesBuiltTogetherAreTheOnesBuiltAlone) {
+// A box asked for before its stage is built is made on its own when first needed (any number of
+// them side by side); each is the picture of the stage built alone.
+TEST(StageRooms, BoxesMadeAheadAreTheOnesOfTheStageBuiltAlone) {
     Library together;
     for (int n : {1, 2}) {
         SCOPED_TRACE(n);
         std::vector<std::shared_ptr<BitmapData>> boxes;
         for (int s = 1; s <= 5; ++s)
             boxes.push_back(together.bitmap("hako_1_" + std::to_string(s) + "_" + std::to_string(n)));
+        for (const auto& box : boxes) ASSERT_TRUE(box);
+        RenderPool workers;
+        workers.parallelFor(5, [&boxes](int i) { boxes[std::size_t(i)]->pixels(); });
         for (int s = 1; s <= 5; ++s) {
             Library alone;
             auto one = StageBuilder::of(alone).stage(1, s);

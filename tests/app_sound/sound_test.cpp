@@ -33,18 +33,14 @@ class SoundTest : public ::testing::Test {
   protected:
     SoundTest() {
         platform::setLogCapture([this](const std::string& line) { logLines.push_back(line); });
-        engine().useNull();
-        engine().stopAll();
-        engine().clearVolumeChanges();
         master = std::make_unique<SoundMaster>(context(0));
     }
     ~SoundTest() override {
         master.reset();
-        engine().stopAll();
         platform::setLogCapture({});
     }
 
-    static AudioEngine& engine() { return AudioEngine::instance(); }
+    AudioEngine& engine() { return rt.audio(); }
     static std::shared_ptr<platform::Library> library() {
         static auto shared = std::make_shared<platform::Library>();
         return shared;
@@ -65,13 +61,13 @@ class SoundTest : public ::testing::Test {
         for (int t = 0; t < totalMs; t += ms) frame(ms);
     }
     // Gains set on one channel since it started, oldest first.
-    static std::vector<double> volumesOf(std::uint64_t channel) {
+    std::vector<double> volumesOf(std::uint64_t channel) {
         std::vector<double> out;
         for (const auto& c : engine().volumeChanges())
             if (c.channel == channel) out.push_back(c.volume);
         return out;
     }
-    static std::vector<AudioEngine::VolumeChange> changesOf(std::uint64_t channel) {
+    std::vector<AudioEngine::VolumeChange> changesOf(std::uint64_t channel) {
         std::vector<AudioEngine::VolumeChange> out;
         for (const auto& c : engine().volumeChanges())
             if (c.channel == channel) out.push_back(c);

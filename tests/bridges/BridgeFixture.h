@@ -23,9 +23,6 @@ class BridgeFixture : public ::testing::Test {
     ~BridgeFixture() override {
         VorlinAdvert::resetForTests();
         UMeng::resetForTests();
-        platform::ext::ExtensionRegistry::instance().clear();
-        platform::ext::SdkRecord::instance().clear();
-        platform::ext::SdkRecord::instance().clearSecrets();
         runtime.reset();
         platform::setLogCapture({});
     }
@@ -39,8 +36,7 @@ class BridgeFixture : public ::testing::Test {
         device.simulatedSdks = withSdks;
         runtime.reset();
         runtime = std::make_unique<platform::Runtime>(std::make_unique<platform::VirtualClock>(), device);
-        platform::ext::ExtensionRegistry::instance().configureFor(device);
-        platform::ext::SdkRecord::instance().clear();
+        runtime->extensions().configureFor(device);
         logLines.clear();
     }
 
@@ -51,16 +47,16 @@ class BridgeFixture : public ::testing::Test {
     }
 
     // The calls recorded for an extension, each as "name [args as JSON]".
-    static std::vector<std::string> calls(const std::string& ext) {
+    std::vector<std::string> calls(const std::string& ext) const {
         std::vector<std::string> out;
-        for (const auto& c : platform::ext::SdkRecord::instance().calls(ext)) {
+        for (const auto& c : runtime->sdkRecord().calls(ext)) {
             platform::Value args = platform::Value::array();
             for (const auto& a : c.args) args.push(a);
             out.push_back(c.name + " " + platform::toJson(args));
         }
         return out;
     }
-    static std::vector<std::string> faults() { return platform::ext::SdkRecord::instance().faults(); }
+    std::vector<std::string> faults() const { return runtime->sdkRecord().faults(); }
 
     int loggedCount(const std::string& part) const {
         int n = 0;

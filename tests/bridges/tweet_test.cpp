@@ -27,7 +27,7 @@ class TweetBridges : public BridgeFixture {
         platform::UrlOpener::clearRecord();
         tweet = std::make_unique<MyTweet>("127.0.0.1:8765", "Tinkerhaus", "kavel");
     }
-    static Calls iosCalls() { return calls(platform::ext::AD_ID_IOS); }
+    Calls iosCalls() { return calls(platform::ext::AD_ID_IOS); }
     static std::vector<std::string> opened() { return platform::UrlOpener::opened(); }
     std::unique_ptr<MyTweet> tweet;
 };
@@ -64,13 +64,12 @@ TEST_F(TweetBridges, TheAdvertisingIdIsAskedOnlyOnIosAndOnlyWhenAllowed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         use(c.profile);
-        if (c.script) c.script(platform::ext::ExtensionRegistry::instance().adIdIos().get());
+        if (c.script) c.script(runtime->extensions().adIdIos().get());
         MyTweet t("127.0.0.1:8765", "Tinkerhaus", "kavel");
         logLines.clear();
         EXPECT_EQ(t.get_ad_id(), c.id);
         EXPECT_EQ(iosCalls(), c.calls);
-        EXPECT_EQ(platform::ext::SdkRecord::instance().calls().size(), c.calls.size())
-            << "no other extension";
+        EXPECT_EQ(runtime->sdkRecord().calls().size(), c.calls.size()) << "no other extension";
         // Lines of the runtime's own call record ("sdk ...") are not the bridge's.
         for (const auto& line : logLines) {
             if (line.rfind("sdk ", 0) == 0) continue;
@@ -80,7 +79,7 @@ TEST_F(TweetBridges, TheAdvertisingIdIsAskedOnlyOnIosAndOnlyWhenAllowed) {
 
     // The iOS extension missing: every call fails inside its catch.
     use("ios");
-    platform::ext::ExtensionRegistry::instance().remove(platform::ext::AD_ID_IOS);
+    runtime->extensions().remove(platform::ext::AD_ID_IOS);
     MyTweet missing("127.0.0.1:8765", "Tinkerhaus", "kavel");
     EXPECT_EQ(missing.get_ad_id(), "");
     EXPECT_FALSE(missing.tweetANEiOS->isSupported());
@@ -96,7 +95,7 @@ TEST_F(TweetBridges, SharesTakeTheExtensionTheBrowserOrNothing) {
     on("android");
     tweet->_send_for_image("msg", picture);
     tweet->_send_for_movie("msg", "http://m/");
-    EXPECT_TRUE(platform::ext::SdkRecord::instance().entries().empty());
+    EXPECT_TRUE(runtime->sdkRecord().entries().empty());
     EXPECT_TRUE(opened().empty());
 
     // iOS with the extension: the link goes as its own argument.
@@ -105,9 +104,9 @@ TEST_F(TweetBridges, SharesTakeTheExtensionTheBrowserOrNothing) {
     EXPECT_EQ(iosCalls(), (Calls{"isSupported []", "tweetWithTextURL [" +
                                                        platform::toJson(platform::Value(text + "\n\n")) +
                                                        ",\"http://m/\"]"}));
-    platform::ext::SdkRecord::instance().clear();
+    runtime->sdkRecord().clear();
     tweet->_send_for_image("msg", picture);
-    auto entries = platform::ext::SdkRecord::instance().calls(platform::ext::AD_ID_IOS);
+    auto entries = runtime->sdkRecord().calls(platform::ext::AD_ID_IOS);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].name, "tweetWithTextImage");
     ASSERT_EQ(entries[1].args.size(), 2u);
@@ -123,7 +122,7 @@ TEST_F(TweetBridges, SharesTakeTheExtensionTheBrowserOrNothing) {
     // iOS without support, and Windows: the share page, percent-encoded.
     const std::string page = "http://127.0.0.1:8765/api_v1/tw_common.php?in_msg=";
     on("ios");
-    platform::ext::ExtensionRegistry::instance().adIdIos()->setSupported(false);
+    runtime->extensions().adIdIos()->setSupported(false);
     tweet->_send_for_image_movie("a b", picture, "http://m/");
     ASSERT_EQ(opened().size(), 1u);
     EXPECT_EQ(opened()[0],
@@ -133,16 +132,16 @@ TEST_F(TweetBridges, SharesTakeTheExtensionTheBrowserOrNothing) {
     on("windows");
     tweet->_send_for_image("msg", picture);
     EXPECT_EQ(opened().size(), 1u);
-    EXPECT_TRUE(platform::ext::SdkRecord::instance().entries().empty()) << "no extension asked on Windows";
+    EXPECT_TRUE(runtime->sdkRecord().entries().empty()) << "no extension asked on Windows";
 }
 
 TEST_F(TweetBridges, TheAndroidExtensionAnswersTextsOrFailureMessagesAndIgnoresStatuses) {
     use("android");
     auto sim = std::make_shared<platform::ext::AdIdAndroidSim>();
-    platform::ext::ExtensionRegistry::instance().add(sim);
+    runtime->extensions().add(sim);
     TweetANE ane;
     EXPECT_EQ(calls(platform::ext::AD_ID_ANDROID), Calls{R"(adid_func ["adid_init"])"});
-    platform::ext::SdkRecord::instance().clear();
+    runtime->sdkRecord().clear();
 
     EXPECT_EQ(ane.get_adid(), platform::ext::AdIdAndroidSim::kAdId);
     EXPECT_FALSE(ane.get_api_level().empty());
@@ -152,7 +151,7 @@ TEST_F(TweetBridges, TheAndroidExtensionAnswersTextsOrFailureMessagesAndIgnoresS
     EXPECT_NE(ane.tweet_img("hi", nullptr), "") << "a failure message";
     auto picture = std::make_shared<platform::BitmapData>(5, 2);
     ane.tweet_img("hi", picture);
-    auto entries = platform::ext::SdkRecord::instance().calls(platform::ext::AD_ID_ANDROID);
+    auto entries = runtime->sdkRecord().calls(platform::ext::AD_ID_ANDROID);
     ASSERT_EQ(entries.size(), 6u) << "tweet_img without a bitmap makes no call";
     EXPECT_EQ(calls(platform::ext::AD_ID_ANDROID)[2], R"(job ["job_set",1500])");
     EXPECT_EQ(calls(platform::ext::AD_ID_ANDROID)[3], R"(job ["job_cancel",0])");
@@ -171,7 +170,7 @@ TEST_F(TweetBridges, TheAndroidExtensionAnswersTextsOrFailureMessagesAndIgnoresS
     EXPECT_EQ(loggedCount("TweetANE status ignored"), 1);
 
     // Without the extension every call, the first included, answers its failure's message.
-    platform::ext::ExtensionRegistry::instance().remove(platform::ext::AD_ID_ANDROID);
+    runtime->extensions().remove(platform::ext::AD_ID_ANDROID);
     TweetANE missing;
     EXPECT_NE(missing.get_adid(), "");
     EXPECT_NE(missing.get_adid(), platform::ext::AdIdAndroidSim::kAdId);

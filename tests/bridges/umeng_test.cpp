@@ -69,7 +69,7 @@ TEST_F(UMengBridge, TheFirstGroupCallsThroughEverywhereTheSecondOnlyOnIos) {
 
 TEST_F(UMengBridge, AnswersAreTextOrBooleanAndEmptyWithoutTheExtension) {
     use("ios");
-    auto sim = platform::ext::ExtensionRegistry::instance().usageStats();
+    auto sim = runtime->extensions().usageStats();
     sim->setStringParam("freekey", "on");
     EXPECT_EQ(UMeng::stringParams("freekey"), "on");
     EXPECT_EQ(UMeng::stringParams("other"), "");
@@ -84,13 +84,13 @@ TEST_F(UMengBridge, AnswersAreTextOrBooleanAndEmptyWithoutTheExtension) {
     EXPECT_EQ(UMeng::stringParams("freekey"), "");
     EXPECT_FALSE(UMeng::isIpad());
     UMeng::showCross();
-    EXPECT_TRUE(platform::ext::SdkRecord::instance().entries().empty());
+    EXPECT_TRUE(runtime->sdkRecord().entries().empty());
     EXPECT_EQ(loggedCount("UMeng createExtensionContext error"), 1);
 }
 
 TEST_F(UMengBridge, ShareResultsReachTheirListenerBetweenFrames) {
     use("android");
-    auto sim = platform::ext::ExtensionRegistry::instance().usageStats();
+    auto sim = runtime->extensions().usageStats();
     auto bridge = UMeng::getInstance();
     std::vector<std::string> ran;
     bridge->setShareResultFailListener([&] { ran.push_back("fail"); });

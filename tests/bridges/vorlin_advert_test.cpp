@@ -22,11 +22,11 @@ class VorlinBridge : public BridgeFixture {
     // the record).
     void start(const std::string& profile) {
         use(profile);
-        sim = platform::ext::ExtensionRegistry::instance().publisher();
+        sim = runtime->extensions().publisher();
         ASSERT_TRUE(sim);
         sim->setPlacements({"BN", "IV", "RV", "NA"});
         VorlinAdvert::sdkInitWithAppId("0123456789", "0", "default");
-        platform::ext::SdkRecord::instance().clear();
+        runtime->sdkRecord().clear();
     }
     std::shared_ptr<platform::ext::PublisherSdkSim> sim;
 };
@@ -120,7 +120,7 @@ TEST_F(VorlinBridge, SdkStartPassesOnlyTheAppIdOnIosAndAllThreeOnAndroid) {
         VorlinAdvert::sdkInitWithAppId("0123456789", "0", "default");
         EXPECT_EQ(calls(EXT), std::vector<std::string>{expected});
         EXPECT_EQ(faults(), std::vector<std::string>{});
-        EXPECT_TRUE(platform::ext::ExtensionRegistry::instance().publisher()->initialised());
+        EXPECT_TRUE(runtime->extensions().publisher()->initialised());
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(VorlinBridge, WithoutTheExtensionNothingIsCalledAndStartUpGoesOn) {
     EXPECT_FALSE(VorlinAdvert::isReadyVideo("RV"));
     EXPECT_EQ(VorlinAdvert::sdkVersion(), "1.0");
     EXPECT_EQ(VorlinAdvert::getDeviceID(), "");
-    EXPECT_TRUE(platform::ext::SdkRecord::instance().entries().empty());
+    EXPECT_TRUE(runtime->sdkRecord().entries().empty());
     EXPECT_EQ(loggedCount("Vorlin createExtensionContext error"), 1) << "made once";
     EXPECT_EQ(loggedCount("0123456789"), 0) << "the app id is never logged";
 }
@@ -302,7 +302,7 @@ TEST_F(VorlinDispatch, CodesTwentyThreeAndTwentyFourDriveTheMainClipFirst) {
     EXPECT_EQ(deliver(R"({"what":24})"), (std::vector<std::string>{"ActiveGame", "24"}));
 
     clip.reset();  // held weakly: a clip that is gone acts no more
-    platform::ext::SdkRecord::instance().clear();
+    runtime->sdkRecord().clear();
     EXPECT_EQ(deliver(R"({"what":23})"), std::vector<std::string>{});
     EXPECT_EQ(calls(EXT), std::vector<std::string>{"sdkVersion []"});
     EXPECT_EQ(faults(), std::vector<std::string>{});

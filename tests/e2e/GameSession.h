@@ -82,19 +82,19 @@ class GameSession {
     explicit GameSession(const std::string& storage, std::uint64_t seed = 1,
                          const std::string& profile = "android") {
         platform::setLogCapture([this](const std::string& line) { logLines.push_back(line); });
-        // No network: the maker's server is never reached from a test.
-        platform::HttpClient::setDefaultClient(
-            std::make_shared<platform::HttpClient>(std::make_shared<platform::FakeTransport>()));
         platform::Device device;
         platform::Device::fromProfile(profile, device);
         rt_ = std::make_unique<platform::Runtime>(std::make_unique<platform::VirtualClock>(), device);
+        // No network: the maker's server is never reached from a test.
+        rt_->setHttpClient(
+            std::make_shared<platform::HttpClient>(std::make_shared<platform::FakeTransport>()));
         rt_->random().seed(seed);
         stepper_ = std::make_unique<platform::FrameStepper>(*rt_);
         touches_ = std::make_unique<platform::TouchInput>(*rt_);
         auto& stage = rt_->stage();
         stage.setVisibleArea(platform::Renderer::visibleArea(
             stage.stageWidth(), stage.stageHeight(), device.screenResolutionX, device.screenResolutionY));
-        auto& registry = platform::ext::ExtensionRegistry::instance();
+        auto& registry = rt_->extensions();
         registry.configureFor(rt_->device());
         if (auto p = registry.publisher()) p->setOnlineRecord(R"({"freekey":"on","gmg_switch":"false"})");
         MyFileObject::resetForTests();
@@ -118,8 +118,6 @@ class GameSession {
         touches_.reset();
         stepper_.reset();
         rt_.reset();
-        platform::HttpClient::setDefaultClient(nullptr);
-        platform::ext::ExtensionRegistry::instance().clear();
         platform::setLogCapture({});
     }
     GameSession(const GameSession&) = delete;
@@ -130,9 +128,7 @@ class GameSession {
     SceneController& controller() { return *main_->sceneController; }
     platform::Runtime& runtime() { return *rt_; }
     platform::Stage& stage() { return rt_->stage(); }
-    platform::ext::PublisherSdkSim* publisher() {
-        return platform::ext::ExtensionRegistry::instance().publisher().get();
-    }
+    platform::ext::PublisherSdkSim* publisher() { return rt_->extensions().publisher().get(); }
     std::uint64_t framesRun() const { return stepper_->framesRun(); }
     // Virtual milliseconds since the launch.
     int now() const { return rt_->getTimer(); }
@@ -154,7 +150,7 @@ class GameSession {
     bool screenshot(const std::string& file) {
         const auto& d = rt_->device();
         auto frame =
-            platform::Renderer::renderStage(rt_->stage(), d.screenResolutionX / 2, d.screenResolutionY / 2);
+            rt_->renderer().renderStage(rt_->stage(), d.screenResolutionX / 2, d.screenResolutionY / 2);
         return frame && platform::Renderer::savePng(*frame, file);
     }
 
@@ -167,7 +163,7 @@ class GameSession {
                                (l.size() >= 7 && l.compare(l.size() - 7, 7, " failed") == 0);
             if (threw || l.find("content error") != std::string::npos) out.push_back(l);
         }
-        for (const auto& f : platform::ext::SdkRecord::instance().faults()) out.push_back("SDK fault: " + f);
+        for (const auto& f : rt_->sdkRecord().faults()) out.push_back("SDK fault: " + f);
         return out;
     }
 

@@ -116,28 +116,25 @@ class SelectFixture : public HubFixture {
     }
 
     // Publisher events as "category/label/action".
-    static std::vector<std::string> vorlinEvents() {
+    std::vector<std::string> vorlinEvents() {
         std::vector<std::string> out;
         for (const auto& c : calls(VorlinAdvert::EXTENSION_ID))
             if (c.name == "vorlinEventLog" && c.args.size() >= 3)
                 out.push_back(c.args[0].toString() + "/" + c.args[2].toString() + "/" + c.args[1].toString());
         return out;
     }
-    static bool sent(const std::string& event) {
+    bool sent(const std::string& event) {
         for (const auto& e : vorlinEvents())
             if (e == event) return true;
         return false;
     }
-    static std::vector<std::string> usageLabels(const std::string& name) {
+    std::vector<std::string> usageLabels(const std::string& name) {
         std::vector<std::string> out;
-        for (const auto& [n, label] :
-             platform::ext::ExtensionRegistry::instance().usageStats()->labelEvents())
+        for (const auto& [n, label] : rt->extensions().usageStats()->labelEvents())
             if (n == name) out.push_back(label);
         return out;
     }
-    static std::shared_ptr<platform::ext::PublisherSdkSim> sdk() {
-        return platform::ext::ExtensionRegistry::instance().publisher();
-    }
+    std::shared_ptr<platform::ext::PublisherSdkSim> sdk() { return rt->extensions().publisher(); }
 
     // The record as the next launch reads it from storage.
     Record storedRecord() {

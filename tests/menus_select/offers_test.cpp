@@ -191,7 +191,7 @@ TEST_F(OffersTest, AboutUsAfterTenClearsUnlessAllSixtyAreClearedWithTheEndPanelP
 }
 
 TEST_F(OffersTest, CrossPromotionIsCountedOncePerRunOnALaterLaunch) {
-    beforeCreate = [] {
+    beforeCreate = [this] {
         sdk()->setOnlineRecord(std::string(R"({"gmg_switch":"true","cross_param":{"id":3}})"), 100);
     };
     keepStorage = true;

@@ -9,12 +9,15 @@
 
 #include "SelectFixture.h"
 #include "app/BitmapDataMaster.h"
+#include "app/StageBuilder.h"
 #include "menus/SelectStar.h"
 #include "menus/TitleBackPop.h"
 #include "menus/TitleScene.h"
 #include "menus/ViewScene.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/TextField.h"
+#include "platform/input/InputDispatcher.h"
+#include "platform/library/Library.h"
 
 namespace {
 
@@ -106,6 +109,42 @@ TEST_F(SelectSceneTest, AFirstRunShowsEveryStageLockedWithThePadlockOfItsKind) {
     EXPECT_EQ(s->review_pop, nullptr);
     EXPECT_FALSE(s->aboutusobj->visible);
     EXPECT_FALSE(s->tipspopwindow->visible);
+}
+
+// The boxes' pictures are made ahead, a few on each frame: each one is its stage's own, locked or
+// open as the stage's state asks, on the panel shown and on the others.
+TEST_F(SelectSceneTest, EveryBoxShowsThePictureOfItsOwnStageInItsState) {
+    enter([](Record& r) {
+        r.at("clear_data").at(2).set(1, 0);
+        r.at("clear_data").at(7).set(3, 3);
+    });
+    run(60);
+    platform::Library alone;
+    for (auto [w, st, n] : {std::tuple{1, 1, 1}, {2, 1, 2}, {7, 3, 2}, {12, 5, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + "_" + std::to_string(st));
+        auto image = std::dynamic_pointer_cast<platform::Bitmap>(box(w, st)->hako_mc->getChildAt(0));
+        ASSERT_TRUE(image && image->bitmapData);
+        auto own = StageBuilder::of(alone).stage(w, st);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(image->bitmapData->pixels(), own->box(n)->pixels());
+    }
+}
+
+// A touch off the buttons, on the screen's backdrop, reaches nothing of the screen.
+TEST_F(SelectSceneTest, ATouchOnTheBackdropReachesNothingOfTheScreen) {
+    enter();
+    auto s = scene();
+    for (auto [x, y] : {std::pair{320.0, 990.0}, {20.0, 1030.0}}) {
+        auto hit = platform::InputDispatcher::hitTest(rt->stagePtr(), x, y);
+        for (auto* at = hit.get(); at; at = at->parentRaw()) EXPECT_NE(at, s.get()) << x << ", " << y;
+    }
+    // The buttons still take theirs.
+    auto next = s->moveBtn_2->getBounds(nullptr);
+    auto hit =
+        platform::InputDispatcher::hitTest(rt->stagePtr(), next.x + next.width / 2, next.y + next.height / 2);
+    bool inButton = false;
+    for (auto* at = hit.get(); at; at = at->parentRaw()) inButton = inButton || at == s->moveBtn_2.get();
+    EXPECT_TRUE(inButton);
 }
 
 TEST_F(SelectSceneTest, TheHouseViewButtonCountsTheClearsInFullWidthDigits) {

@@ -40,7 +40,7 @@ class UnlockTest : public SelectFixture {
     // A launch with the online key-free-unlock switch on (or not) and the video unit loading
     // normally (or never).
     void enterWithVideo(bool freekey, bool videoLoads, const std::function<void(Record&)>& prepare) {
-        beforeCreate = [freekey, videoLoads] {
+        beforeCreate = [this, freekey, videoLoads] {
             if (freekey) sdk()->setOnlineRecord(std::string(R"({"freekey":"on"})"), 100);
             if (!videoLoads) sdk()->setLoadDelay(platform::ext::PublisherSdkSim::Kind::Video, 1e9);
         };

@@ -128,7 +128,7 @@ class ViewFixture : public HubFixture {
         return {b.x + b.width / 2, b.y + b.height / 2};
     }
     // The positions of the publisher events ("Behavior", position, "click") sent so far.
-    static std::vector<std::string> behaviorClicks() {
+    std::vector<std::string> behaviorClicks() {
         std::vector<std::string> out;
         for (const auto& c : calls(VorlinAdvert::EXTENSION_ID))
             if (c.name == "vorlinEventLog" && c.args.size() >= 3 && c.args[0].toString() == "Behavior" &&

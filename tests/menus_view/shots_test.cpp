@@ -21,7 +21,7 @@ class ViewShots : public ViewFixture {
         const char* dir = std::getenv("TH_SHOTS");
         if (!dir || !*dir) return;
         std::filesystem::create_directories(dir);
-        auto picture = platform::Renderer::renderStage(rt->stage(), 640, 1120, 0);
+        auto picture = rt->renderer().renderStage(rt->stage(), 640, 1120, 0);
         ASSERT_TRUE(platform::Renderer::savePng(*picture, std::string(dir) + "/view_" + name + ".png"));
     }
     // Places the open house at the tap zoom with the point (x, y) of the house at the screen centre.

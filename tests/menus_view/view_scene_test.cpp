@@ -56,8 +56,22 @@ class ViewSceneTest : public ViewFixture {
     }
 };
 
-TEST_F(ViewSceneTest, EachMarkerShowsTheImageOfItsStageState) {
+TEST_F(ViewSceneTest, EachMarkerShowsTheImageOfItsStageStateOnceTheRevealShowsTheHouse) {
     openHouse(mixedStates);
+    // The images are made while the tiles hide the house; it shows with every one of them.
+    while (scene()->fade_pop->_is_stat() == 1) {
+        EXPECT_FALSE(scene()->zoomMc->visible);
+        step(1);
+    }
+    ASSERT_TRUE(scene()->zoomMc->visible);
+    // Rooms 2 to 12 are locked: closed boxes.
+    for (int w = 2; w <= 12; ++w)
+        for (int s = 1; s <= 5; ++s)
+            if (auto mc = scene()->marker(w, s)) {
+                const std::string name = "view_" + std::to_string(w) + "_" + std::to_string(s) + "_1";
+                ASSERT_NE(mc->hakoBmp, nullptr) << name;
+                EXPECT_EQ(mc->hakoBmp->bitmapData, library()->bitmap(name)) << name;
+            }
     struct Case {
         int s;
         int image;  // view_1_<s>_<image>
@@ -291,6 +305,22 @@ TEST_F(ViewSceneTest, TapsReachTheMarkersThroughTheRoofAndTheWalls) {
         EXPECT_EQ(behaviorClicks().back(), "progress_" + std::to_string((w - 1) * 5 + s));
         glideFrames();
         step(60);
+    }
+}
+
+TEST_F(ViewSceneTest, APressOnTheHouseAwayFromTheMarkersStillCountsAsAPressInTheScene) {
+    openHouse();
+    untilOpen();
+    // Points on the walls and floors of rooms, between their objects.
+    for (auto [x, y] : {std::pair{320.0, 300.0}, std::pair{100.0, 700.0}, std::pair{540.0, 900.0}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        step(20);
+        const double before = scene()->touch_time;
+        down(x, y);
+        step(1);
+        EXPECT_GT(scene()->touch_time, before);
+        up(x, y);
+        step(1);
     }
 }
 

@@ -210,7 +210,7 @@ TEST(RuntimeCurrent, NewestLiveRuntimeIsCurrentInAnyOrderOfEnding) {
     EXPECT_EQ(Runtime::current(), nullptr);
 }
 
-TEST(RuntimeCurrent, EnterFrameListenersAreForgottenOnlyWhenTheLastRuntimeEnds) {
+TEST(RuntimeCurrent, EnterFrameListenersBelongToTheRuntimeTheyWereAttachedIn) {
     auto keeper = std::make_shared<Sprite>();  // outlives the runtimes, off the display list
     int runs = 0;
     auto outer = std::make_unique<Runtime>(std::make_unique<VirtualClock>());
@@ -218,14 +218,15 @@ TEST(RuntimeCurrent, EnterFrameListenersAreForgottenOnlyWhenTheLastRuntimeEnds) 
     {
         Runtime inner(std::make_unique<VirtualClock>());
         inner.tick();
-        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(runs, 0) << "another runtime's hub";
     }
     outer->tick();
-    EXPECT_EQ(runs, 2) << "another runtime remains: listeners are kept";
+    EXPECT_EQ(runs, 1) << "a runtime made and ended meanwhile leaves them alone";
     outer.reset();
+    EXPECT_FALSE(keeper->hasEventListener(events::ENTER_FRAME));
     Runtime next(std::make_unique<VirtualClock>());
     next.tick();
-    EXPECT_EQ(runs, 2) << "the last runtime ended: its listeners are gone";
+    EXPECT_EQ(runs, 1) << "their runtime ended: they are gone";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Runtime.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/display/EnterFrameHub.h"
 #include "platform/display/EventType.h"
@@ -38,8 +39,7 @@ void expectRect(const Rectangle& r, double x, double y, double w, double h) {
 
 class DisplayTest : public ::testing::Test {
   protected:
-    void SetUp() override { EnterFrameHub::instance().reset(); }
-    void TearDown() override { EnterFrameHub::instance().reset(); }
+    Runtime runtime;
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
 };
 

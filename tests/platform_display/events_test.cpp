@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Subscription.h"
 #include "platform/core/WeakBind.h"
@@ -26,13 +27,9 @@ constexpr const char* PING = "ping";
 class EventsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        EnterFrameHub::instance().reset();
         setLogCapture([this](const std::string& line) { logLines.push_back(line); });
     }
-    void TearDown() override {
-        setLogCapture({});
-        EnterFrameHub::instance().reset();
-    }
+    void TearDown() override { setLogCapture({}); }
 
     // A listener that records its name.
     Listener note(const std::string& name) {
@@ -40,6 +37,8 @@ class EventsTest : public ::testing::Test {
     }
     static ListenerKey key(const void* owner, std::uintptr_t slot) { return ListenerKey{owner, slot}; }
 
+    // Enter-frame listeners are kept by the current runtime's hub.
+    Runtime runtime;
     std::vector<std::string> calls;
     std::vector<std::string> logLines;
     int owners[4] = {};
@@ -159,14 +158,14 @@ TEST_F(EventsTest, EnterFrameRunsInGlobalAttachmentOrderOnOrOffTheDisplayList) {
     EXPECT_TRUE(s1->hasEventListener(events::ENTER_FRAME));
     EXPECT_FALSE(s1->hasEventListener(PING));
 
-    EnterFrameHub::instance().dispatchEnterFrame();
+    runtime.enterFrameHub().dispatchEnterFrame();
     EXPECT_THAT(calls, ElementsAre("s1 first", "plain", "s2", "s1 second"));
     EXPECT_THAT(targets, ElementsAre(std::shared_ptr<DisplayObject>(s1), nullptr,
                                      std::shared_ptr<DisplayObject>(s2), std::shared_ptr<DisplayObject>(s1)));
 }
 
 TEST_F(EventsTest, EnterFrameListenerIdentityAddRemoveAndOwnerLifetime) {
-    auto& hub = EnterFrameHub::instance();
+    auto& hub = runtime.enterFrameHub();
     auto loop = key(&owners[2], 1);
     auto s = std::make_shared<Sprite>();
     s->addEventListener(events::ENTER_FRAME, note("loop"), loop);
@@ -193,7 +192,7 @@ TEST_F(EventsTest, EnterFrameListenerIdentityAddRemoveAndOwnerLifetime) {
 }
 
 TEST_F(EventsTest, EnterFrameChangesDuringTheDispatchTakeEffectNextTime) {
-    auto& hub = EnterFrameHub::instance();
+    auto& hub = runtime.enterFrameHub();
     auto a = std::make_shared<Sprite>();
     auto b = std::make_shared<Sprite>();
     auto victim = key(&owners[3], 1);
@@ -211,7 +210,7 @@ TEST_F(EventsTest, EnterFrameChangesDuringTheDispatchTakeEffectNextTime) {
 }
 
 TEST_F(EventsTest, EnterFrameOwnerDestroyedByItsListenerSkipsItsOtherListeners) {
-    auto& hub = EnterFrameHub::instance();
+    auto& hub = runtime.enterFrameHub();
     auto doomed = std::make_shared<Sprite>();
     auto other = std::make_shared<Sprite>();
     doomed->addEventListener(events::ENTER_FRAME, [&](Event& e) {
@@ -243,12 +242,12 @@ TEST_F(EventsTest, SubscriptionDetachesWhenDestroyedAndOutlivesItsDispatcherSafe
             if (std::string(type) == PING)
                 sprite->dispatchEvent(e);
             else
-                EnterFrameHub::instance().dispatchEnterFrame();
+                runtime.enterFrameHub().dispatchEnterFrame();
         }
         if (std::string(type) == PING)
             sprite->dispatchEvent(e);
         else
-            EnterFrameHub::instance().dispatchEnterFrame();
+            runtime.enterFrameHub().dispatchEnterFrame();
         EXPECT_THAT(calls, ElementsAre("a")) << type;
         // A handle that outlives its dispatcher does nothing when it ends.
         Subscription late = sprite->subscribe(type, note("b"));

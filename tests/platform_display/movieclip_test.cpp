@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/EnterFrameHub.h"
 #include "platform/display/EventType.h"
@@ -86,7 +87,8 @@ class ClipTest : public ::testing::Test {
         return out;
     }
 
-    EnterFrameHub& hub = EnterFrameHub::instance();
+    Runtime runtime;
+    EnterFrameHub& hub = runtime.enterFrameHub();
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
     std::vector<std::string> trace;
     std::vector<std::string> logLines;

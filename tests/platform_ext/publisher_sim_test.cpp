@@ -38,11 +38,7 @@ struct Status {
 class PublisherSim : public ::testing::Test {
   protected:
     void SetUp() override { start("android"); }
-    void TearDown() override {
-        context.reset();
-        ExtensionRegistry::instance().clear();
-        SdkRecord::instance().clear();
-    }
+    void TearDown() override { context.reset(); }
 
     void start(const std::string& profile) {
         context.reset();
@@ -51,12 +47,11 @@ class PublisherSim : public ::testing::Test {
         d.screenResolutionX = 1080;
         d.screenResolutionY = 2340;
         runtime = std::make_unique<Runtime>(std::make_unique<VirtualClock>(), d);
-        ExtensionRegistry::instance().configureFor(d);
-        SdkRecord::instance().clear();
-        sim = ExtensionRegistry::instance().publisher();
+        runtime->extensions().configureFor(d);
+        sim = runtime->extensions().publisher();
         ASSERT_TRUE(sim);
         sim->setPlacements({BN, IV, RV, NA});
-        context = ExtensionContext::createExtensionContext(PUBLISHER_ADS);
+        context = ExtensionContext::createExtensionContext(runtime->extensions(), PUBLISHER_ADS);
         ASSERT_TRUE(context);
         statuses.clear();
         context->addEventListener(events::STATUS, [this](Event& e) {
@@ -109,7 +104,7 @@ class PublisherSim : public ::testing::Test {
         });
         frames(2);  // the press in step 1 of the first, the status it causes in step 1 of the next
     }
-    std::vector<std::string> faults() const { return SdkRecord::instance().faults(PUBLISHER_ADS); }
+    std::vector<std::string> faults() const { return runtime->sdkRecord().faults(PUBLISHER_ADS); }
 
     std::unique_ptr<Runtime> runtime;
     std::shared_ptr<PublisherSdkSim> sim;
@@ -152,11 +147,11 @@ TEST_F(PublisherSim, RewardedVideoLoadsShowsRewardsAndCloses) {
     EXPECT_FALSE(sim->overlay().visible(SimOverlay::Piece::Video));
     for (auto& s : statuses) EXPECT_FALSE(s.insideCall);
 
-    EXPECT_EQ(SdkRecord::instance().callNames(PUBLISHER_ADS),
+    EXPECT_EQ(runtime->sdkRecord().callNames(PUBLISHER_ADS),
               (std::vector<std::string>{"initSDKWithGameName", "loadVideoWithUnitId",
                                         "isReadyVideoWithUnitId", "isReadyVideoWithUnitId",
                                         "showVideoWithUnitId", "isReadyVideoWithUnitId"}));
-    auto calls = SdkRecord::instance().calls(PUBLISHER_ADS);
+    auto calls = runtime->sdkRecord().calls(PUBLISHER_ADS);
     EXPECT_EQ(calls[4].args, (std::vector<Value>{Value(RV), Value("hint_video")}));
     EXPECT_EQ(calls[3].ret, Value(true));
     EXPECT_TRUE(faults().empty());
@@ -444,26 +439,28 @@ TEST_F(PublisherSim, NoContextWithoutSimulatedSdks) {
     for (const char* profile : {"desktop", "windows"}) {
         Device d;
         Device::fromProfile(profile, d);
-        ExtensionRegistry::instance().configureFor(d);
-        EXPECT_EQ(ExtensionContext::createExtensionContext(PUBLISHER_ADS), nullptr) << profile;
-        EXPECT_EQ(ExtensionContext::createExtensionContext(USAGE_STATS), nullptr) << profile;
+        runtime->extensions().configureFor(d);
+        EXPECT_EQ(ExtensionContext::createExtensionContext(runtime->extensions(), PUBLISHER_ADS), nullptr)
+            << profile;
+        EXPECT_EQ(ExtensionContext::createExtensionContext(runtime->extensions(), USAGE_STATS), nullptr)
+            << profile;
     }
     Device noAds;
     Device::fromProfile("android", noAds);
     noAds.simulatedSdks = false;  // --no-ads
-    ExtensionRegistry::instance().configureFor(noAds);
-    EXPECT_TRUE(ExtensionRegistry::instance().ids().empty());
+    runtime->extensions().configureFor(noAds);
+    EXPECT_TRUE(runtime->extensions().ids().empty());
     EXPECT_THROW(ExtensionContext::callOn(nullptr, "isReadyVideoWithUnitId", {RV}), ExtensionError);
 
     Device ios;
     Device::fromProfile("ios", ios);
-    ExtensionRegistry::instance().configureFor(ios);
-    EXPECT_NE(ExtensionContext::createExtensionContext(AD_ID_IOS), nullptr);
+    runtime->extensions().configureFor(ios);
+    EXPECT_NE(ExtensionContext::createExtensionContext(runtime->extensions(), AD_ID_IOS), nullptr);
     Device android;
     Device::fromProfile("android", android);
-    ExtensionRegistry::instance().configureFor(android);
-    EXPECT_EQ(ExtensionContext::createExtensionContext(AD_ID_IOS), nullptr);
-    EXPECT_NE(ExtensionContext::createExtensionContext(GAME_ANALYTICS), nullptr);
+    runtime->extensions().configureFor(android);
+    EXPECT_EQ(ExtensionContext::createExtensionContext(runtime->extensions(), AD_ID_IOS), nullptr);
+    EXPECT_NE(ExtensionContext::createExtensionContext(runtime->extensions(), GAME_ANALYTICS), nullptr);
 }
 
 TEST_F(PublisherSim, ADisposedContextFailsAndHearsNothing) {

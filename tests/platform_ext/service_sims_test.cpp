@@ -30,23 +30,17 @@ namespace {
 class Services : public ::testing::Test {
   protected:
     void SetUp() override { use("android"); }
-    void TearDown() override {
-        setLogCapture(nullptr);
-        ExtensionRegistry::instance().clear();
-        SdkRecord::instance().clear();
-        SdkRecord::instance().clearSecrets();
-    }
+    void TearDown() override { setLogCapture(nullptr); }
     void use(const std::string& profile) {
         Device d;
         ASSERT_TRUE(Device::fromProfile(profile, d));
         runtime = std::make_unique<Runtime>(std::make_unique<VirtualClock>(), d);
-        ExtensionRegistry::instance().configureFor(d);
-        SdkRecord::instance().clear();
+        runtime->extensions().configureFor(d);
         lines.clear();
         setLogCapture([this](const std::string& l) { lines.push_back(l); });
     }
     std::shared_ptr<ExtensionContext> open(const char* id) {
-        auto c = ExtensionContext::createExtensionContext(id);
+        auto c = ExtensionContext::createExtensionContext(runtime->extensions(), id);
         EXPECT_TRUE(c) << id;
         return c;
     }
@@ -72,11 +66,11 @@ TEST_F(Services, UsageEventsAreRecordedAndIosOnlyFunctionsAreFaultsOnAndroid) {
     c->call("eventWithLabel", {"inter_show", "success"});
     c->call("showCross");
     c->call("eventWithLabel", {"only_one"});
-    auto sim = ExtensionRegistry::instance().usageStats();
+    auto sim = runtime->extensions().usageStats();
     EXPECT_EQ(sim->labelEvents(), (std::vector<std::pair<std::string, std::string>>{
                                       {"banner_show", ""}, {"inter_show", "success"}}));
     EXPECT_TRUE(logged("usage: banner_show / "));
-    auto faults = SdkRecord::instance().faults(USAGE_STATS);
+    auto faults = runtime->sdkRecord().faults(USAGE_STATS);
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_NE(faults[0].find("showCross is iOS only"), std::string::npos);
     EXPECT_NE(faults[1].find("1 argument(s), expected 2"), std::string::npos);
@@ -96,7 +90,7 @@ TEST_F(Services, UsageEventsAreRecordedAndIosOnlyFunctionsAreFaultsOnAndroid) {
     use("ios");
     auto ios = open(USAGE_STATS);
     EXPECT_EQ(ios->call("isShowCross"), Value(false));
-    EXPECT_TRUE(SdkRecord::instance().faults().empty());
+    EXPECT_TRUE(runtime->sdkRecord().faults().empty());
 }
 
 // The start-up sequence of the attribution service, as the game's bridge makes it.
@@ -114,10 +108,10 @@ void startAttribution(ExtensionContext& c, const std::string& token = "abcdefghi
 }
 
 TEST_F(Services, AttributionChecksItsFormsAndCallsBackAfterTheStartDelay) {
-    auto sim = ExtensionRegistry::instance().attribution();
+    auto sim = runtime->extensions().attribution();
     sim->setKnownTokens({{"FINISH_TOKEN", "fin123"}, {"FIRST_RATE_TOKEN", "rateab"}});
-    SdkRecord::instance().setSecret("ADJUST_APP_TOKEN", "abcdefghijkl");
-    SdkRecord::instance().setSecret("ADJUST_APP_INFO1", "1234567890");
+    runtime->sdkRecord().setSecret("ADJUST_APP_TOKEN", "abcdefghijkl");
+    runtime->sdkRecord().setSecret("ADJUST_APP_INFO1", "1234567890");
     auto c = open(ATTRIBUTION);
     std::vector<std::pair<std::int64_t, std::string>> callbacks;
     c->addEventListener(events::STATUS, [&](Event& e) {
@@ -126,7 +120,7 @@ TEST_F(Services, AttributionChecksItsFormsAndCallsBackAfterTheStartDelay) {
     });
     startAttribution(*c);
     c->call(attribution::TRACK_EVENT, {"fin123"});
-    EXPECT_TRUE(SdkRecord::instance().faults().empty());
+    EXPECT_TRUE(runtime->sdkRecord().faults().empty());
     EXPECT_EQ(sim->trackedEvents(), std::vector<std::string>{"FINISH_TOKEN"});
 
     runFor(2970);
@@ -171,18 +165,18 @@ TEST_F(Services, AttributionFaults) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.fault);
         use("android");
-        ExtensionRegistry::instance().attribution()->setKnownTokens({{"FINISH_TOKEN", "fin123"}});
+        runtime->extensions().attribution()->setKnownTokens({{"FINISH_TOKEN", "fin123"}});
         auto c = open(ATTRIBUTION);
         startAttribution(*c, k.token);
         for (auto& [name, args] : k.extra) c->call(name, args);
-        auto faults = SdkRecord::instance().faults(ATTRIBUTION);
+        auto faults = runtime->sdkRecord().faults(ATTRIBUTION);
         ASSERT_EQ(faults.size(), 1u);
         EXPECT_NE(faults[0].find(k.fault), std::string::npos) << faults[0];
     }
 }
 
 TEST_F(Services, AScriptedAttributionStartFailureDropsLaterEvents) {
-    auto sim = ExtensionRegistry::instance().attribution();
+    auto sim = runtime->extensions().attribution();
     sim->setStartFails(true);
     auto c = open(ATTRIBUTION);
     c->call(attribution::CONFIGURE, {"abcdefghijkl", "production"});
@@ -190,7 +184,7 @@ TEST_F(Services, AScriptedAttributionStartFailureDropsLaterEvents) {
     c->call(attribution::TRACK_EVENT, {"fin123"});
     EXPECT_TRUE(sim->trackedEvents().empty());
     EXPECT_TRUE(logged("(dropped)"));
-    auto calls = SdkRecord::instance().calls(ATTRIBUTION);
+    auto calls = runtime->sdkRecord().calls(ATTRIBUTION);
     EXPECT_EQ(calls[1].error, "attribution start failed");
 }
 
@@ -206,26 +200,26 @@ TEST_F(Services, GameAnalyticsRunsOnAndroidOnly) {
     auto c = open(GAME_ANALYTICS);
     start(*c);
     c->call(analytics::ADD_DESIGN_EVENT, {"show video"});
-    auto sim = ExtensionRegistry::instance().gameAnalytics();
+    auto sim = runtime->extensions().gameAnalytics();
     EXPECT_TRUE(sim->started());
     EXPECT_EQ(sim->designEvents(), std::vector<std::string>{"show video"});
-    EXPECT_TRUE(SdkRecord::instance().faults().empty());
+    EXPECT_TRUE(runtime->sdkRecord().faults().empty());
 
     // Wrong key forms.
     c->call(analytics::CONFIGURE_KEYS, {"abc", std::string(40, 'g')});
-    EXPECT_EQ(SdkRecord::instance().faults(GAME_ANALYTICS).size(), 2u);
+    EXPECT_EQ(runtime->sdkRecord().faults(GAME_ANALYTICS).size(), 2u);
 
     // On iOS it is never to be configured; the design event is harmless and dropped.
     use("ios");
     auto ios = open(GAME_ANALYTICS);
     start(*ios);
     ios->call(analytics::ADD_DESIGN_EVENT, {"show video"});
-    EXPECT_EQ(SdkRecord::instance().faults(GAME_ANALYTICS).size(), 6u);
-    EXPECT_EQ(ExtensionRegistry::instance().gameAnalytics()->designEvents(),
+    EXPECT_EQ(runtime->sdkRecord().faults(GAME_ANALYTICS).size(), 6u);
+    EXPECT_EQ(runtime->extensions().gameAnalytics()->designEvents(),
               std::vector<std::string>{"show video (dropped)"});
 
     use("android");
-    ExtensionRegistry::instance().gameAnalytics()->setInitializeFails(true);
+    runtime->extensions().gameAnalytics()->setInitializeFails(true);
     auto failing = open(GAME_ANALYTICS);
     EXPECT_THROW(failing->call(analytics::INITIALIZE), ExtensionError);
 }
@@ -233,14 +227,14 @@ TEST_F(Services, GameAnalyticsRunsOnAndroidOnly) {
 TEST_F(Services, IosAdvertisingIdAndShares) {
     use("ios");
     auto c = open(AD_ID_IOS);
-    auto sim = ExtensionRegistry::instance().adIdIos();
+    auto sim = runtime->extensions().adIdIos();
     EXPECT_EQ(c->call("isSupported"), Value(true));
     EXPECT_EQ(c->call("isSupportedIDFA"), Value(true));
     EXPECT_EQ(c->call("getUUID"), Value(AdIdIosSim::kUuid));
     EXPECT_EQ(c->call("tweetWithTextImage", {"t", Value()}), Value("sim-posted"));
     EXPECT_EQ(c->call("tweetWithTextImage", {"t", Value::bytes({0x89, 'P', 'N', 'G'})}), Value("sim-posted"));
     EXPECT_EQ(c->call("tweetWithTextURL", {"t", "http://example.test"}), Value("sim-posted"));
-    EXPECT_TRUE(SdkRecord::instance().faults().empty());
+    EXPECT_TRUE(runtime->sdkRecord().faults().empty());
 
     sim->setIdfaAllowed(false);
     EXPECT_EQ(c->call("isSupportedIDFA"), Value(false));
@@ -255,41 +249,41 @@ TEST_F(Services, IosAdvertisingIdAndShares) {
     EXPECT_EQ(c->call("getUUID"), Value(AdIdIosSim::kUuid));
 
     // Removing the extension: a new context cannot be had; one held still answers.
-    ExtensionRegistry::instance().remove(AD_ID_IOS);
-    EXPECT_EQ(ExtensionContext::createExtensionContext(AD_ID_IOS), nullptr);
+    runtime->extensions().remove(AD_ID_IOS);
+    EXPECT_EQ(ExtensionContext::createExtensionContext(runtime->extensions(), AD_ID_IOS), nullptr);
 }
 
 TEST_F(Services, AndroidAdIdExtensionForUnitTests) {
-    ExtensionRegistry::instance().add(std::make_shared<AdIdAndroidSim>());
+    runtime->extensions().add(std::make_shared<AdIdAndroidSim>());
     auto c = open(AD_ID_ANDROID);
     EXPECT_EQ(c->call("adid_func", {"adid_get"}), Value(AdIdAndroidSim::kAdId));
     EXPECT_EQ(c->call("job", {"job_set", 3000}), Value("ok"));
     EXPECT_EQ(c->call("tweet", {"t", Value::bytes({1, 2}), 10, 20, "png"}), Value("sim-posted"));
-    EXPECT_TRUE(SdkRecord::instance().faults().empty());
+    EXPECT_TRUE(runtime->sdkRecord().faults().empty());
     c->call("job", {"job_set", 1.5});
-    EXPECT_EQ(SdkRecord::instance().faults().size(), 1u);
+    EXPECT_EQ(runtime->sdkRecord().faults().size(), 1u);
 
     int statuses = 0;
     c->addEventListener(events::STATUS, [&](Event&) { ++statuses; });
-    ExtensionRegistry::instance().adIdAndroid()->injectStatus("status", "x");
+    runtime->extensions().adIdAndroid()->injectStatus("status", "x");
     EXPECT_EQ(statuses, 0);
     runFor(33);
     EXPECT_EQ(statuses, 1);
 }
 
 TEST_F(Services, TheDumpHoldsEveryEntryWithSecretsMasked) {
-    SdkRecord::instance().setSecret("VORLIN_SDK_APPID", "0123456789");
+    runtime->sdkRecord().setSecret("VORLIN_SDK_APPID", "0123456789");
     auto publisher = open(PUBLISHER_ADS);
     publisher->call("initSDKWithGameName", {"0123456789", "0", "default"});
     publisher->call("isReadyVideoWithUnitId", {"AppRV"});
     publisher->call("noSuchFunction");
     auto usage = open(USAGE_STATS);
     usage->call("eventWithLabel", {"UparpuInit", ""});
-    ExtensionRegistry::instance().publisher()->injectStatus(R"({"what":99})");
+    runtime->extensions().publisher()->injectStatus(R"({"what":99})");
     runFor(33);
 
     std::string path = ::testing::TempDir() + "/sdk-dump.jsonl";
-    ASSERT_TRUE(writeSdkRecord(path));
+    ASSERT_TRUE(runtime->sdkRecord().write(path));
     std::ifstream in(path);
     std::vector<Value> entries;
     std::string all, line;

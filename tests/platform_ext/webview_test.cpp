@@ -26,8 +26,7 @@ namespace {
 
 TEST(WebView, KeepsItsStateAndPlaysThePageAsScripted) {
     Runtime rt(std::make_unique<VirtualClock>());
-    SdkRecord::instance().clear();
-    auto view = WebView::create();
+    auto view = WebView::create(rt.sdkRecord());
     std::vector<std::string> seen;
     for (const char* type : {events::COMPLETE, WebView::ERROR, WebView::LOCATION_CHANGE})
         view->addEventListener(type,
@@ -51,11 +50,12 @@ TEST(WebView, KeepsItsStateAndPlaysThePageAsScripted) {
     view->setStage(nullptr);
     EXPECT_EQ(view->stage(), nullptr);
     EXPECT_EQ(view->viewPort(), (Rectangle{-1000, -1000, 600, 500}));
-    EXPECT_FALSE(SdkRecord::instance().events("webview").empty());
+    EXPECT_FALSE(rt.sdkRecord().events("webview").empty());
 }
 
 TEST(WebView, ALocationChangeCanBeCancelled) {
-    auto view = WebView::create();
+    auto record = std::make_shared<SdkRecord>();
+    auto view = WebView::create(*record);
     view->setLocation("http://host/page");
     bool cancel = true;
     std::string target;
@@ -72,7 +72,8 @@ TEST(WebView, ALocationChangeCanBeCancelled) {
 }
 
 TEST(WebView, ScriptedLoadFailureThrowsAndADisposedViewIsInert) {
-    auto view = WebView::create();
+    auto record = std::make_shared<SdkRecord>();
+    auto view = WebView::create(*record);
     view->failNextLoad("no network");
     EXPECT_THROW(view->loadURL("http://h/a"), std::runtime_error);
     view->loadURL("http://h/b");  // only the next one failed
@@ -115,8 +116,7 @@ TEST(HarnessCommands, DumpSdkAndSimulationCommandsRunFromAScript) {
     Device d;
     Device::fromProfile("android", d);
     Runtime rt(std::make_unique<VirtualClock>(), d);
-    ExtensionRegistry::instance().configureFor(d);
-    SdkRecord::instance().clear();
+    rt.extensions().configureFor(d);
     registerHarnessCommands();
     UrlOpener::clearRecord();
     UrlOpener::open("http://example.test/privacy");
@@ -152,12 +152,11 @@ TEST(HarnessCommands, DumpSdkAndSimulationCommandsRunFromAScript) {
     ASSERT_TRUE(bad.parse("sdk-load-fail popup\n", "bad.script"));
     EXPECT_EQ(bad.run(), 1);
 
-    ExtensionRegistry::instance().clear();
+    rt.extensions().clear();
     ScriptRunner none(rt);
     ASSERT_TRUE(none.parse("sdk-auto\n", "none.script"));
     EXPECT_EQ(none.run(), 1) << "no publisher simulation under --no-ads";
     UrlOpener::clearRecord();
-    SdkRecord::instance().clear();
 }
 
 }  // namespace

@@ -41,11 +41,7 @@ std::string nameOf(const std::shared_ptr<DisplayObject>& o) {
 
 class InputTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        EnterFrameHub::instance().reset();
-        stage->name = "stage";
-    }
-    void TearDown() override { EnterFrameHub::instance().reset(); }
+    void SetUp() override { stage->name = "stage"; }
 
     // Records "<object> <type>" for each listed type (objects are captured weakly, by address).
     void listen(DisplayObject& o, std::initializer_list<const char*> types) {

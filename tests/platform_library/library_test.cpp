@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "TempAssets.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/DrawingView.h"
@@ -125,7 +126,8 @@ class LibraryTest : public ::testing::Test {
 
     tests::TempAssets assets;
     std::unique_ptr<Library> lib;
-    EnterFrameHub& hub = EnterFrameHub::instance();
+    Runtime runtime;
+    EnterFrameHub& hub = runtime.enterFrameHub();
     std::shared_ptr<Stage> stage = std::make_shared<Stage>();
     std::vector<std::string> logLines;
 };

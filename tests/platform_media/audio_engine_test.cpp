@@ -25,14 +25,7 @@ std::shared_ptr<Sound> level(float value, double ms, int rate = 44100) {
 // Headless runtime on a virtual clock, with the engine on the null device and nothing playing.
 class NullDevice : public ::testing::Test {
   protected:
-    void SetUp() override {
-        engine().useNull();
-        engine().stopAll();
-        engine().clearVolumeChanges();
-    }
-    void TearDown() override { engine().stopAll(); }
-
-    static AudioEngine& engine() { return AudioEngine::instance(); }
+    AudioEngine& engine() { return runtime.audio(); }
     // Moves the clock and runs one tick, like a headless frame.
     void frame(std::int64_t ms) {
         runtime.virtualClock()->advance(ms);
@@ -274,10 +267,9 @@ TEST(Mixer, AGainChangeIsRampedOverOneBlockOfTheDevice) {
 // The SDL device on SDL's dummy driver: the callback runs on its own thread, as with a sound card.
 TEST(SdlDevice, EndsArriveOnTheMainThreadInStepOne) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    AudioEngine& engine = AudioEngine::instance();
-    engine.stopAll();
-    if (engine.openSdl() != AudioEngine::Output::Sdl) GTEST_SKIP() << "no SDL audio driver here";
     Runtime rt;  // real clock
+    AudioEngine& engine = rt.audio();
+    if (engine.openSdl() != AudioEngine::Output::Sdl) GTEST_SKIP() << "no SDL audio driver here";
     auto s = level(0.2f, 150);
     std::vector<std::shared_ptr<SoundChannel>> channels;
     auto ends = std::make_shared<int>(0);

@@ -21,15 +21,14 @@ struct Seen {
     std::string text;
 };
 
-// A headless runtime on a virtual clock with a scripted transport behind the default client.
+// A headless runtime on a virtual clock with a scripted transport behind its client.
 class FakeHttp : public ::testing::Test {
   protected:
     void SetUp() override {
         fake = std::make_shared<FakeTransport>();
         client = std::make_shared<HttpClient>(fake);
-        HttpClient::setDefaultClient(client);
+        runtime.setHttpClient(client);
     }
-    void TearDown() override { HttpClient::setDefaultClient(nullptr); }
 
     std::shared_ptr<Seen> watch(const std::shared_ptr<HttpRequest>& r) {
         auto seen = std::make_shared<Seen>();
@@ -55,7 +54,7 @@ class FakeHttp : public ::testing::Test {
 
 TEST_F(FakeHttp, RepliesComeAtTheirVirtualTimeAndNeverInsideLoad) {
     fake->route("/api_v1/ad_ng_list.php", FakeReply::ok("a\r\nb", 500));
-    auto r = HttpRequest::create();  // the default client
+    auto r = HttpRequest::create(runtime.httpClient());  // the runtime's client
     auto seen = watch(r);
     r->load("http://127.0.0.1:8765/api_v1/ad_ng_list.php?xram=12");
     EXPECT_TRUE(seen->types.empty());
@@ -93,7 +92,7 @@ TEST_F(FakeHttp, TheRouteTableGivesEachOutcome) {
         SCOPED_TRACE(c.at);
         Runtime rt(std::make_unique<VirtualClock>());
         fake->route("/p", c.reply);
-        auto r = HttpRequest::create();
+        auto r = HttpRequest::create(runtime.httpClient());
         auto seen = std::make_shared<Seen>();
         for (const char* type : {events::COMPLETE, events::IO_ERROR, events::SECURITY_ERROR})
             r->addEventListener(type, [&rt, seen](Event& e) {
@@ -116,7 +115,7 @@ TEST_F(FakeHttp, QueuedRepliesComeFirstThenTheStandingRule) {
     fake->queue("/s", FakeReply::ioError());
     fake->queue("/s", FakeReply::withStatus(500));
     fake->route("/s", FakeReply::ok("fine"));
-    auto r = HttpRequest::create();
+    auto r = HttpRequest::create(runtime.httpClient());
     auto seen = watch(r);
     for (int i = 0; i < 4; ++i) {
         r->load("http://h/s");
@@ -133,7 +132,7 @@ TEST_F(FakeHttp, QueuedRepliesComeFirstThenTheStandingRule) {
 TEST_F(FakeHttp, CloseCancelsAndALoadWhileOpenReplacesTheFirst) {
     fake->route("/a", FakeReply::ok("A", 100));
     fake->route("/b", FakeReply::ok("B", 100));
-    auto r = HttpRequest::create();
+    auto r = HttpRequest::create(runtime.httpClient());
     auto seen = watch(r);
     r->load("http://h/a");
     r->load("http://h/b");
@@ -151,8 +150,8 @@ TEST_F(FakeHttp, CloseCancelsAndALoadWhileOpenReplacesTheFirst) {
 
 TEST_F(FakeHttp, AListenerMayCloseAnotherRequestDueInTheSameStep) {
     fake->route("/x", FakeReply::ok("x", 100));
-    auto first = HttpRequest::create();
-    auto second = HttpRequest::create();
+    auto first = HttpRequest::create(runtime.httpClient());
+    auto second = HttpRequest::create(runtime.httpClient());
     auto secondSeen = watch(second);
     first->addEventListener(events::COMPLETE, [second](Event&) { second->close(); });
     first->load("http://h/x");
@@ -164,7 +163,7 @@ TEST_F(FakeHttp, AListenerMayCloseAnotherRequestDueInTheSameStep) {
 TEST_F(FakeHttp, ARequestDroppedBeforeItsReplyIsSafe) {
     fake->route("/x", FakeReply::ok("x", 100));
     {
-        auto r = HttpRequest::create();
+        auto r = HttpRequest::create(runtime.httpClient());
         r->load("http://h/x");
     }
     frames(5);
@@ -172,7 +171,7 @@ TEST_F(FakeHttp, ARequestDroppedBeforeItsReplyIsSafe) {
 }
 
 TEST_F(FakeHttp, SchemesOtherThanHttpAreRefusedBeforeTheTransport) {
-    auto r = HttpRequest::create();
+    auto r = HttpRequest::create(runtime.httpClient());
     auto seen = watch(r);
     for (const char* address : {"ftp://h/x", "javascript:alert(1)", "h/x", "https://", "http://h/a\nb"}) {
         r->load(address);

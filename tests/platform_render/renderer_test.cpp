@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/app/Runtime.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DrawingView.h"
@@ -100,6 +101,7 @@ class SnapshotTest : public testing::Test {
         root->visible = false;
         root->scaleX = 3;
     }
+    Runtime runtime;  // bitmaps draw with the current runtime's renderer
     std::shared_ptr<Sprite> root;
     BitmapData target{40, 40, true, kOld};
 };
@@ -329,10 +331,11 @@ TEST(RendererStage, ShowAllMapping) {
 }
 
 TEST(RendererStage, WiderScreenShowsTheStageBeyondTheDesignArea) {
+    Runtime rt;  // its renderer, raster cache and threads
     auto stage = std::make_shared<Stage>(640, 1120);
     stage->addChild(rect(-400, 0, 1440, 1120, 0x00FF00));  // beyond both sides
     stage->addChild(rect(0, 0, 640, 1120, 0x0000FF));      // the design area
-    auto shot = Renderer::renderStage(*stage, 1280, 1120, 0xFF0000);
+    auto shot = rt.renderer().renderStage(*stage, 1280, 1120, 0xFF0000);
     EXPECT_EQ(shot->width(), 1280);
     EXPECT_EQ(shot->getPixel32(10, 500), 0xFF00FF00u);    // stage x = -310
     EXPECT_EQ(shot->getPixel32(330, 500), 0xFF0000FFu);   // stage x = 10
@@ -341,20 +344,22 @@ TEST(RendererStage, WiderScreenShowsTheStageBeyondTheDesignArea) {
     EXPECT_DOUBLE_EQ(v.x, -320);
     EXPECT_DOUBLE_EQ(v.width, 1280);
 
-    auto big = Renderer::renderStage(*stage, 1280, 2240, 0xFF0000);  // device resolution, scale 2
+    auto big = rt.renderer().renderStage(*stage, 1280, 2240, 0xFF0000);  // device resolution, scale 2
     EXPECT_EQ(big->getPixel32(639, 1000), 0xFF0000FFu);
     EXPECT_EQ(big->getPixel32(1279, 1000), 0xFF0000FFu);
 }
 
 TEST(RendererStage, BackgroundFillsWhereNothingIsDrawn) {
+    Runtime rt;  // its renderer, raster cache and threads
     auto stage = std::make_shared<Stage>(640, 1120);
-    auto shot = Renderer::renderStage(*stage, 64, 112, 0x123456);
+    auto shot = rt.renderer().renderStage(*stage, 64, 112, 0x123456);
     for (std::uint32_t p : shot->pixels()) ASSERT_EQ(p, 0xFF123456u);
 }
 
 // What lies under a layer shows wherever that layer does not surely cover it with opaque pixels
 // (bands under a full opaque cover are skipped, so a wrong "opaque" shows as a missing picture).
 TEST(RendererBands, ContentUnderALayerShowsWhereverTheLayerDoesNotHideIt) {
+    Runtime rt;  // its renderer, raster cache and threads
     struct Case {
         std::string name;
         std::function<void(Stage&)> cover;
@@ -436,14 +441,14 @@ TEST(RendererBands, ContentUnderALayerShowsWhereverTheLayerDoesNotHideIt) {
         auto stage = std::make_shared<Stage>(640, 1120);
         under(*stage);
         c.cover(*stage);
-        auto shot = Renderer::renderStage(*stage, 640, 1120, 0x000000);
+        auto shot = rt.renderer().renderStage(*stage, 640, 1120, 0x000000);
         expectNear(shot->getPixel32(c.x, c.y), c.expected, 2, c.name);
     }
     // Where nothing covers it, the background shows.
     auto stage = std::make_shared<Stage>(640, 1120);
     auto b = std::make_shared<Bitmap>(std::make_shared<BitmapData>(640, 1000, false, 0xFF0000FF), true);
     stage->addChild(b);
-    auto shot = Renderer::renderStage(*stage, 640, 1120, 0x123456);
+    auto shot = rt.renderer().renderStage(*stage, 640, 1120, 0x123456);
     EXPECT_EQ(shot->getPixel32(320, 500), 0xFF0000FFu);
     EXPECT_EQ(shot->getPixel32(320, 1100), 0xFF123456u);
 }
@@ -451,6 +456,7 @@ TEST(RendererBands, ContentUnderALayerShowsWhereverTheLayerDoesNotHideIt) {
 // Drawings that may be painted on any thread are rasterised on the band threads, large ones in
 // strips: the picture is the one the main thread paints, and the raster is reused afterwards.
 TEST(RendererCache, DrawingsPaintedOnTheBandThreadsLookTheSame) {
+    Runtime rt;                          // its renderer, raster cache and threads
     for (double size : {60.0, 900.0}) {  // one piece, and strips
         SCOPED_TRACE(size);
         std::vector<std::shared_ptr<BitmapData>> shots;
@@ -466,16 +472,16 @@ TEST(RendererCache, DrawingsPaintedOnTheBandThreadsLookTheSame) {
                 if (i == 1) view->colorTransform.redOffset = 60;
                 stage->addChild(view);
             }
-            RasterCache::instance().clear();
-            Renderer::setThreadCount(8);
-            shots.push_back(Renderer::renderStage(*stage, 720, 1260));
+            rt.rasterCache().clear();
+            rt.renderer().setThreadCount(8);
+            shots.push_back(rt.renderer().renderStage(*stage, 720, 1260));
             int paints = drawing->paints.load();
             if (anyThread && size > 100)
                 EXPECT_GT(paints, 3) << "painted in strips";
             else
                 EXPECT_EQ(paints, 3) << "painted once per view";
-            auto again = Renderer::renderStage(*stage, 720, 1260);
-            Renderer::setThreadCount(0);
+            auto again = rt.renderer().renderStage(*stage, 720, 1260);
+            rt.renderer().setThreadCount(0);
             EXPECT_EQ(drawing->paints.load(), paints) << "kept";
             ASSERT_EQ(again->pixels(), shots.back()->pixels()) << "the kept raster draws the same";
         }
@@ -491,7 +497,8 @@ TEST(RendererCache, DrawingsPaintedOnTheBandThreadsLookTheSame) {
 // A looping animation (a turning gear) comes back to the rasters of its first round; content that
 // never repeats (a zoom) keeps the cache within the animation budget.
 TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
-    auto& cache = RasterCache::instance();
+    Runtime rt;  // its renderer, raster cache and threads
+    auto& cache = rt.rasterCache();
     auto stage = std::make_shared<Stage>(640, 1120);
     auto drawing = std::make_shared<RingsDrawing>(120, true);
     auto view = std::make_shared<DrawingView>(drawing);
@@ -501,7 +508,7 @@ TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
     auto spin = [&](int frames) {
         for (int f = 0; f < frames; ++f) {
             view->rotation = (f % 45) * 1.0;  // 45 frames make one round
-            Renderer::renderStage(*stage, 640, 1120);
+            rt.renderer().renderStage(*stage, 640, 1120);
         }
     };
     cache.clear();
@@ -526,7 +533,7 @@ TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
     for (int f = 0; f < 60; ++f) {
         view->rotation = 0;
         view->scaleX = view->scaleY = 1 + f * 0.05;
-        Renderer::renderStage(*stage, 640, 1120);
+        rt.renderer().renderStage(*stage, 640, 1120);
         double side = 120 * view->scaleX + 4;
         ASSERT_LE(double(cache.bytes()), 10.0 * oneRaster + 10 * side * side * 4) << f;
     }
@@ -538,12 +545,13 @@ TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
 // grid serve a slide, and rasters at nearby scales stand in during a zoom. Where it rests, it looks
 // as if drawn from scratch.
 TEST(RendererCache, LargeDrawingsSlideAndZoomOnAFewRasters) {
-    auto& cache = RasterCache::instance();
+    Runtime rt;  // its renderer, raster cache and threads
+    auto& cache = rt.rasterCache();
     auto stage = std::make_shared<Stage>(640, 1120);
     auto drawing = std::make_shared<RingsDrawing>(700, false);
     auto view = std::make_shared<DrawingView>(drawing);
     stage->addChild(view);
-    auto render = [](Stage& st) { return Renderer::renderStage(st, 720, 1260); };
+    auto render = [&rt](Stage& st) { return rt.renderer().renderStage(st, 720, 1260); };
     auto fresh = [&] {
         auto copy = std::make_shared<Stage>(640, 1120);
         auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(700, false));
@@ -587,7 +595,8 @@ TEST(RendererCache, LargeDrawingsSlideAndZoomOnAFewRasters) {
 // drawn directly rather than copied; the picture is where it belongs every frame and looks the same
 // whether drawn directly or copied.
 TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
-    auto& cache = RasterCache::instance();
+    Runtime rt;  // its renderer, raster cache and threads
+    auto& cache = rt.rasterCache();
     cache.clear();
     auto stage = std::make_shared<Stage>(640, 1120);
     std::vector<std::shared_ptr<Bitmap>> tiles;
@@ -604,7 +613,7 @@ TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
             tiles[i]->x = (i % 5) * 120.3;
             tiles[i]->y = (i % 40 / 5) * 130 + std::max(0, frame - 4) * 7.37;  // still for five frames
         }
-        auto shot = Renderer::renderStage(*stage, 640, 1120);
+        auto shot = rt.renderer().renderStage(*stage, 640, 1120);
         if (frame == 0) direct = shot;
         if (frame == 3) {
             int worst = 0;
@@ -623,6 +632,7 @@ TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
 
 // The picture must not depend on how many threads draw it (headless runs are reproducible).
 TEST(RendererBands, ParallelBandsMatchOneThread) {
+    Runtime rt;  // its renderer, raster cache and threads
     auto stage = std::make_shared<Stage>(640, 1120);
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(0, 1);
@@ -661,13 +671,13 @@ TEST(RendererBands, ParallelBandsMatchOneThread) {
     stage->addChild(field);
 
     // Both drawn from scratch (still content is cached from its second render on).
-    Renderer::setThreadCount(1);
-    RasterCache::instance().clear();
-    auto single = Renderer::renderStage(*stage, 640, 1120);
-    Renderer::setThreadCount(8);
-    RasterCache::instance().clear();
-    auto banded = Renderer::renderStage(*stage, 640, 1120);
-    Renderer::setThreadCount(0);
+    rt.renderer().setThreadCount(1);
+    rt.rasterCache().clear();
+    auto single = rt.renderer().renderStage(*stage, 640, 1120);
+    rt.renderer().setThreadCount(8);
+    rt.rasterCache().clear();
+    auto banded = rt.renderer().renderStage(*stage, 640, 1120);
+    rt.renderer().setThreadCount(0);
     ASSERT_EQ(single->pixels().size(), banded->pixels().size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < single->pixels().size(); ++i)
@@ -677,6 +687,7 @@ TEST(RendererBands, ParallelBandsMatchOneThread) {
 
 // Still scaled and rotated bitmaps are resampled once and then copied; the picture stays the same.
 TEST(RendererCache, StillBitmapsLookTheSameOnceCached) {
+    Runtime rt;  // its renderer, raster cache and threads
     auto stage = std::make_shared<Stage>(640, 1120);
     auto px = std::make_shared<BitmapData>(32, 32, true, 0);
     for (int y = 0; y < 32; ++y)
@@ -691,13 +702,13 @@ TEST(RendererCache, StillBitmapsLookTheSameOnceCached) {
         b->alpha = 0.8;
         stage->addChild(b);
     }
-    RasterCache::instance().clear();
-    auto first = Renderer::renderStage(*stage, 640, 1120);
-    Renderer::renderStage(*stage, 640, 1120);
-    auto misses = RasterCache::instance().misses();
-    auto cached = Renderer::renderStage(*stage, 640, 1120);
-    EXPECT_EQ(RasterCache::instance().misses(), misses);  // third render: all from the cache
-    EXPECT_GE(RasterCache::instance().hits(), 6u);
+    rt.rasterCache().clear();
+    auto first = rt.renderer().renderStage(*stage, 640, 1120);
+    rt.renderer().renderStage(*stage, 640, 1120);
+    auto misses = rt.rasterCache().misses();
+    auto cached = rt.renderer().renderStage(*stage, 640, 1120);
+    EXPECT_EQ(rt.rasterCache().misses(), misses);  // third render: all from the cache
+    EXPECT_GE(rt.rasterCache().hits(), 6u);
     // The cached copy is the same resampling, rounded once more.
     int worst = 0;
     for (std::size_t i = 0; i < first->pixels().size(); ++i)
@@ -709,16 +720,17 @@ TEST(RendererCache, StillBitmapsLookTheSameOnceCached) {
 
 // A bitmap sliding at a steady scale is drawn from a couple of rasters, not resampled every frame.
 TEST(RendererCache, MovingBitmapsReuseAFewRasters) {
+    Runtime rt;  // its renderer, raster cache and threads
     auto stage = std::make_shared<Stage>(640, 1120);
     auto b = std::make_shared<Bitmap>(std::make_shared<BitmapData>(20, 20, true, 0xFF3060C0), true);
     b->scaleX = b->scaleY = 1.7;
     stage->addChild(b);
-    auto& cache = RasterCache::instance();
+    auto& cache = rt.rasterCache();
     cache.clear();
     for (int frame = 0; frame < 30; ++frame) {
         b->x = 100 + frame * 0.3;
         b->y = 200 + frame * 0.7;
-        auto shot = Renderer::renderStage(*stage, 640, 1120);
+        auto shot = rt.renderer().renderStage(*stage, 640, 1120);
         // The middle of the picture is where it should be, whatever the frame.
         ASSERT_EQ(shot->getPixel32(int(b->x + 17), int(b->y + 17)), 0xFF3060C0u) << frame;
         ASSERT_EQ(shot->getPixel32(int(b->x - 3), int(b->y + 17)), 0xFF000000u) << frame;
@@ -728,7 +740,8 @@ TEST(RendererCache, MovingBitmapsReuseAFewRasters) {
 }
 
 TEST(RendererCache, DropsRastersOfGoneContentAndKeepsToTheBudget) {
-    auto& cache = RasterCache::instance();
+    Runtime rt;  // its renderer, raster cache and threads
+    auto& cache = rt.rasterCache();
     cache.clear();
     auto root = std::make_shared<Sprite>();
     auto view =
@@ -755,12 +768,13 @@ TEST(RendererCache, DropsRastersOfGoneContentAndKeepsToTheBudget) {
 }
 
 TEST(RendererRender, DrawsIntoAnyCairoContextThroughItsMatrix) {
+    Runtime rt;  // its renderer, raster cache and threads
     auto root = std::make_shared<Sprite>();
     root->addChild(rect(0, 0, 10, 10, 0xFF0000));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
-    Renderer::render(*root, cr, Matrix::translation(5, 5));
+    rt.renderer().render(*root, cr, Matrix::translation(5, 5));
     cairo_matrix_t after;
     cairo_get_matrix(cr, &after);
     EXPECT_EQ(after.xx, 2);  // left as it was

@@ -74,7 +74,7 @@ class PopsFixture : public HubFixture {
         frame();
     }
     // Publisher events sent since the launch, as "sort/position/type".
-    static std::vector<std::string> events() {
+    std::vector<std::string> events() {
         std::vector<std::string> out;
         for (const auto& c : calls("com.vorlin.ane"))
             if (c.name == "vorlinEventLog" && c.args.size() >= 3)
@@ -88,7 +88,7 @@ class PopsFixture : public HubFixture {
     void shot(const std::string& name, int w = 1080, int h = 1920) {
         const char* dir = std::getenv("TH_SHOTS");
         if (!dir || !*dir) return;
-        auto picture = platform::Renderer::renderStage(rt->stage(), w, h, 0x000000);
+        auto picture = rt->renderer().renderStage(rt->stage(), w, h, 0x000000);
         ASSERT_TRUE(platform::Renderer::savePng(*picture, std::string(dir) + "/" + name + ".png"));
     }
 

@@ -48,10 +48,8 @@ std::shared_ptr<T> findAs(platform::DisplayObjectContainer& root, const std::str
 
 class ClearTest : public PopsFixture {
   protected:
-    static std::shared_ptr<platform::ext::PublisherSdkSim> sdk() {
-        return platform::ext::ExtensionRegistry::instance().publisher();
-    }
-    static int callCount(const std::string& name) {
+    std::shared_ptr<platform::ext::PublisherSdkSim> sdk() { return rt->extensions().publisher(); }
+    int callCount(const std::string& name) {
         int n = 0;
         for (const auto& c : calls(VorlinAdvert::EXTENSION_ID))
             if (c.name == name) ++n;
@@ -438,7 +436,7 @@ TEST_F(ClearTest, ChoicesWaitForTheButtonsAndActAtOnceWithoutAnInterstitial) {
         EXPECT_TRUE(sounds().empty());
 
         untilButtonsRest();
-        platform::ext::SdkRecord::instance().clear();
+        rt->sdkRecord().clear();
         tapButton(c.button);
         EXPECT_EQ(pop->close_flg, c.flag);
         EXPECT_EQ(pop->_is_stat(), 0);
@@ -486,7 +484,7 @@ TEST_F(ClearTest, NativeAdOnEveryStageButTheFifthWhichShowsTheAboutUsPanel) {
     for (int stage = 1; stage <= 5; ++stage) {
         SCOPED_TRACE("stage " + std::to_string(stage));
         loadAds();
-        platform::ext::SdkRecord::instance().clear();
+        rt->sdkRecord().clear();
         openPop(0, 1, 3, stage);
         const auto shows = callsNamed("showNativeWithUnitId");
         if (stage == 5) {
@@ -542,18 +540,18 @@ TEST_F(ClearTest, NativeAdComesBackAfterTheTitleQuestionIsDeclined) {
     openPop(0, 1, 1, 1);
     stepUntil([&] { return pop->currentFrame() == ClearPop::kLastFrame; });
     ASSERT_EQ(callsNamed("showNativeWithUnitId").size(), 1u);
-    platform::ext::SdkRecord::instance().clear();
+    rt->sdkRecord().clear();
     pop->stop_ad_rectan();
     EXPECT_EQ(callCount("hideNative"), 1);
     EXPECT_EQ(callCount("showBannerWithUnitId"), 1);
     EXPECT_EQ(callCount("loadNativeWithUnitId"), 1) << "the next native ad loads meanwhile";
     for (int i = 0; i < 60; ++i) step();
-    platform::ext::SdkRecord::instance().clear();
+    rt->sdkRecord().clear();
     pop->start_ad_rectan();
     EXPECT_EQ(callCount("hideBanner"), 1);
     EXPECT_EQ(callsNamed("showNativeWithUnitId").size(), 1u);
     // Without a hide before it, it does nothing.
-    platform::ext::SdkRecord::instance().clear();
+    rt->sdkRecord().clear();
     pop->start_ad_rectan();
     EXPECT_EQ(callsNamed("showNativeWithUnitId").size(), 0u);
     EXPECT_EQ(callCount("hideBanner"), 0);

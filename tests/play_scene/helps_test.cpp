@@ -35,7 +35,7 @@ class HelpsTest : public PlayFixture {
             step(3);
         }
     }
-    std::shared_ptr<Sim> sim() { return platform::ext::ExtensionRegistry::instance().publisher(); }
+    std::shared_ptr<Sim> sim() { return rt->extensions().publisher(); }
     // Publisher events of sort "Stage" with this type.
     int events(const std::string& type) {
         int n = 0;

@@ -211,13 +211,13 @@ bool holdsProgressOf(const Value& data, int parts) {
 [[noreturn]] void playForever(const std::string& folder, int report,
                               const std::shared_ptr<platform::Library>& library) {
     platform::setLogCapture([](const std::string&) {});
-    platform::HttpClient::setDefaultClient(
-        std::make_shared<platform::HttpClient>(std::make_shared<platform::FakeTransport>()));
     platform::Device device;
     platform::Device::fromProfile("desktop", device);
     platform::Runtime runtime(std::make_unique<platform::VirtualClock>(), device);
+    runtime.setHttpClient(
+        std::make_shared<platform::HttpClient>(std::make_shared<platform::FakeTransport>()));
     platform::FrameStepper stepper(runtime);
-    platform::ext::ExtensionRegistry::instance().configureFor(device);
+    runtime.extensions().configureFor(device);
     MyFileObject::resetForTests();
     auto fs = platform::RealFileSystem::create(folder);
     MyFileObject::setStorage(fs, std::make_shared<platform::SharedObjectStore>(fs));

@@ -253,8 +253,8 @@ std::map<std::string, ScriptRunner::Entry>& ScriptRunner::registry() {
         m["screenshot"] = {
             {{"PATH", ArgType::Path}}, [](ScriptRunner& r, const Args& a) {
                 const std::string& path = a.text(0);
-                auto picture =
-                    Renderer::renderStage(r.runtime().stage(), r.screenWidth(), r.screenHeight(), 0x000000);
+                auto picture = r.runtime().renderer().renderStage(r.runtime().stage(), r.screenWidth(),
+                                                                  r.screenHeight(), 0x000000);
                 if (!picture || !ensureParentFolder(path) || !Renderer::savePng(*picture, path))
                     r.fail("screenshot: cannot write '" + printableToken(path) + "'");
             }};
@@ -317,7 +317,7 @@ bool ScriptRunner::startFrameTimes(const std::string& path) {
 void ScriptRunner::recordFrame(std::uint64_t frame, double tickMs) {
     if (!frameTimes_ || !frameBuffer_) return;
     auto start = std::chrono::steady_clock::now();
-    Renderer::renderStageInto(runtime_.stage(), frameBuffer_.get(), 0x000000);
+    runtime_.renderer().renderStageInto(runtime_.stage(), frameBuffer_.get(), 0x000000);
     double renderMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::string scene = sceneNamer() ? sceneNamer()() : std::string();

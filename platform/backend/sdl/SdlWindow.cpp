@@ -132,8 +132,9 @@ bool SdlWindow::ensureTarget() {
 
 void SdlWindow::present(bool capture) {
     if (!ensureTarget()) return;
-    guarded("window: rendering",
-            [&] { Renderer::renderStageInto(runtime_.stage(), surface_.get(), config_.background); });
+    guarded("window: rendering", [&] {
+        runtime_.renderer().renderStageInto(runtime_.stage(), surface_.get(), config_.background);
+    });
     cairo_surface_flush(surface_.get());
     // cairo's ARGB32 is a native-endian 0xAARRGGBB word, the layout of SDL's ARGB8888.
     SDL_UpdateTexture(texture_.get(), nullptr, cairo_image_surface_get_data(surface_.get()),
