@@ -9,6 +9,14 @@
 
 namespace {
 
+// A transition snapshot, opaque white, its pixels made when first drawn into or shown (a screen
+// that never takes the second snapshot never pays for it).
+std::shared_ptr<platform::BitmapData> whiteSnapshot() {
+    return platform::BitmapData::deferred(
+        BitmapDataMaster::kSnapshotWidth, BitmapDataMaster::kSnapshotHeight, true,
+        [](std::vector<std::uint32_t>& pixels) { std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu); });
+}
+
 BitmapDataMaster::Source fromLibrary(std::weak_ptr<platform::Library> library) {
     return [library](const std::string& name) -> BitmapDataMaster::BitmapRef {
         auto lib = library.lock();
@@ -36,8 +44,8 @@ BitmapDataMaster::BitmapDataMaster(std::shared_ptr<platform::Library> library)
     : BitmapDataMaster(fromLibrary(library)) {}
 
 BitmapDataMaster::BitmapDataMaster(Source source)
-    : fade_sorce(std::make_shared<platform::BitmapData>(kSnapshotWidth, kSnapshotHeight, true, 0xFFFFFFFF)),
-      fade_sorce2(std::make_shared<platform::BitmapData>(kSnapshotWidth, kSnapshotHeight, true, 0xFFFFFFFF)),
+    : fade_sorce(whiteSnapshot()),
+      fade_sorce2(whiteSnapshot()),
       source_(std::move(source)),
       parts_(kWorlds),
       grayParts_(kWorlds),

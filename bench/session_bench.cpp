@@ -10,10 +10,18 @@
 //   part carried to its slot, the last one and the clear. The carrying is worked out from
 //   dump-tree runs first (where the parts and slots are), as a player would aim.
 //
+// - session: every screen in one process: the menus session above, back from the house view to
+//   the selection, stage 1_1 played to its clear as above, the clear closed (and the advert after
+//   it) and back at the selection.
+//
+// Each session also reports the peak memory of its process (its largest resident set, from the
+// kernel's accounting of the child): Memory/<session>.
+//
 // Each session runs three times; each figure is the median of the three runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +63,9 @@ const fs::path& scratch() {
     return dir;
 }
 
-// Runs a headless session of `script` in a fresh storage folder; true when it exits with 0.
-bool runSession(const std::string& script) {
+// Runs a headless session of `script` in a fresh storage folder; true when it exits with 0. The
+// child's peak resident set (kilobytes) goes to *peakKb when given.
+bool runSession(const std::string& script, long* peakKb = nullptr) {
     static int n = 0;
     const std::string id = std::to_string(++n);
     const std::string file = (scratch() / ("script-" + id + ".txt")).string();
@@ -76,7 +85,9 @@ bool runSession(const std::string& script) {
     posix_spawn_file_actions_destroy(&quiet);
     if (!started) return false;
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    if (peakKb) *peakKb = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -117,15 +128,28 @@ struct Stats {
     std::string error;
 };
 
+// Every part of a session, and the peak memory of its process.
+struct Results {
+    std::map<std::string, Stats> parts;
+    double peakMb = 0;
+    std::string error;
+};
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
 }
 
-std::map<std::string, Stats> measure(const Session& s) {
+Results measure(const Session& s) {
     std::map<std::string, std::vector<Stats>> runs;
-    std::map<std::string, Stats> out;
+    std::vector<double> peaks;
+    Results results;
+    auto& out = results.parts;
+    if (s.script.empty()) {
+        results.error = "the session could not be worked out";
+        return results;
+    }
     for (int run = 0; run < kRuns; ++run) {
         std::string script = s.script;
         std::map<std::string, std::string> files;
@@ -138,15 +162,17 @@ std::map<std::string, Stats> measure(const Session& s) {
         const std::string save = (scratch() / ("save-" + std::to_string(run) + ".json")).string();
         for (auto at = script.find("@save@"); at != std::string::npos; at = script.find("@save@"))
             script.replace(at, 6, save);
-        bool ok = runSession(script);
+        long peakKb = 0;
+        bool ok = runSession(script, &peakKb);
+        peaks.push_back(double(peakKb) / 1024);
         if (ok && s.saveCheck) {
             std::ifstream in(save);
             ok = s.saveCheck(json::parse(in, nullptr, false));
         }
         if (!ok) {
-            for (const auto& part : s.parts)
-                out[part].error = s.saveCheck ? "the session failed or did not clear" : "the session failed";
-            return out;
+            results.error = s.saveCheck ? "the session failed or did not clear" : "the session failed";
+            for (const auto& part : s.parts) out[part].error = results.error;
+            return results;
         }
         for (const auto& part : s.parts) {
             Report r = readReport(files[part]);
@@ -181,7 +207,8 @@ std::map<std::string, Stats> measure(const Session& s) {
         st.median = median(medians);
         out[part] = st;
     }
-    return out;
+    results.peakMb = median(peaks);
+    return results;
 }
 
 // The floor: one memcpy of a 1080 x 1920 frame of 32-bit pixels, median over many.
@@ -202,17 +229,21 @@ double floorMs() {
     return floor;
 }
 
+// The menus session's script: title, fade, selection, panel switch, house view, zoom.
+std::string menusScript() {
+    return "frame-times @title@\nframes 150\n"
+           "frame-times @fade_to_selection@\ntap 320 800\nframes 140\n"
+           "frame-times @selection@\nframes 60\n"
+           "frame-times @panel_switch@\ntap 547 905\nframes 60\n"
+           "frame-times @house_view@\ntap 320 151\nframes 150\n"
+           "frame-times @house_view_zoomed@\npinch 320 560 120 420 30\nframes 30\npinch 320 560 420 160 "
+           "30\nframes 30\n";
+}
+
 Session menus() {
     Session s;
     s.parts = {"title", "fade_to_selection", "selection", "panel_switch", "house_view", "house_view_zoomed"};
-    s.script =
-        "frame-times @title@\nframes 150\n"
-        "frame-times @fade_to_selection@\ntap 320 800\nframes 140\n"
-        "frame-times @selection@\nframes 60\n"
-        "frame-times @panel_switch@\ntap 547 905\nframes 60\n"
-        "frame-times @house_view@\ntap 320 151\nframes 150\n"
-        "frame-times @house_view_zoomed@\npinch 320 560 120 420 30\nframes 30\npinch 320 560 420 160 "
-        "30\nframes 30\n";
+    s.script = menusScript();
     s.expectScene = {{"title", "TitleScene"},
                      {"selection", "SelectScene"},
                      {"house_view", "ViewScene"},
@@ -241,7 +272,7 @@ std::map<std::string, Box> tree(const std::string& script) {
     json t = json::parse(in, nullptr, false);
     std::function<void(const json&)> walk = [&](const json& o) {
         const std::string name = o.value("name", "");
-        if (name.rfind("parts_", 0) == 0 || name.rfind("ans_", 0) == 0) {
+        if (name.rfind("parts_", 0) == 0 || name.rfind("ans_", 0) == 0 || name == "closeBtn") {
             const json& b = o["bounds"];
             out[name] = {b["x"].get<double>() + b["width"].get<double>() / 2,
                          b["y"].get<double>() + b["height"].get<double>() / 2, b["height"].get<double>(),
@@ -295,6 +326,33 @@ std::string scrollTo(const std::map<std::string, Box>& t, int p) {
     return s.str();
 }
 
+// Carries every part of the stage that `script` has just opened to its slot, from the last part
+// on under the frame-times report @clear@; "" when the stage cannot be worked out.
+std::string buildStage(const std::string& script) {
+    const auto order = buildOrder();
+    if (order.empty()) return "";
+    std::string steps;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        auto t = tree(script + steps);
+        for (int k = 0; k < 6; ++k) {
+            std::string scroll = scrollTo(t, order[i]);
+            if (scroll.empty()) break;
+            steps += scroll;
+            t = tree(script + steps);
+        }
+        if (i + 1 == order.size()) steps += "frame-times @clear@\n";
+        steps += carry(t, order[i], order[i], 0) + "frames 25\n";
+    }
+    return steps;
+}
+
+// Whether the session's save record holds the clear of stage 1_1.
+bool clearedFirstStage(const json& save) {
+    const json& c = save["clear_data"];
+    return c.is_array() && c.size() > 1 && c[1].is_array() && c[1].size() > 1 && c[1][1].is_number() &&
+           c[1][1].get<int>() > 0;
+}
+
 Session stage() {
     Session s;
     s.parts = {"stage_open", "flight", "building", "clear"};
@@ -304,37 +362,71 @@ Session stage() {
     script += "frame-times @flight@\n";
     script += carry(tree(script), order[0], order[0], -250) + "frames 40\n";
     script += "frame-times @building@\n";
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        auto t = tree(script);
-        for (int k = 0; k < 6; ++k) {
-            std::string scroll = scrollTo(t, order[i]);
-            if (scroll.empty()) break;
-            script += scroll;
-            t = tree(script);
-        }
-        if (i + 1 == order.size()) script += "frame-times @clear@\n";
-        script += carry(t, order[i], order[i], 0) + "frames 25\n";
-    }
-    script += "frames 200\ndump-save @save@\n";
-    s.script = script;
-    s.saveCheck = [](const json& save) {  // the stage was cleared: its clear record is set
-        const json& c = save["clear_data"];
-        return c.is_array() && c.size() > 1 && c[1].is_array() && c[1].size() > 1 && c[1][1].is_number() &&
-               c[1][1].get<int>() > 0;
-    };
+    const std::string build = buildStage(script);
+    if (build.empty()) return s;
+    s.script = script + build + "frames 200\ndump-save @save@\n";
+    s.saveCheck = clearedFirstStage;
     s.expectScene = {{"stage_open", "GameScene"}, {"clear", "GameScene"}};
     return s;
 }
 
-const std::map<std::string, Stats>& results(const std::string& session) {
-    static std::map<std::string, std::map<std::string, Stats>> cache;
-    auto it = cache.find(session);
-    if (it == cache.end()) it = cache.emplace(session, measure(session == "menus" ? menus() : stage())).first;
+// Every screen in one process (for its peak memory): the menus, back to the selection, a stage
+// played to its clear, back to the selection.
+Session session() {
+    Session s;
+    s.parts = {"title",
+               "fade_to_selection",
+               "selection",
+               "panel_switch",
+               "house_view",
+               "house_view_zoomed",
+               "house_to_selection",
+               "stage_open",
+               "building",
+               "clear",
+               "stage_to_selection"};
+    // The house view's back button, then the stage opened from the selection.
+    std::string script = menusScript() +
+                         "frame-times @house_to_selection@\ntap 100 65\nframes 200\n"
+                         "frame-times @stage_open@\nplay 1 1\nframes 120\n"
+                         "frame-times @building@\n";
+    const std::string build = buildStage(script);
+    if (build.empty()) return s;
+    script += build + "frames 200\n";
+    // The clear pop-up's close button once it is up, the advert that follows closed.
+    auto t = tree(script);
+    for (int k = 0; k < 8 && !(t.count("closeBtn") && t["closeBtn"].visible); ++k) {
+        script += "frames 60\n";
+        t = tree(script);
+    }
+    const auto close = t.find("closeBtn");
+    if (close == t.end() || !close->second.visible) return s;
+    std::ostringstream leave;
+    leave << "frame-times @stage_to_selection@\ntap " << close->second.x << " " << close->second.y
+          << "\nframes 60\nsdk-interstitial-close\nframes 150\ndump-save @save@\n";
+    s.script = script + leave.str();
+    s.saveCheck = clearedFirstStage;
+    s.expectScene = {{"title", "TitleScene"},
+                     {"house_view", "ViewScene"},
+                     {"house_to_selection", "SelectScene"},
+                     {"clear", "GameScene"},
+                     {"stage_to_selection", "SelectScene"}};
+    return s;
+}
+
+const Results& results(const std::string& name) {
+    static std::map<std::string, Results> cache;
+    auto it = cache.find(name);
+    if (it == cache.end())
+        it = cache.emplace(name, measure(name == "menus"   ? menus()
+                                         : name == "stage" ? stage()
+                                                           : session()))
+                 .first;
     return it->second;
 }
 
 void Part(benchmark::State& state, const std::string& session, const std::string& part) {
-    const auto& all = results(session);
+    const auto& all = results(session).parts;
     for (auto _ : state) benchmark::DoNotOptimize(all.size());
     auto it = all.find(part);
     if (it == all.end() || !it->second.error.empty() || it->second.frames == 0) {
@@ -352,6 +444,17 @@ void Part(benchmark::State& state, const std::string& session, const std::string
     state.counters["ratio"] = floorMs() > 0 ? st.median / floorMs() : 0;
 }
 
+// The peak resident memory of a session's process, megabytes.
+void Memory(benchmark::State& state, const std::string& session) {
+    const Results& r = results(session);
+    for (auto _ : state) benchmark::DoNotOptimize(r.peakMb);
+    if (!r.error.empty()) {
+        state.SkipWithError(r.error.c_str());
+        return;
+    }
+    state.counters["peak_MB"] = r.peakMb;
+}
+
 #define SESSION_PART(session, part) \
     BENCHMARK_CAPTURE(Part, session##_##part, #session, #part)->Iterations(1)->Unit(benchmark::kMillisecond)
 
@@ -365,5 +468,11 @@ SESSION_PART(stage, stage_open);
 SESSION_PART(stage, flight);
 SESSION_PART(stage, building);
 SESSION_PART(stage, clear);
+SESSION_PART(session, house_to_selection);
+SESSION_PART(session, stage_to_selection);
+
+BENCHMARK_CAPTURE(Memory, menus, "menus")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Memory, stage, "stage")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Memory, session, "session")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

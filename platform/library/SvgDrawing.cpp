@@ -50,7 +50,7 @@ const SvgDrawing::Tile& SvgDrawing::tileAt(int mx, int my) const {
     int x0 = column * kTileSize, y0 = row * kTileSize;
     int w = std::min(kTileSize, maskW_ - x0), h = std::min(kTileSize, maskH_ - y0);
     tile->width = w;
-    tile->alpha.assign(std::size_t(w) * h, 0);
+    tile->painted.assign(std::size_t(w) * h, false);
     // The same transform as a mask of the whole drawing, moved by whole pixels so that only this
     // tile falls on the surface: librsvg's intermediate surfaces and cairo's rasterising are
     // bounded by it.
@@ -66,7 +66,8 @@ const SvgDrawing::Tile& SvgDrawing::tileAt(int mx, int my) const {
     int stride = cairo_image_surface_get_stride(surface);
     if (data)
         for (int y = 0; y < h; ++y)
-            std::copy_n(data + std::size_t(y) * stride, w, tile->alpha.begin() + std::ptrdiff_t(y) * w);
+            for (int x = 0; x < w; ++x)
+                tile->painted[std::size_t(y) * w + x] = data[std::size_t(y) * stride + x] > 0;
     cairo_surface_destroy(surface);
     return *tile;
 }
@@ -78,7 +79,7 @@ bool SvgDrawing::hitTest(double x, double y) const {
     if (mx < 0 || my < 0 || mx >= maskW_ || my >= maskH_) return false;
     std::lock_guard lock(tilesMutex_);
     const Tile& tile = tileAt(mx, my);
-    return tile.alpha[std::size_t(my % kTileSize) * tile.width + mx % kTileSize] > 0;
+    return tile.painted[std::size_t(my % kTileSize) * tile.width + mx % kTileSize];
 }
 
 }  // namespace platform

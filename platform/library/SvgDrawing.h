@@ -13,9 +13,10 @@ namespace platform {
 
 // A Drawing of one SVG element (or the whole document) in the document's user units, moved by
 // `offset` (the library uses it to put a registration point at the origin). Bounds are the
-// element's ink extent. Hit tests sample an alpha mask at one pixel per unit (coarser for very
-// large drawings); the mask is rasterised a tile at a time, only around the points asked, and the
-// tiles last asked are kept, so the first touch of a large drawing does not rasterise all of it.
+// element's ink extent. Hit tests sample a mask of the painted pixels (one bit each) at one pixel
+// per unit (coarser for very large drawings); the mask is rasterised a tile at a time, only around
+// the points asked, and the tiles last asked are kept, so the first touch of a large drawing does
+// not rasterise all of it.
 class SvgDrawing : public Drawing {
   public:
     // Side of a mask tile in mask pixels, and how many tiles a drawing keeps.
@@ -40,7 +41,7 @@ class SvgDrawing : public Drawing {
         int column = 0, row = 0;
         std::uint64_t lastUse = 0;
         int width = 0;
-        std::vector<unsigned char> alpha;  // width x (size / width), row by row
+        std::vector<bool> painted;  // width x (size / width), row by row: painted at all
     };
     // The tile holding mask pixel (mx, my), rasterised when not kept. Called with tilesMutex_ held.
     const Tile& tileAt(int mx, int my) const;

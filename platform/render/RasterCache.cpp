@@ -92,9 +92,14 @@ std::size_t RasterCache::KeyHash::operator()(const Key& k) const {
     return h ^ (h >> 29);
 }
 
+// Plain copies are the bitmaps' own drawing form, not extra copies: the byte budget leaves them
+// out (they go when not drawn for a while).
+std::size_t RasterCache::budgetBytes(const BitmapKey& key, const BitmapEntry& entry) {
+    return key.ct.isIdentity() ? 0 : byteSize(entry.image);
+}
+
 std::size_t RasterCache::BitmapKeyHash::operator()(const BitmapKey& k) const {
     std::size_t h = k.id;
-    mix(h, k.version);
     mixTransform(h, k.ct);
     return h ^ (h >> 29);
 }
@@ -464,17 +469,22 @@ void RasterCache::paintPending() {
 std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapData& bitmap,
                                                                  const ColorTransform& ct) {
     if (bitmap.disposed() || bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
-    BitmapKey key{bitmap.id(), bitmap.version(), ct};
+    BitmapKey key{bitmap.id(), ct};
     auto it = bitmaps_.find(key);
-    if (it != bitmaps_.end()) {
+    if (it != bitmaps_.end() && it->second.version == bitmap.version()) {
         ++hits_;
         it->second.lastUse = frame_;
         return it->second.image;
     }
     ++misses_;
     auto image = RasterImage::fromStraight(bitmap.pixels().data(), bitmap.width(), bitmap.height(), &ct);
-    bytes_ += image->byteSize();
-    bitmaps_.emplace(key, BitmapEntry{image, frame_});
+    if (it != bitmaps_.end()) {
+        bytes_ -= budgetBytes(it->first, it->second);
+        it->second = BitmapEntry{bitmap.version(), image, frame_};
+    } else {
+        it = bitmaps_.emplace(key, BitmapEntry{bitmap.version(), image, frame_}).first;
+    }
+    bytes_ += budgetBytes(it->first, it->second);
     return image;
 }
 
@@ -499,8 +509,11 @@ void RasterCache::endFrame() {
     if (frame_ % 8 == 0)
         std::erase_if(sightings_, [&](const auto& kv) { return kv.second + kStableFrames < frame_; });
     for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
-        if (it->second.lastUse + kKeepBitmapFrames < frame_) {
-            bytes_ -= byteSize(it->second.image);
+        // Plain copies are drawn on and on while shown; colour-transformed ones are often made for
+        // one frame of a fade.
+        std::uint64_t keep = it->first.ct.isIdentity() ? kKeepFrames : kKeepBitmapFrames;
+        if (it->second.lastUse + keep < frame_) {
+            bytes_ -= budgetBytes(it->first, it->second);
             it = bitmaps_.erase(it);
         } else {
             ++it;
@@ -510,7 +523,8 @@ void RasterCache::endFrame() {
         // Oldest first until within budget; what this frame used stays.
         std::vector<std::pair<std::uint64_t, std::size_t>> ages;
         for (const auto& [k, e] : rasters_) ages.emplace_back(e.lastUse, byteSize(e.image));
-        for (const auto& [k, e] : bitmaps_) ages.emplace_back(e.lastUse, byteSize(e.image));
+        for (const auto& [k, e] : bitmaps_)
+            if (!k.ct.isIdentity()) ages.emplace_back(e.lastUse, byteSize(e.image));
         std::sort(ages.begin(), ages.end());
         std::size_t excess = bytes_ - budget_;
         std::uint64_t cutoff = 0;
@@ -523,7 +537,7 @@ void RasterCache::endFrame() {
         for (auto it = rasters_.begin(); it != rasters_.end();)
             it = it->second.lastUse > cutoff ? std::next(it) : drop(it);
         std::erase_if(bitmaps_, [&](const auto& kv) {
-            if (kv.second.lastUse > cutoff) return false;
+            if (kv.second.lastUse > cutoff || kv.first.ct.isIdentity()) return false;
             bytes_ -= byteSize(kv.second.image);
             return true;
         });

@@ -77,7 +77,8 @@ class RasterCache {
     // the band threads. The images raster() handed out for them are blank until then.
     void paintPending();
 
-    // A premultiplied copy of the bitmap's pixels through the colour transform.
+    // A premultiplied copy of the bitmap's pixels through the colour transform (none: the copy the
+    // renderer draws, which bytes() leaves out). Copies not drawn for a while go, like rasters.
     std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct);
 
     // Ages the entries (called once per rendered picture) and drops stale ones.
@@ -124,7 +125,7 @@ class RasterCache {
     };
     using RasterMap = std::unordered_map<Key, Entry, KeyHash>;
     struct BitmapKey {
-        std::uint64_t id, version;
+        std::uint64_t id;
         ColorTransform ct;
         bool operator==(const BitmapKey&) const = default;
     };
@@ -132,9 +133,11 @@ class RasterCache {
         std::size_t operator()(const BitmapKey& k) const;
     };
     struct BitmapEntry {
+        std::uint64_t version;  // of the bitmap's pixels: a copy of older ones is replaced
         std::shared_ptr<const RasterImage> image;
         std::uint64_t lastUse;
     };
+    static std::size_t budgetBytes(const BitmapKey& key, const BitmapEntry& entry);
 
     struct Request {
         const Source& source;

@@ -188,8 +188,7 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
         op.box = deviceBox(data.rect(), m, 1).intersect(list_.target);
     }
     if (op.box.empty()) return;
-    std::shared_ptr<const RasterImage> image =
-        s.ct.isIdentity() ? data.premultiplied() : cache_.colorTransformed(data, s.ct);
+    std::shared_ptr<const RasterImage> image = cache_.colorTransformed(data, s.ct);
     if (!image) return;
     // Bilinear, except where the picture shrinks below half its size: there bilinear skips pixels
     // and shimmers, so cairo's filtered downscale is worth its cost.
