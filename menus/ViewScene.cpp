@@ -143,24 +143,25 @@ void ViewScene::showStages(int w, int first, int last) {
 }
 
 void ViewScene::prepareStep(int stages) {
-    if (preparedRooms_ >= MAX_STAGE) return;
-    const int w = preparedRooms_ + 1;
-    if (nextStage_ == 0) {
-        buildRoom(w);
-        nextStage_ = 1;
+    // Every room is built before any image is shown: a marker's first image lookup builds every
+    // stage not built yet, all in one frame.
+    if (builtRooms_ < MAX_STAGE) {
+        buildRoom(++builtRooms_);
         return;
     }
+    if (preparedRooms_ >= MAX_STAGE) return;
+    const int w = preparedRooms_ + 1;
     const int last = std::min(kObjects, nextStage_ + stages - 1);
     showStages(w, nextStage_, last);
     nextStage_ = last + 1;
     if (nextStage_ > kObjects) {
-        nextStage_ = 0;
+        nextStage_ = 1;
         ++preparedRooms_;
     }
 }
 
 void ViewScene::prepareAll() {
-    while (preparedRooms_ < MAX_STAGE) prepareStep(kObjects);
+    while (builtRooms_ < MAX_STAGE || preparedRooms_ < MAX_STAGE) prepareStep(kObjects);
 }
 
 void ViewScene::drawFadeSource() {

@@ -103,8 +103,9 @@ class ViewScene : public platform::MovieClip, public IFScene {
     void tapGlide(int n);
     void glideStep();
     // The markers' images, made while the reveal hides the house, a little in each of its frames:
-    // the stages of one room built (buildRoom), or the images of up to `stages` of its stages made
-    // and shown on their markers (showStages); what is left is done when the reveal ends.
+    // first the stages of one room built (buildRoom), room after room, then the images of up to
+    // `stages` stages of a room made and shown on their markers (showStages); what is left is
+    // done when the reveal ends.
     static constexpr int kStagesPerStep = 2;
     void buildRoom(int w);
     void showStages(int w, int first, int last);
@@ -120,6 +121,7 @@ class ViewScene : public platform::MovieClip, public IFScene {
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
     SceneLoop loop_;
     bool handlersAdded_ = false;
+    int builtRooms_ = 0;     // rooms 1..builtRooms_ are built
     int preparedRooms_ = 0;  // rooms 1..preparedRooms_ show their images
-    int nextStage_ = 0;      // of the next room: 0 to build, else the next stage to show
+    int nextStage_ = 1;      // the next stage of the next room to show
 };
