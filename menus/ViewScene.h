@@ -105,8 +105,9 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // The markers' images, made while the reveal hides the house, a little in each of its frames:
     // first the stages of one room built (buildRoom), room after room, then the images of up to
     // `stages` stages of a room made and shown on their markers (showStages); what is left is
-    // done when the reveal ends.
-    static constexpr int kStagesPerStep = 2;
+    // done when the reveal ends. A stage's image takes a few ms on one thread, so a room's five
+    // side by side take hardly longer than two.
+    static constexpr int kStagesPerStep = 5;
     void buildRoom(int w);
     void showStages(int w, int first, int last);
     void prepareStep(int stages);
