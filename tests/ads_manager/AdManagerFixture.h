@@ -25,11 +25,6 @@ class AdManagerFixture : public HubFixture {
     AdManager& ads() { return *main->adManager; }
     std::shared_ptr<platform::ext::PublisherSdkSim> sdk() { return rt->extensions().publisher(); }
 
-    std::int64_t now() const { return rt->clock().millisSinceStart(); }
-    void runFor(std::int64_t ms) {
-        const std::int64_t end = now() + ms;
-        while (now() < end) frames(1);
-    }
     // A launch with the splash taken off, so that no scene of the game asks for ads meanwhile.
     void launchQuiet(const std::string& profile = "android", int screenW = 0, int screenH = 0) {
         launch(profile, 30, screenW, screenH);

@@ -4,6 +4,7 @@
 // HTTP transport, and the log lines captured.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,12 @@ class HubFixture : public ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) stepper->frame();
     }
+    // Milliseconds of the virtual clock since the launch; frames run until it reaches `ms`, or for `ms`.
+    std::int64_t now() const { return rt->clock().millisSinceStart(); }
+    void runUntil(std::int64_t ms) {
+        while (now() < ms) frames(1);
+    }
+    void runFor(std::int64_t ms) { runUntil(now() + ms); }
     // Takes the splash off without letting it ask for the title scene.
     void dropSplash() {
         for (int i = main->numChildren() - 1; i >= 0; --i)
