@@ -87,6 +87,10 @@ void Main::resetInstanceForTests() {
     MainShori::resetForTests();
     AttributionService::resetForTests();
     AdManager::resetForTests();
+    VorlinAdvert::resetForTests();
+    UMeng::resetForTests();
+    VideoRewardsPlus::resetForTests();
+    MyFileObject::resetForTests();
 }
 
 platform::Runtime& Main::runtime() {

@@ -68,8 +68,9 @@ class Main : public platform::MovieClip {
     // The runtime the game runs on (the current one), with its services; game code reaches them
     // here. There must be one.
     static platform::Runtime& runtime();
-    // Forgets the instance and the process-wide state of the start-up (tests that build a fresh hub
-    // in the same process; call after dropping the previous one).
+    // Forgets the instance and the game's process-wide state (start-up flags, the ad, bridge and
+    // video singletons, the save store), for tests that build a fresh hub in the same process; call
+    // after dropping the previous one.
     static void resetInstanceForTests();
 
     explicit Main(Token);

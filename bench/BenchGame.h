@@ -84,10 +84,6 @@ inline void dropGame(std::shared_ptr<Main>& main) {
     if (main) main->removeFromParent();
     main.reset();
     Main::resetInstanceForTests();
-    VorlinAdvert::resetForTests();
-    UMeng::resetForTests();
-    VideoRewardsPlus::resetForTests();
-    MyFileObject::resetForTests();
 }
 
 // The game started on the android profile at kW x kH, in memory, with no network.

@@ -76,10 +76,6 @@ class HubFixture : public ::testing::Test {
         if (main) main->removeFromParent();
         main.reset();
         Main::resetInstanceForTests();
-        VorlinAdvert::resetForTests();
-        UMeng::resetForTests();
-        VideoRewardsPlus::resetForTests();
-        MyFileObject::resetForTests();
         stepper.reset();
         rt.reset();
     }

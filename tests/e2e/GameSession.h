@@ -111,10 +111,6 @@ class GameSession {
         if (main_) main_->removeFromParent();
         main_.reset();
         Main::resetInstanceForTests();
-        VorlinAdvert::resetForTests();
-        UMeng::resetForTests();
-        VideoRewardsPlus::resetForTests();
-        MyFileObject::resetForTests();
         touches_.reset();
         stepper_.reset();
         rt_.reset();

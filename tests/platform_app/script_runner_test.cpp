@@ -28,15 +28,26 @@ class Script : public RuntimeFixture {
         if (!runner.parse(text, "script.txt")) return -1;
         return runner.run();
     }
+    // A script and a part of the error it must be refused with.
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    // Each script is refused with its error, and nothing of any of them ran.
+    void expectRefused(const std::vector<Case>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.script);
+            ScriptRunner r(rt);
+            EXPECT_FALSE(r.parse(c.script, "script.txt"));
+            EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+        }
+        EXPECT_EQ(rt.frameCount(), 0u) << "nothing ran";
+    }
     ScriptRunner runner{rt};
     TempDir dir;
 };
 
 TEST_F(Script, RefusesABadLineWithItsNumberBeforeRunningAnything) {
-    struct Case {
-        std::string script;
-        std::string error;
-    };
     const std::vector<Case> cases = {
         {"frames 1\n\ntapp 1 2\n", "script.txt:3: unknown command 'tapp'"},
         {"frames\n", "script.txt:1: 'frames' expects N, got 0 arguments"},
@@ -56,13 +67,7 @@ TEST_F(Script, RefusesABadLineWithItsNumberBeforeRunningAnything) {
         {"touch-begin -1 0 0\n", "'touch-begin': ID must be a whole number >= 0"},
         {"Frames 1\n", "unknown command 'Frames'"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        ScriptRunner r(rt);
-        EXPECT_FALSE(r.parse(c.script, "script.txt"));
-        EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
-    }
-    EXPECT_EQ(rt.frameCount(), 0u) << "nothing ran";
+    expectRefused(cases);
     EXPECT_EQ(ScriptRunner::kScriptError, 2);
 
     ScriptRunner missing(rt);
@@ -71,10 +76,6 @@ TEST_F(Script, RefusesABadLineWithItsNumberBeforeRunningAnything) {
 }
 
 TEST_F(Script, RefusesNumbersARunCannotCarryOut) {
-    struct Case {
-        std::string script;
-        std::string error;
-    };
     const std::vector<Case> cases = {
         {"frames 10000001\n", "script.txt:1: 'frames': N must be at most 10000000, got '10000001'"},
         {"frames 1000000000\n", "'frames': N must be at most 10000000, got '1000000000'"},
@@ -96,13 +97,7 @@ TEST_F(Script, RefusesNumbersARunCannotCarryOut) {
         {"touch-begin 2147483648 0 0\n", "'touch-begin': ID must be at most 10000000"},
         {"key 4294967296\n", "'key': CODE must be at most 10000000"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        ScriptRunner r(rt);
-        EXPECT_FALSE(r.parse(c.script, "script.txt"));
-        EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
-    }
-    EXPECT_EQ(rt.frameCount(), 0u) << "nothing ran";
+    expectRefused(cases);
     // The bounds themselves are accepted, and a tiny number is zero.
     EXPECT_TRUE(
         runner.parse("frames 10000000\ndrag 0 0 1 1 10000000\nms 10000000\nms 1e-400\n"
@@ -113,10 +108,6 @@ TEST_F(Script, RefusesNumbersARunCannotCarryOut) {
 
 TEST_F(Script, MessagesEscapeControlBytesAndCutLongTokens) {
     const std::string longWord(1 << 20, 'z');
-    struct Case {
-        std::string script;
-        std::string error;
-    };
     const std::vector<Case> cases = {
         {"tap\x1b[2J 1 2\n", "script.txt:1: unknown command 'tap\\x1b[2J'"},
         {"frames 1\x07\n", "'frames': N must be a whole number >= 0, got '1\\x07'"},
