@@ -112,8 +112,7 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()), hub_(Main::h
     endcrossobj = getChildByNameAs<platform::MovieClip>("endcrossobj");
     for (int p = 1; p <= MAX_PANNEL; ++p)
         itiran[p] = getChildByNameAs<platform::MovieClip>("itiran_" + std::to_string(p));
-    // Nothing answers a touch of the backdrop, and a touch tested against that large drawing would
-    // first rasterise its whole outline: a long stall on the first touch off the buttons.
+    // Nothing answers a touch of the backdrop, so it is not hit-tested at all.
     untouchable(getChildByName("page").get());
 
     // 1.

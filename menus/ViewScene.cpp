@@ -216,8 +216,8 @@ void ViewScene::_start() {
         for (int i = 1; i <= 6; ++i) untouchable(house_->getChildByName("ie_" + std::to_string(i)), true);
     }
     // Of the house only the markers take touches: its shell and floor drawings are not hit-tested
-    // (a press there lands on the backdrop, in the scene all the same), which spares building
-    // touch shapes of drawings several times the screen's size.
+    // (a press there lands on the backdrop, in the scene all the same), which spares hit-testing
+    // drawings several times the screen's size.
     if (house_) untouchable(house_->getChildByName("_haikei"), true);
     for (const auto& floor : {f_1, f_2}) {
         if (!floor) continue;
