@@ -40,6 +40,9 @@ constexpr std::size_t kCheapStillBudget = std::size_t(16) << 20;
 // factor of the wanted one stands in while the scale changes.
 constexpr double kLargePixels = 512.0 * 1024;
 constexpr double kStandInScale = 1.3;
+// A raster turned by at most this much (radians) stands in for turning content: a looping turn is
+// drawn from a few rasters, resampled in the bands, rather than from one per frame.
+constexpr double kStandInTurn = 3.0 * 3.141592653589793 / 180;
 // New raster pixels a render makes before content (of more than kMediumPixels: small things, such
 // as buttons popping up, stay exact) with a raster at a nearby scale is drawn from it.
 constexpr double kMediumPixels = 64.0 * 1024;
@@ -56,9 +59,10 @@ constexpr double kBackgroundPixels = 1024.0 * 1024;
 constexpr int kMovingSubpixelSteps = 2;
 // Content asked for again within this many renders counts as still.
 constexpr std::uint64_t kStableFrames = 3;
-// Rasters larger than this are painted in strips of kStripRows rows, on several threads.
-constexpr double kStripPixels = 1024.0 * 1024;
-constexpr int kStripRows = 512;
+// Large rasters are painted in strips of about this many pixels, on several threads (each strip
+// costs a pass over the whole drawing).
+constexpr double kStripPixels = 384.0 * 1024;
+constexpr int kMinStripRows = 64;
 
 std::uint64_t bits(double v) {
     v += 0.0;  // -0 and +0 compare equal, so they must hash alike
@@ -88,12 +92,13 @@ bool sameOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const voi
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
-// Strips of fixed height for large rasters (so that the picture does not depend on the number of
-// threads), one strip for others.
+// Strips of about kStripPixels for large rasters, one strip for others. Their rows follow from the
+// raster's size only, so that the picture does not depend on the number of threads.
 template <class Strip>
 std::vector<Strip> stripsOf(const RasterImage& canvas) {
-    bool strips = double(canvas.width()) * canvas.height() > kStripPixels;
-    int rows = strips ? kStripRows : std::max(1, canvas.height());
+    double pixels = double(canvas.width()) * canvas.height();
+    int count = std::max(1, int(std::lround(pixels / kStripPixels)));
+    int rows = std::max(kMinStripRows, (canvas.height() + count - 1) / count);
     std::vector<Strip> out;
     for (int y0 = 0; y0 < canvas.height(); y0 += rows) {
         Strip st;
@@ -544,14 +549,18 @@ RasterCache::Placed RasterCache::nearby(const Request& rq) {
         auto it = rasters_.find(k);
         if (it == rasters_.end() || !it->second.image || !sameOwner(it->second.guard, rq.source.guard))
             continue;
-        // The change from that raster's linear transform to this one: a uniform scale near 1.
+        // The change from that raster's linear transform to this one: a uniform scale near 1 and a
+        // small turn.
         Matrix change = Matrix{k.a, k.b, k.c, k.d, 0, 0}.inverted().then(Matrix{m.a, m.b, m.c, m.d, 0, 0});
         double sc = std::sqrt(std::fabs(change.determinant()));
-        if (!(sc > 0) || std::fabs(change.a - sc) > 0.01 * sc || std::fabs(change.d - sc) > 0.01 * sc ||
-            std::fabs(change.b) > 0.01 * sc || std::fabs(change.c) > 0.01 * sc)
+        if (!(sc > 0) || change.determinant() < 0 || std::fabs(change.a - change.d) > 0.01 * sc ||
+            std::fabs(change.b + change.c) > 0.01 * sc)
             continue;
-        double gap = std::fabs(std::log(sc));
-        if (gap > std::log(kStandInScale) || (best && gap >= bestGap)) continue;
+        double turn = std::fabs(std::atan2(change.b, change.a));
+        double scaleGap = std::fabs(std::log(sc));
+        if (scaleGap > std::log(kStandInScale) || turn > kStandInTurn) continue;
+        double gap = scaleGap + turn;
+        if (best && gap >= bestGap) continue;
         const Entry& e = it->second;
         // Its pixels to the device: back to the content's coordinates, then through this transform.
         double fx = k.grid > 0 ? double(k.subX) / k.grid : 0;

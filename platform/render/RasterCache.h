@@ -29,9 +29,9 @@ class RenderPool;
 // the main thread only; content that may be painted on any thread is painted on the band threads, all
 // of a render's new rasters at once (paintPending), large ones in strips, on `pool`.
 //
-// Large drawings whose scale or position changes are drawn from a raster standing in (one at a nearby
-// scale, resampled in the bands) while their exact raster is painted a few strips per render, on the
-// band threads with the render's own new rasters, to replace the stand-in once done (settled content
+// Large drawings whose scale, turn or position changes are drawn from a raster standing in (one at a
+// nearby scale or turn, resampled in the bands) while their exact raster is painted a few strips per render,
+// on the band threads with the render's own new rasters, to replace the stand-in once done (settled content
 // looks as if drawn from scratch). What a render shows depends only on the renders before it, never on
 // the threads' speed. Each runtime owns one (Runtime::rasterCache()); a tool drawing without a runtime
 // makes its own.
@@ -246,7 +246,7 @@ class RasterCache {
     std::unordered_map<const void*, std::vector<Shown>> shown_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
-    std::size_t budget_ = std::size_t(128) << 20;
+    std::size_t budget_ = std::size_t(64) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
     std::array<std::size_t, 5> poolBytes_{};
     bool keepNew_ = true;
