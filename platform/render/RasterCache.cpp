@@ -381,9 +381,8 @@ RasterCache::Placed RasterCache::makeNow(const Request& rq, const Spot& sp, Pool
 
 void RasterCache::paintLater(const Request& rq, const Spot& sp, Pool pool) {
     if (rasters_.count(sp.key)) return;
-    Pending job;
-    job.keepAlive = rq.source.guard.lock();
-    if (!job.keepAlive) return;
+    if (rq.source.guard.expired()) return;
+    Pending job;  // holds its source only while painted: content gone meanwhile is not painted
     job.key = sp.key;
     job.pool = pool;
     job.guard = rq.source.guard;
@@ -404,6 +403,7 @@ RasterCache::Pending* RasterCache::jobFor(const Source& source) {
 }
 
 void RasterCache::finishNow(Pending& job) {
+    job.keepAlive = job.guard.lock();
     auto it = rasters_.find(job.key);
     if (it != rasters_.end()) drop(it);
     store(job.key, Entry{job.guard, job.canvas, job.offX, job.offY, frame_, frame_, job.pool}, job.pool);
@@ -656,8 +656,10 @@ void RasterCache::paintStrips(std::vector<Pending>& now, double pixels) {
         return a.job->canvas->byteSize() > b.job->canvas->byteSize();
     });
     double quota = pixels;
+    std::erase_if(jobs_, [](const Pending& job) { return job.guard.expired(); });
     for (auto& job : jobs_) {
         std::size_t i = job.painted;
+        if (i < job.strips.size() && (pixels < 0 || quota > 0)) job.keepAlive = job.guard.lock();
         for (; i < job.strips.size() && (pixels < 0 || quota > 0); ++i) {
             items.push_back({&job, i});
             quota -= double(job.canvas->width()) * (job.strips[i].y1 - job.strips[i].y0);
@@ -691,6 +693,7 @@ void RasterCache::paintStrips(std::vector<Pending>& now, double pixels) {
     }
     for (auto it = jobs_.begin(); it != jobs_.end();) {
         Pending& job = *it;
+        job.keepAlive.reset();
         if (job.painted < job.strips.size()) {
             ++it;
             continue;

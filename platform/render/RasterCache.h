@@ -174,7 +174,7 @@ class RasterCache {
         cairo_matrix_t matrix;
         ColorTransform ct;
         Key key;
-        std::shared_ptr<const void> keepAlive;  // the source, until painted
+        std::shared_ptr<const void> keepAlive;  // the source, while painted
         std::shared_ptr<RasterImage> trimmed;
         int trimX = 0, trimY = 0;
         bool trim = false;
