@@ -23,7 +23,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DrawingView.h"
 #include "platform/library/Library.h"
+#include "platform/library/SvgDrawing.h"
+#include "platform/render/RenderPool.h"
 #include "save/MyFileObject.h"
 
 namespace {
@@ -34,6 +37,19 @@ constexpr double kMinX = -120, kMaxX = 760, kMinY = -100, kMaxY = 1220;
 int now() {
     auto* rt = platform::Runtime::current();
     return rt ? rt->getTimer() : 0;
+}
+
+std::size_t renderThreads() {
+    auto* rt = platform::Runtime::current();
+    return rt ? static_cast<std::size_t>(rt->renderPool().threadCount()) : 1;
+}
+
+// The document of an SVG drawing shown by `object` (null when it shows none).
+std::shared_ptr<const platform::SvgDocument> documentOf(
+    const std::shared_ptr<platform::DisplayObject>& object) {
+    auto* view = dynamic_cast<platform::DrawingView*>(object.get());
+    auto* drawing = view ? dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()) : nullptr;
+    return drawing ? drawing->document() : nullptr;
 }
 
 std::string markerName(int w, int s) {
@@ -67,6 +83,7 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()), hub_(Main::hub(
     if (house_) {
         f_1 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_1");
         f_2 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_2");
+        houseDocument_ = documentOf(house_->getChildByName("_haikei"));
     }
     // 2. The stage states and the markers (the click handlers follow in _start, once the scene
     // can be referred to weakly). The markers' images are made room by room while the reveal
@@ -166,6 +183,19 @@ void ViewScene::prepareAll() {
 
 void ViewScene::drawFadeSource() {
     FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
+}
+
+void ViewScene::_junbi() {
+    // The start's snapshot draws the house on every render thread at once, each with a handle of
+    // its own: they are parsed here, one a frame, rather than all in that frame.
+    const std::size_t threads = renderThreads();
+    if (houseDocument_ && houseDocument_->handleCount() < threads) {
+        const auto missing = static_cast<int>(threads - houseDocument_->handleCount());
+        onRenderThreads(std::min(kHandlesPerStep, missing),
+                        [&](int) { houseDocument_->prepareHandle(threads); });
+        return;
+    }
+    if (builtRooms_ < MAX_STAGE) buildRoom(++builtRooms_);
 }
 
 void ViewScene::_start() {
@@ -409,6 +439,8 @@ void ViewScene::_delete() {
         fade_pop.reset();
     }
     removeChildren();
+    // The house's spare handles go (several MB each); another visit parses them again.
+    if (houseDocument_) houseDocument_->releaseSpareHandles();
     // The runtime frees memory as it goes: nothing to collect.
 }
 

@@ -18,6 +18,10 @@
 #include "platform/display/Point.h"
 #include "platform/display/Rectangle.h"
 
+namespace platform {
+class SvgDocument;
+}
+
 class FadePop;
 class HirakuHako;
 class Main;
@@ -42,6 +46,9 @@ class ViewScene : public platform::MovieClip, public IFScene {
     ~ViewScene() override;
     std::string className() const override { return kClassName; }
 
+    // While the curtain still covers the scene: the house drawing's handles for the render threads,
+    // then the rooms' stages, one step a frame (see prepareStep).
+    void _junbi() override;
     void _start() override;
     void play_loop(platform::Event& event) override;
     void _remove() override;
@@ -108,6 +115,8 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // done when the reveal ends. A stage's image takes a few ms on one thread, so a room's five
     // side by side take hardly longer than two.
     static constexpr int kStagesPerStep = 5;
+    // House drawing handles parsed side by side in one waiting frame.
+    static constexpr int kHandlesPerStep = 2;
     void buildRoom(int w);
     void showStages(int w, int first, int last);
     void prepareStep(int stages);
@@ -120,6 +129,8 @@ class ViewScene : public platform::MovieClip, public IFScene {
     Main::Services& hub_;
     std::shared_ptr<platform::MovieClip> house_;
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
+    // The house's drawing (its shell's document), drawn on every render thread at once.
+    std::shared_ptr<const platform::SvgDocument> houseDocument_;
     SceneLoop loop_;
     bool handlersAdded_ = false;
     int builtRooms_ = 0;     // rooms 1..builtRooms_ are built

@@ -19,7 +19,9 @@ namespace platform {
 // say (the viewBox is mapped onto itself). Elements are addressed by id without the leading '#';
 // "" means the whole document. librsvg handles are not safe to use from several threads at once, so
 // every call borrows a handle of its own: calls from several threads run side by side, each extra
-// handle parsed from the text when all are busy (and kept for later calls).
+// handle parsed from the text when all are busy (and kept for later calls). A big document's extra
+// handles can be parsed ahead, one at a time (so that a render drawing it on many threads parses
+// nothing), and freed again when it is no longer drawn.
 class SvgDocument {
   public:
     // Null (and logs) when the file is missing or not valid SVG.
@@ -64,6 +66,13 @@ class SvgDocument {
                                                  double scale = 1);
     static std::shared_ptr<BitmapData> rasterizeLater(Recording recording, const Rectangle& area,
                                                       double scale = 1);
+
+    // Parses one more handle when fewer than `count` exist; true once `count` exist. Safe while
+    // other threads draw the document.
+    bool prepareHandle(std::size_t count) const;
+    std::size_t handleCount() const;
+    // Frees the idle handles beyond the first; handles lent out stay until a later call.
+    void releaseSpareHandles() const;
 
   private:
     class Borrowed;

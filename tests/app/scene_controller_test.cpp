@@ -39,6 +39,7 @@ class SceneControllerTest : public HubFixture {
     ~SceneControllerTest() override {
         SceneJournal::events().clear();
         SceneJournal::onChudan() = nullptr;
+        SceneJournal::junbiCalls() = 0;
     }
 
     // Frames until the scene asked for has started (at most `limit`); returns the count.
@@ -80,6 +81,29 @@ TEST_F(SceneControllerTest, PlainChangeRunsTheLifecycleInOrder) {
     EXPECT_EQ(controller().getBeforeClass(), SceneClass::of<SceneA>());
     frames(10);
     EXPECT_FALSE(main->contains(controller().loading.get())) << "the curtain leaves at its last frame";
+}
+
+// The built scene gets a call in each frame it waits for its start: not in the frame that builds
+// it, nor in the frame that starts it.
+TEST_F(SceneControllerTest, TheBuiltSceneWorksAheadInEachFrameItWaits) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    SceneJournal::junbiCalls() = 0;
+    controller().toScene(SceneClass::of<SceneB>());
+    ASSERT_EQ(framesUntilSwap(), 8);
+    EXPECT_EQ(SceneJournal::junbiCalls(), 0) << "the build's frame";
+    int waited = 0;
+    while (controller().getStartClass().empty() && waited < 100) {
+        const int before = SceneJournal::junbiCalls();
+        frames(1);
+        ++waited;
+        const bool started = !controller().getStartClass().empty();
+        EXPECT_EQ(SceneJournal::junbiCalls(), before + (started ? 0 : 1)) << "frame " << waited;
+    }
+    EXPECT_EQ(waited, 13);
+    EXPECT_EQ(SceneJournal::junbiCalls(), 12);
+    frames(5);
+    EXPECT_EQ(SceneJournal::junbiCalls(), 12) << "none once started";
 }
 
 TEST_F(SceneControllerTest, SecondRequestBeforeTheSwapBuildsOnlyTheSecondClass) {
