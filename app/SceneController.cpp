@@ -279,7 +279,11 @@ void SceneController::sceneChange() {
 void SceneController::fpsCheck(platform::Event&) {
     if (main.chudanFlg == 1) return;
     ++fpsCnt;
-    if (loading->currentFrame() < Loading::kSwapFrame) return;
+    if (loading->currentFrame() < Loading::kSwapFrame) {
+        // The curtain closes: the class to build may load its artwork ahead.
+        if (changeDiv != 2) targetClass.prepareAhead();
+        return;
+    }
     const bool built = loading->currentFrame() == Loading::kSwapFrame;
     if (built) {
         deleteBeforeScene();

@@ -71,6 +71,22 @@ ViewScene::SymbolsBound ViewScene::bindMarkerClass() {
     return {};
 }
 
+void ViewScene::prepareAhead() {
+    auto& library = Main::hub().library;
+    // The drawings the house clip shows (view.sym): the first call parses the house.
+    auto shell =
+        std::dynamic_pointer_cast<const platform::SvgDrawing>(library.drawing("view/house.svg#shell"));
+    static const char* const kLayers[] = {"floor_1", "floor_2", "roof",    "front_1",
+                                          "front_2", "front_3", "front_4", "front_5"};
+    auto document = shell ? shell->document() : nullptr;
+    if (!document) return;
+    for (const char* id : kLayers) {
+        if (document->hasInkBounds(id)) continue;
+        document->inkBounds(id);
+        return;
+    }
+}
+
 ViewScene::ViewScene() : ViewScene(bindMarkerClass()) {}
 
 ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()), hub_(Main::hub()) {

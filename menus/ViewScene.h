@@ -44,6 +44,10 @@ class ViewScene : public platform::MovieClip, public IFScene {
 
     ViewScene();
     ~ViewScene() override;
+    // While the curtain closes before the view is built: the house drawing parsed and the extents
+    // of its layers worked out (the library keeps both), one step a frame, so that the build only
+    // puts the clips together.
+    static void prepareAhead();
     std::string className() const override { return kClassName; }
 
     // While the curtain still covers the scene: the house drawing's handles for the render threads,

@@ -168,6 +168,23 @@ SvgDocument::Recording SvgDocument::record(const std::string& id) const {
     return rec;
 }
 
+Rectangle SvgDocument::inkBounds(const std::string& id) const {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = ink_.find(id);
+        if (it != ink_.end()) return it->second;
+    }
+    Rectangle ink = record(id).ink;
+    std::lock_guard lock(mutex_);
+    ink_.emplace(id, ink);
+    return ink;
+}
+
+bool SvgDocument::hasInkBounds(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    return ink_.count(id) > 0;
+}
+
 bool SvgDocument::render(cairo_t* cr, const std::string& id) const {
     Borrowed handle(*this);
     if (!handle.get()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,8 +48,11 @@ class SvgDocument {
     Recording record(const std::string& id) const;
 
     bool hasElement(const std::string& id) const;
-    // Painted extent of the element in user units; empty when there is none.
-    Rectangle inkBounds(const std::string& id) const { return record(id).ink; }
+    // Painted extent of the element in user units; empty when there is none. Worked out once per
+    // element (a pass through librsvg) and kept.
+    Rectangle inkBounds(const std::string& id) const;
+    // Whether inkBounds(id) has been worked out already.
+    bool hasInkBounds(const std::string& id) const;
     // Paints the element in user units into cr. False (and logs) on failure.
     bool render(cairo_t* cr, const std::string& id) const;
 
@@ -86,6 +90,7 @@ class SvgDocument {
     mutable std::mutex mutex_;
     mutable std::vector<RsvgHandle*> handles_;  // every handle made (the first one when parsed)
     mutable std::vector<RsvgHandle*> idle_;
+    mutable std::map<std::string, Rectangle> ink_;  // inkBounds by element id
 };
 
 }  // namespace platform
