@@ -50,8 +50,9 @@ class ViewScene : public platform::MovieClip, public IFScene {
     static void prepareAhead();
     std::string className() const override { return kClassName; }
 
-    // While the curtain still covers the scene: the house drawing's handles for the render threads,
-    // then the rooms' stages, one step a frame (see prepareStep).
+    // While the curtain still covers the scene, one step a frame: the house drawing's handles for
+    // the render threads, the start's snapshot a band at a time, then the rooms' stages (see
+    // prepareStep).
     void _junbi() override;
     void _start() override;
     void play_loop(platform::Event& event) override;
@@ -121,11 +122,23 @@ class ViewScene : public platform::MovieClip, public IFScene {
     static constexpr int kStagesPerStep = 5;
     // House drawing handles parsed side by side in one waiting frame.
     static constexpr int kHandlesPerStep = 2;
+    // The closing's last key is on this frame: from the next one the house looks as on its last
+    // frame, and the cover snapshot is drawn ahead in bands, one a frame, over the last few.
+    static constexpr int kLastCloseKey = 50, kCloseBands = 4;
     void buildRoom(int w);
     void showStages(int w, int first, int last);
     void prepareStep(int stages);
     void prepareAll();
     void drawFadeSource();
+    // Band `band` of `bands` of the transition's snapshot, drawn as drawFadeSource draws it whole.
+    void drawSnapshotBand(int band, int bands);
+    // The start's snapshot, drawn while waiting, as the start has the scene when it draws.
+    void drawStartSnapshot();
+    // A band of the cover snapshot in a closing frame that looks as the last one does (none once a
+    // change was seen: the last frame then draws it whole).
+    void closingBand(int band);
+    std::array<double, 4> widgetPlace() const;
+    bool markersStill() const;
     platform::Point stagePointOf(const platform::DisplayObject& object) const;
 
     Main* main_ = nullptr;
@@ -137,7 +150,10 @@ class ViewScene : public platform::MovieClip, public IFScene {
     std::shared_ptr<const platform::SvgDocument> houseDocument_;
     SceneLoop loop_;
     bool handlersAdded_ = false;
-    int builtRooms_ = 0;     // rooms 1..builtRooms_ are built
-    int preparedRooms_ = 0;  // rooms 1..preparedRooms_ show their images
-    int nextStage_ = 1;      // the next stage of the next room to show
+    int builtRooms_ = 0;          // rooms 1..builtRooms_ are built
+    int preparedRooms_ = 0;       // rooms 1..preparedRooms_ show their images
+    int nextStage_ = 1;           // the next stage of the next room to show
+    bool startSnapshot_ = false;  // the start's snapshot is drawn
+    int closingBands_ = 0;        // bands of the cover snapshot drawn ahead (-1: given up)
+    std::array<double, 4> closingPlace_{};
 };
