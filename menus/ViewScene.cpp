@@ -216,9 +216,8 @@ void ViewScene::_junbi() {
         return;
     }
     // The start's snapshot shows the scene as it rests until then (the house closed, not moved):
-    // drawn here a band a frame, the start only uses it.
-    // (Whole: in bands, the extra renders would change what the renderer's cache holds later, and
-    // with it the pixels of the opening's glide.)
+    // drawn here, the start only uses it. Drawn whole: in bands, the extra renders would change
+    // what the renderer's cache holds later, and with it the pixels of the opening's glide.
     if (!startSnapshot_) {
         drawStartSnapshot();
         return;
@@ -256,6 +255,8 @@ std::array<double, 4> ViewScene::widgetPlace() const {
 }
 
 bool ViewScene::markersStill() const {
+    // The transition too stays hidden until the cover starts.
+    if (fade_pop && fade_pop->visible) return false;
     for (const auto& room : anim_mc)
         for (const auto& mc : room)
             if (mc && mc->_is_anim()) return false;
@@ -376,7 +377,7 @@ void ViewScene::play_loop(platform::Event&) {
             }
             if (zoomMc) zoomMc->visible = false;
             return;
-        } else if (ido_flg == 2 && f > kLastCloseKey && f >= house_->totalFrames() - kCloseBands) {
+        } else if (ido_flg == 2 && f >= kLastCloseKey && f >= house_->totalFrames() - kCloseBands) {
             closingBand(f - (house_->totalFrames() - kCloseBands));
         }
     }

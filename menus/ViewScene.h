@@ -122,9 +122,9 @@ class ViewScene : public platform::MovieClip, public IFScene {
     static constexpr int kStagesPerStep = 5;
     // House drawing handles parsed side by side in one waiting frame.
     static constexpr int kHandlesPerStep = 2;
-    // The closing's last key is on this frame: from the next one the house looks as on its last
-    // frame, and the cover snapshot is drawn ahead in bands, one a frame, over the last few.
-    static constexpr int kLastCloseKey = 50, kCloseBands = 4;
+    // The closing's last key is on this frame: from it on the house looks as on its last frame,
+    // and the cover snapshot is drawn ahead in bands, one a frame, over the frames before the last.
+    static constexpr int kLastCloseKey = 50, kCloseBands = 5;
     void buildRoom(int w);
     void showStages(int w, int first, int last);
     void prepareStep(int stages);
@@ -137,6 +137,8 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // A band of the cover snapshot in a closing frame that looks as the last one does (none once a
     // change was seen: the last frame then draws it whole).
     void closingBand(int band);
+    // What could change the cover snapshot in the closing's last frames: the widget's place, the
+    // markers' reactions and the transition showing.
     std::array<double, 4> widgetPlace() const;
     bool markersStill() const;
     platform::Point stagePointOf(const platform::DisplayObject& object) const;
