@@ -207,12 +207,10 @@ void ViewScene::drawFadeSource() {
 
 void ViewScene::_junbi() {
     // The snapshot draws the house on every render thread at once, each with a handle of its own:
-    // they are parsed here, a few a frame, rather than all in that frame.
+    // they are parsed here, one a frame, rather than all in that frame.
     const std::size_t threads = renderThreads();
     if (houseDocument_ && houseDocument_->handleCount() < threads) {
-        const auto missing = static_cast<int>(threads - houseDocument_->handleCount());
-        onRenderThreads(std::min(kHandlesPerStep, missing),
-                        [&](int) { houseDocument_->prepareHandle(threads); });
+        houseDocument_->prepareHandle(threads);
         return;
     }
     // The start's snapshot shows the scene as it rests until then (the house closed, not moved):

@@ -120,8 +120,6 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // done when the reveal ends. A stage's image takes a few ms on one thread, so a room's five
     // side by side take hardly longer than two.
     static constexpr int kStagesPerStep = 5;
-    // House drawing handles parsed side by side in one waiting frame.
-    static constexpr int kHandlesPerStep = 2;
     // The closing's last key is on this frame: from it on the house looks as on its last frame,
     // and the cover snapshot is drawn ahead in bands, one a frame, over the frames before the last.
     static constexpr int kLastCloseKey = 50, kCloseBands = 5;
