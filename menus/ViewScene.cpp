@@ -305,6 +305,8 @@ void ViewScene::_start() {
     }
     // 3. The house rests closed.
     if (house_) house_->gotoAndStop(1);
+    coverRooms(f_1, roomsCovered_[0], true);
+    coverRooms(f_2, roomsCovered_[1], true);
     // 4.
     setMoveAssist_in(kHouseScale);
     // 5. The reveal, with the house hidden while the tiles fall.
@@ -356,6 +358,8 @@ void ViewScene::play_loop(platform::Event&) {
     prepareAll();
     if (house_) {
         const int f = house_->currentFrame();
+        if (f >= kShowUpstairsFrame) coverRooms(f_2, roomsCovered_[1], false);
+        if (f >= kShowDownstairsFrame) coverRooms(f_1, roomsCovered_[0], false);
         if (f == kOpenSoundFrame || f == kCloseSoundFrame) {
             hub_.soundMaster.playSE("SE_KAIHEI");
         } else if (f == kOpenFrame) {
@@ -412,6 +416,23 @@ void ViewScene::play_loop(platform::Event&) {
     }
     // 8.
     multiDraggable->flgReset();
+}
+
+void ViewScene::coverRooms(const std::shared_ptr<platform::DisplayObjectContainer>& floor, bool& covered,
+                           bool cover) {
+    if (!floor || cover == covered || !house_) return;
+    if (cover) {
+        // Only while every wall and the roof show, opaque and in place (the closed house's frames).
+        if (house_->currentFrame() >= kShowUpstairsFrame) return;
+        for (int i = 1; i <= 6; ++i) {
+            auto wall = house_->getChildByName("ie_" + std::to_string(i));
+            if (!wall || !wall->visible || wall->alpha < 1) return;
+        }
+    }
+    covered = cover;
+    // The markers stay: their images are made and drawn as before.
+    for (const auto& child : floor->children())
+        if (child && !dynamic_cast<HirakuHako*>(child.get())) child->visible = !cover;
 }
 
 void ViewScene::glideStep() {

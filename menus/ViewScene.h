@@ -154,6 +154,14 @@ class ViewScene : public platform::MovieClip, public IFScene {
     int preparedRooms_ = 0;       // rooms 1..preparedRooms_ show their images
     int nextStage_ = 1;           // the next stage of the next room to show
     bool startSnapshot_ = false;  // the start's snapshot is drawn
-    int closingBands_ = 0;        // bands of the cover snapshot drawn ahead (-1: given up)
+    // The rooms' drawings are hidden while the closed walls and roof cover them whole, so that the
+    // glide in draws only what shows; they come back one floor a frame before the house opens
+    // (upstairs from its second frame, downstairs from its fourth), each raster made in a frame of
+    // its own.
+    static constexpr int kShowUpstairsFrame = 2, kShowDownstairsFrame = 4;
+    std::array<bool, 2> roomsCovered_{};
+    void coverRooms(const std::shared_ptr<platform::DisplayObjectContainer>& floor, bool& covered,
+                    bool cover);
+    int closingBands_ = 0;  // bands of the cover snapshot drawn ahead (-1: given up)
     std::array<double, 4> closingPlace_{};
 };
