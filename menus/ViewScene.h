@@ -114,6 +114,12 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // The tap glide towards the marker of stage number n (the second frame of a tap).
     void tapGlide(int n);
     void glideStep();
+    // One step of the glide: the widget moved and scaled about assistLocal.
+    void glideMove();
+    // In the reveal's first frame: the rasters of the opening glide's first and last frames painted
+    // ahead (the house's place in each is known from the start).
+    void prepareGlide();
+    bool glidePrepared_ = false;
     // The markers' images, made while the reveal hides the house, a little in each of its frames:
     // first the stages of one room built (buildRoom), room after room, then the images of up to
     // `stages` stages of a room made and shown on their markers (showStages); what is left is
