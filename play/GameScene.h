@@ -11,13 +11,16 @@
 // strip or one of their parts is a content error: it is logged and the scene goes back to the stage
 // selection without touching the saved progress.
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/IFScene.h"
 #include "app/Main.h"
 #include "app/SceneLoop.h"
+#include "platform/core/Subscription.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Point.h"
 #include "platform/display/TextField.h"
@@ -236,6 +239,17 @@ class GameScene : public platform::MovieClip, public IFScene {
     void clearPopStep();
     void dropClearPieces();
     void playSE(const std::string& id) const;
+    // What the start shows, made ahead a piece a frame from the construction on, while the curtain
+    // covers the whole display: the stage's tray strip and outline, the texts' layouts (the first
+    // layout of a font size sets the font up), a reader of each drawing's document per render
+    // thread; then the scene is shown under the curtain, so that its first picture is made there
+    // and not in the start's frame. The start makes at once what is left.
+    void queueAhead();
+    void makeAhead();
+    void makeAheadNow();
+    // The start's placing for the screen (the hint button's language frame, the screen-edge shift,
+    // the hidden debug buttons), made once: ahead, or by the start.
+    void placeForScreen();
     // The hint video when one is ready (false when none is).
     bool requestHintVideo();
     std::string language() const;
@@ -244,7 +258,16 @@ class GameScene : public platform::MovieClip, public IFScene {
     double wallClock() const;
 
     bool content_error = false;
-    bool sceneAsked_ = false;  // the next scene has been asked for
+    bool sceneAsked_ = false;
+    bool placed_ = false;
+    struct AheadJob {
+        std::function<void()> run;
+        bool alone = false;  // costly: the only job of its frame
+    };
+    platform::Subscription ahead_;
+    std::vector<AheadJob> aheadJobs_;  // the next one last
+    // The stage's strip and outline made ahead for scroll_init (made: null when missing).
+    std::optional<Clip> aheadStrip_, aheadOutline_;  // the next scene has been asked for
     // The hub's services, which exist for the whole run once the start-up has finished.
     Main::Services& hub_;
     SceneLoop loop_;
