@@ -198,6 +198,44 @@ void SelectScene::queueAhead() {
     for (int p : {first, first % MAX_PANNEL + 1, first == 1 ? MAX_PANNEL : first - 1}) {
         texts(itiran[p]);
         boxes(p);
+        // After a first clear only (the placement clip is costly to draw; without it the start
+        // costs little, and the extra renders change which frames of the curtain's turning wheel
+        // the raster cache keeps, and so its picture), for the start: the placement clip; the
+        // scene shown under the curtain with what the start hides after its snapshot hidden, so
+        // that its first picture is made there, the placement clip a frame later; the start's
+        // snapshot drawn ahead, without the placement clip and then twice with it, so that the
+        // start finds its pictures made.
+        if (p != first || clear_world <= 0 || clear_stage <= 0) continue;
+        jobs.push_back({[this] { makeHaiti(); }, false, 0, true});
+        jobs.push_back({[this] {
+                            revealHidden_.clear();
+                            std::vector<std::shared_ptr<platform::DisplayObject>> hidden = {
+                                headerMC, view_btn, moveBtn_1, moveBtn_2, index_mc};
+                            hidden.insert(hidden.end(), itiran.begin() + 1, itiran.end());
+                            hidden.push_back(haiti_anim);
+                            for (const auto& o : hidden)
+                                if (o) {
+                                    revealHidden_.emplace_back(o, o->visible);
+                                    o->visible = false;
+                                }
+                            visible = true;
+                        },
+                        false, 0, true});
+        // The placement clip as the reveal found it.
+        auto haitiBack = [this] {
+            for (const auto& [o, was] : revealHidden_)
+                if (o == haiti_anim) o->visible = was;
+        };
+        jobs.push_back({haitiBack, false, 0, true});
+        for (int i = 0; i < 3; ++i)
+            jobs.push_back({[this, haitiBack, i] {
+                                endReveal();
+                                if (i == 0 && haiti_anim) haiti_anim->visible = false;
+                                drawFadeSource();
+                                for (const auto& hidden : revealHidden_) hidden.first->visible = false;
+                                haitiBack();
+                            },
+                            false, 0, true});
     }
     if (jobs.empty()) return;
     aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
@@ -213,10 +251,18 @@ void SelectScene::makeAhead() {
     // within a small share of the frame.
     const auto start = std::chrono::steady_clock::now();
     const int side = loop_.running() ? 1 : kPicturesSideBySide;
-    bool pictures = false;
+    bool pictures = false, first = true;
     while (!aheadJobs_.empty() &&
            std::chrono::steady_clock::now() - start < std::chrono::microseconds(kAheadMicros)) {
         std::vector<AheadJob> batch;
+        if (aheadJobs_.back().alone) {
+            if (!first) break;
+            AheadJob job = std::move(aheadJobs_.back());
+            aheadJobs_.pop_back();
+            job.run();
+            break;
+        }
+        first = false;
         if (aheadJobs_.back().sideBySide) {
             if (std::exchange(pictures, true)) break;
             while (int(batch.size()) < side && !aheadJobs_.empty() && aheadJobs_.back().sideBySide) {
@@ -230,6 +276,20 @@ void SelectScene::makeAhead() {
         onRenderThreads(int(batch.size()), [&batch](int i) { batch[std::size_t(i)].run(); });
     }
     if (aheadJobs_.empty()) ahead_.reset();
+}
+
+void SelectScene::endReveal() {
+    for (const auto& [o, was] : revealHidden_) o->visible = was;
+}
+
+void SelectScene::makeHaiti() {
+    if (haiti_anim) return;
+    haiti_anim = HaitiAnime::create();
+    haiti_anim->scaleX = haiti_anim->scaleY = kHaitiScale;
+    haiti_anim->x = kHaitiX;
+    haiti_anim->y = kHaitiY;
+    addChild(haiti_anim);
+    haiti_anim->_move_naiso(clear_world, clear_stage);
 }
 
 void SelectScene::makeAheadNow(int panel) {
@@ -316,6 +376,10 @@ void SelectScene::zizen_ido(int n) {
 void SelectScene::_start() {
     visible = true;
     startedThisFrame_ = true;
+    // What was made ahead for the start only is not made now; what the reveal hid shows again.
+    std::erase_if(aheadJobs_, [](const AheadJob& j) { return j.alone; });
+    endReveal();
+    revealHidden_.clear();
     auto self = sharedAs<SelectScene>();
     // 1, 2, 3.
     main->VorlinEvent("Behavior", "level_list", "impression");
@@ -391,12 +455,7 @@ void SelectScene::_start() {
     writeIndex();
     // 8.
     if (clear_world > 0 && clear_stage > 0) {
-        haiti_anim = HaitiAnime::create();
-        haiti_anim->scaleX = haiti_anim->scaleY = kHaitiScale;
-        haiti_anim->x = kHaitiX;
-        haiti_anim->y = kHaitiY;
-        addChild(haiti_anim);
-        haiti_anim->_move_naiso(clear_world, clear_stage);
+        makeHaiti();
         zizen_ido((clear_world - 1) * 5 + clear_stage);
     } else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0) {
         zizen_ido((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);

@@ -202,6 +202,10 @@ class SelectScene : public platform::MovieClip, public IFScene {
     void makeAhead();
     // Makes the box pictures of the panel not made yet at once, side by side.
     void makeAheadNow(int panel);
+    // The placement clip of a first clear, made once: ahead, or by the start.
+    void makeHaiti();
+    // The start's own view: what the reveal hid shows again as it was.
+    void endReveal();
     // The share of a frame that making things ahead may start within, and how many box pictures
     // a frame makes side by side before the start.before the start.
     static constexpr int kAheadMicros = 6000, kPicturesSideBySide = 2;
@@ -212,7 +216,9 @@ class SelectScene : public platform::MovieClip, public IFScene {
         std::function<void()> run;
         bool sideBySide = false;  // may run on a band thread beside others of its kind
         int panel = 0;            // the panel whose box picture it makes
+        bool alone = false;  // costly, for the start only: the one job of its frame, dropped by the start
     };
+    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_;
     std::vector<AheadJob> aheadJobs_;  // the next one last
     bool startedThisFrame_ = false;
 };
