@@ -1269,6 +1269,14 @@ void GameScene::dropClearPieces() {
 void GameScene::clearPopStep() {
     if (!clear_pop) return;
     clear_pop->_loop();
+    // While a choice waits for its advert to close, the exit's snapshot is drawn ahead, twice and
+    // then once in a while, so that the exit finds its pictures made.
+    if (clear_pop->intersitialCloseCallback) {
+        if (exitAhead_ < 2 || exitAhead_ % kExitAheadFrames == 0) drawSnapshot(false);
+        ++exitAhead_;
+    } else {
+        exitAhead_ = 0;
+    }
     if (clear_mc && clear_pop->currentFrame() == clear_pop->totalFrames()) dropClearPieces();
     if (title_back_pop) {
         auto& flg = title_back_pop->close_flg;

@@ -260,6 +260,10 @@ class GameScene : public platform::MovieClip, public IFScene {
     bool content_error = false;
     bool sceneAsked_ = false;
     bool placed_ = false;
+    // Frames a choice of the clear pop-up has waited for its advert; the snapshot drawn ahead then
+    // keeps its pictures for longer than this many frames.
+    static constexpr int kExitAheadFrames = 60;
+    int exitAhead_ = 0;
     struct AheadJob {
         std::function<void()> run;
         bool alone = false;  // costly: the only job of its frame
