@@ -34,6 +34,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DrawingView.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Rectangle.h"
 #include "platform/display/TextField.h"
@@ -200,42 +201,12 @@ void SelectScene::queueAhead() {
         boxes(p);
         // After a first clear only (the placement clip is costly to draw; without it the start
         // costs little, and the extra renders change which frames of the curtain's turning wheel
-        // the raster cache keeps, and so its picture), for the start: the placement clip; the
-        // scene shown under the curtain with what the start hides after its snapshot hidden, so
-        // that its first picture is made there, the placement clip a frame later; the start's
-        // snapshot drawn ahead, without the placement clip and then twice with it, so that the
-        // start finds its pictures made.
+        // the raster cache keeps, and so its picture), for the start: the placement clip, then the
+        // scene shown under the curtain with what the start hides after its snapshot hidden (see
+        // revealAhead).
         if (p != first || clear_world <= 0 || clear_stage <= 0) continue;
         jobs.push_back({[this] { makeHaiti(); }, false, 0, true});
-        jobs.push_back({[this] {
-                            revealHidden_.clear();
-                            std::vector<std::shared_ptr<platform::DisplayObject>> hidden = {
-                                headerMC, view_btn, moveBtn_1, moveBtn_2, index_mc};
-                            hidden.insert(hidden.end(), itiran.begin() + 1, itiran.end());
-                            hidden.push_back(haiti_anim);
-                            for (const auto& o : hidden)
-                                if (o) {
-                                    revealHidden_.emplace_back(o, o->visible);
-                                    o->visible = false;
-                                }
-                            visible = true;
-                        },
-                        false, 0, true});
-        // The placement clip as the reveal found it.
-        auto haitiBack = [this] {
-            for (const auto& [o, was] : revealHidden_)
-                if (o == haiti_anim) o->visible = was;
-        };
-        jobs.push_back({haitiBack, false, 0, true});
-        for (int i = 0; i < 3; ++i)
-            jobs.push_back({[this, haitiBack, i] {
-                                endReveal();
-                                if (i == 0 && haiti_anim) haiti_anim->visible = false;
-                                drawFadeSource();
-                                for (const auto& hidden : revealHidden_) hidden.first->visible = false;
-                                haitiBack();
-                            },
-                            false, 0, true});
+        jobs.push_back({[this] { revealAhead(); }, false, 0, true});
     }
     if (jobs.empty()) return;
     aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
@@ -278,8 +249,56 @@ void SelectScene::makeAhead() {
     if (aheadJobs_.empty()) ahead_.reset();
 }
 
+void SelectScene::revealAhead() {
+    // What the start hides after its snapshot stays hidden; the placement clip's large drawings
+    // show a frame each.
+    revealHidden_.clear();
+    heldBack_.clear();
+    std::vector<std::shared_ptr<platform::DisplayObject>> hidden = {headerMC, view_btn, moveBtn_1, moveBtn_2,
+                                                                    index_mc};
+    hidden.insert(hidden.end(), itiran.begin() + 1, itiran.end());
+    for (const auto& o : hidden)
+        if (o) revealHidden_.emplace_back(o, o->visible);
+    std::function<void(const std::shared_ptr<platform::DisplayObject>&)> large =
+        [&](const std::shared_ptr<platform::DisplayObject>& o) {
+            if (!o || !o->visible) return;
+            if (std::dynamic_pointer_cast<platform::DrawingView>(o)) {
+                const platform::Rectangle b = o->getBounds(this);
+                if (b.width * b.height > kLargeDrawingArea) heldBack_.emplace_back(o, true);
+            } else if (auto* c = dynamic_cast<platform::DisplayObjectContainer*>(o.get())) {
+                for (const auto& child : c->children()) large(child);
+            }
+        };
+    large(haiti_anim);
+    for (const auto& list : {&revealHidden_, &heldBack_})
+        for (const auto& held : *list) held.first->visible = false;
+    visible = true;
+    // Next, a frame each: the held-back drawings one by one; then the start's snapshot drawn
+    // ahead without what the reveal hid, then without the held-back drawings, with one more each
+    // time, and once more with all, so that the start finds its pictures made.
+    std::vector<AheadJob> next;
+    for (std::size_t k = 0; k < heldBack_.size(); ++k)
+        next.push_back({[this, k] { heldBack_[k].first->visible = heldBack_[k].second; }, false, 0, true});
+    for (std::size_t k = 0; k <= heldBack_.size() + 2; ++k)
+        next.push_back({[this, k] {
+                            // First without what the start hides after its snapshot either.
+                            if (k > 0) endReveal();
+                            for (std::size_t i = k == 0 ? 0 : k - 1; i < heldBack_.size(); ++i)
+                                heldBack_[i].first->visible = false;
+                            drawFadeSource();
+                            for (const auto& [o, was] : heldBack_) o->visible = was;
+                            for (const auto& held : revealHidden_) held.first->visible = false;
+                        },
+                        false, 0, true});
+    aheadJobs_.insert(aheadJobs_.end(), std::make_move_iterator(next.rbegin()),
+                      std::make_move_iterator(next.rend()));
+    if (!ahead_.active())
+        ahead_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeAhead(); });
+}
+
 void SelectScene::endReveal() {
-    for (const auto& [o, was] : revealHidden_) o->visible = was;
+    for (const auto& list : {&revealHidden_, &heldBack_})
+        for (const auto& [o, was] : *list) o->visible = was;
 }
 
 void SelectScene::makeHaiti() {
@@ -380,6 +399,7 @@ void SelectScene::_start() {
     std::erase_if(aheadJobs_, [](const AheadJob& j) { return j.alone; });
     endReveal();
     revealHidden_.clear();
+    heldBack_.clear();
     auto self = sharedAs<SelectScene>();
     // 1, 2, 3.
     main->VorlinEvent("Behavior", "level_list", "impression");

@@ -204,8 +204,13 @@ class SelectScene : public platform::MovieClip, public IFScene {
     void makeAheadNow(int panel);
     // The placement clip of a first clear, made once: ahead, or by the start.
     void makeHaiti();
+    // Shows the scene under the curtain (after a first clear), its first picture made there, and
+    // queues what follows it.
+    void revealAhead();
     // The start's own view: what the reveal hid shows again as it was.
     void endReveal();
+    // A drawing covering more than the design screen is costly to draw: one a frame.
+    static constexpr double kLargeDrawingArea = 640.0 * 1120.0;
     // The share of a frame that making things ahead may start within, and how many box pictures
     // a frame makes side by side before the start.before the start.
     static constexpr int kAheadMicros = 6000, kPicturesSideBySide = 2;
@@ -218,7 +223,9 @@ class SelectScene : public platform::MovieClip, public IFScene {
         int panel = 0;            // the panel whose box picture it makes
         bool alone = false;  // costly, for the start only: the one job of its frame, dropped by the start
     };
-    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_;
+    // What the reveal hid, and the placement clip's large drawings it holds back, with their
+    // visibility before.
+    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_, heldBack_;
     std::vector<AheadJob> aheadJobs_;  // the next one last
     bool startedThisFrame_ = false;
 };

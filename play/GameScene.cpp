@@ -1269,10 +1269,12 @@ void GameScene::dropClearPieces() {
 void GameScene::clearPopStep() {
     if (!clear_pop) return;
     clear_pop->_loop();
-    // While a choice waits for its advert to close, the exit's snapshot is drawn ahead, twice and
-    // then once in a while, so that the exit finds its pictures made.
+    // While a choice waits for its advert to close, the exit's snapshot is drawn ahead (twice, after
+    // the advert's own first frames, then once in a while), so that the exit finds its pictures
+    // made.
     if (clear_pop->intersitialCloseCallback) {
-        if (exitAhead_ < 2 || exitAhead_ % kExitAheadFrames == 0) drawSnapshot(false);
+        if (exitAhead_ == 3 || exitAhead_ == 4 || (exitAhead_ > 0 && exitAhead_ % kExitAheadFrames == 0))
+            drawSnapshot(false);
         ++exitAhead_;
     } else {
         exitAhead_ = 0;
