@@ -1,11 +1,9 @@
 #include "play/GameScene.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <map>
+#include <set>
 #include <utility>
 
 #include "ads/Ad.h"
@@ -157,18 +155,14 @@ void GameScene::queueAhead() {
     }
     // The texts shown, and for each drawing's document its smallest drawing shown, drawn on every
     // render thread at once so that each thread has a reader of the document of its own.
-    std::map<const platform::SvgDocument*, std::shared_ptr<const platform::Drawing>> documents;
+    std::set<std::shared_ptr<const platform::SvgDocument>> documents;
     std::function<void(const Object&)> walk = [&](const Object& o) {
         if (!o || !o->visible) return;
         if (auto text = std::dynamic_pointer_cast<platform::TextField>(o)) {
             jobs.push_back({[text] { text->layout(); }});
         } else if (auto view = std::dynamic_pointer_cast<platform::DrawingView>(o)) {
             auto* svg = dynamic_cast<const platform::SvgDrawing*>(view->drawing.get());
-            if (svg && svg->document()) {
-                auto& smallest = documents[svg->document().get()];
-                auto area = [](const platform::Drawing& d) { return d.bounds().width * d.bounds().height; };
-                if (!smallest || area(*view->drawing) < area(*smallest)) smallest = view->drawing;
-            }
+            if (svg && svg->document()) documents.insert(svg->document());
         } else if (auto* c = dynamic_cast<const platform::DisplayObjectContainer*>(o.get())) {
             for (const auto& child : c->children()) walk(child);
         }
@@ -176,19 +170,8 @@ void GameScene::queueAhead() {
     for (const auto& child : children()) walk(child);
     auto* rt = platform::Runtime::current();
     const int threads = rt ? rt->renderPool().threadCount() : 1;
-    for (const auto& [document, drawing] : documents) {
-        jobs.push_back({[drawing, threads] {
-                            onRenderThreads(threads, [&drawing](int) {
-                                cairo_surface_t* surface =
-                                    cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-                                cairo_t* cr = cairo_create(surface);
-                                drawing->render(cr);
-                                cairo_destroy(cr);
-                                cairo_surface_destroy(surface);
-                            });
-                        },
-                        true});
-    }
+    for (const auto& document : documents)
+        if (document->handleCount() < std::size_t(threads)) jobs.push_back(readerJob(document, threads));
     // Placed as the start places it, and shown under the curtain: the next render makes its first
     // picture. Then the start's snapshot drawn twice, so that the start finds its pictures made.
     jobs.push_back({[this] {
@@ -198,8 +181,21 @@ void GameScene::queueAhead() {
                     true});
     for (int i = 0; i < 2; ++i) jobs.push_back({[this] { drawSnapshot(false); }, true});
     aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
-    // Held by the scene: the handler ends with it.
-    ahead_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeAhead(); });
+}
+
+GameScene::AheadJob GameScene::readerJob(std::shared_ptr<const platform::SvgDocument> document, int threads) {
+    return {[this, document, threads] {
+                // A few side by side (exactly as many as are missing, at most kReadersAtOnce).
+                const std::size_t want = std::size_t(threads), have = document->handleCount();
+                const int now = int(std::min<std::size_t>(want > have ? want - have : 0, kReadersAtOnce));
+                onRenderThreads(now, [&](int) { document->prepareHandle(want); });
+                if (document->handleCount() < want) aheadJobs_.push_back(readerJob(document, threads));
+            },
+            true, true};
+}
+
+void GameScene::_junbi() {
+    makeAhead();
 }
 
 void GameScene::makeAhead() {
@@ -215,16 +211,16 @@ void GameScene::makeAhead() {
         if (job.alone) break;
         first = false;
     }
-    if (aheadJobs_.empty()) ahead_.reset();
 }
 
 void GameScene::makeAheadNow() {
+    // The readers not made yet are made by the first picture that needs them.
+    std::erase_if(aheadJobs_, [](const AheadJob& j) { return j.optional; });
     while (!aheadJobs_.empty()) {
         AheadJob job = std::move(aheadJobs_.back());
         aheadJobs_.pop_back();
         job.run();
     }
-    ahead_.reset();
     visible = true;
 }
 

@@ -20,7 +20,6 @@
 #include "app/IFScene.h"
 #include "app/Main.h"
 #include "app/SceneLoop.h"
-#include "platform/core/Subscription.h"
 #include "platform/display/MovieClip.h"
 #include "platform/display/Point.h"
 #include "platform/display/TextField.h"
@@ -42,7 +41,8 @@ class MyScrollHorizontal;
 class SceneClass;
 namespace platform {
 class Library;
-}
+class SvgDocument;
+}  // namespace platform
 
 class GameScene : public platform::MovieClip, public IFScene {
   public:
@@ -87,6 +87,8 @@ class GameScene : public platform::MovieClip, public IFScene {
     std::string className() const override { return kClassName; }
 
     void _start() override;
+    // While the curtain covers the scene before its start: a step of the work ahead (queueAhead).
+    void _junbi() override;
     void play_loop(platform::Event& event) override;
     void _remove() override;
     void _delete() override;
@@ -239,11 +241,12 @@ class GameScene : public platform::MovieClip, public IFScene {
     void clearPopStep();
     void dropClearPieces();
     void playSE(const std::string& id) const;
-    // What the start shows, made ahead a piece a frame from the construction on, while the curtain
-    // covers the whole display: the stage's tray strip and outline, the texts' layouts (the first
-    // layout of a font size sets the font up), a reader of each drawing's document per render
-    // thread; then the scene is shown under the curtain, so that its first picture is made there
-    // and not in the start's frame. The start makes at once what is left.
+    // What the start shows, made ahead a piece a frame while the curtain covers the whole display
+    // (_junbi): the stage's tray strip and outline, the texts' layouts (the first layout of a font
+    // size sets the font up), a reader of each drawing's document per render thread (one a frame);
+    // then the scene is shown under the curtain, so that its first picture is made there and not
+    // in the start's frame, and the start's snapshot is drawn twice, so that the start finds its
+    // pictures made. The start makes at once what is left, but for the readers.
     void queueAhead();
     void makeAhead();
     void makeAheadNow();
@@ -266,9 +269,12 @@ class GameScene : public platform::MovieClip, public IFScene {
     int exitAhead_ = 0;
     struct AheadJob {
         std::function<void()> run;
-        bool alone = false;  // costly: the only job of its frame
+        bool alone = false;     // costly: the only job of its frame
+        bool optional = false;  // not made by the start
     };
-    platform::Subscription ahead_;
+    // More readers of the document, again each frame until every render thread can have one.
+    static constexpr std::size_t kReadersAtOnce = 4;
+    AheadJob readerJob(std::shared_ptr<const platform::SvgDocument> document, int threads);
     std::vector<AheadJob> aheadJobs_;  // the next one last
     // The stage's strip and outline made ahead for scroll_init (made: null when missing).
     std::optional<Clip> aheadStrip_, aheadOutline_;  // the next scene has been asked for
