@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -31,6 +32,7 @@
 #include "menus/TitleBackPop.h"
 #include "menus/TitleScene.h"
 #include "menus/ViewScene.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/display/BitmapData.h"
@@ -39,6 +41,8 @@
 #include "platform/display/Rectangle.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
+#include "platform/library/SvgDrawing.h"
+#include "platform/render/RenderPool.h"
 #include "platform/storage/Value.h"
 #include "play/GameScene.h"
 #include "save/MyFileObject.h"
@@ -273,10 +277,17 @@ void SelectScene::revealAhead() {
     for (const auto& list : {&revealHidden_, &heldBack_})
         for (const auto& held : *list) held.first->visible = false;
     visible = true;
-    // Next, a frame each: the held-back drawings one by one; then the start's snapshot drawn
+    // Next, a frame each: readers of the held-back drawings' documents for every render thread, the
+    // held-back drawings one by one; then the start's snapshot drawn
     // ahead without what the reveal hid, then without the held-back drawings, with one more each
     // time, and once more with all, so that the start finds its pictures made.
     std::vector<AheadJob> next;
+    std::set<std::shared_ptr<const platform::SvgDocument>> documents;
+    for (const auto& held : heldBack_)
+        if (auto view = std::dynamic_pointer_cast<platform::DrawingView>(held.first))
+            if (auto* svg = dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()))
+                if (svg->document()) documents.insert(svg->document());
+    for (const auto& document : documents) next.push_back(readerJob(document));
     for (std::size_t k = 0; k < heldBack_.size(); ++k)
         next.push_back({[this, k] { heldBack_[k].first->visible = heldBack_[k].second; }, false, 0, true});
     for (std::size_t k = 0; k <= heldBack_.size() + 2; ++k)
@@ -294,6 +305,19 @@ void SelectScene::revealAhead() {
                       std::make_move_iterator(next.rend()));
     if (!ahead_.active())
         ahead_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeAhead(); });
+}
+
+SelectScene::AheadJob SelectScene::readerJob(std::shared_ptr<const platform::SvgDocument> document) {
+    return {[this, document] {
+                auto* rt = platform::Runtime::current();
+                const std::size_t want = std::size_t(rt ? rt->renderPool().threadCount() : 1),
+                                  have = document->handleCount();
+                const int now = int(std::min(want > have ? want - have : 0, kReadersAtOnce));
+                onRenderThreads(now, [&](int) { document->prepareHandle(want); });
+                // Next in line again until done.
+                if (document->handleCount() < want) aheadJobs_.push_back(readerJob(document));
+            },
+            false, 0, true};
 }
 
 void SelectScene::endReveal() {

@@ -36,6 +36,7 @@ class TitleBackPop;
 namespace platform {
 class DisplayObject;
 class Library;
+class SvgDocument;
 class TextField;
 }  // namespace platform
 
@@ -223,6 +224,10 @@ class SelectScene : public platform::MovieClip, public IFScene {
         int panel = 0;            // the panel whose box picture it makes
         bool alone = false;  // costly, for the start only: the one job of its frame, dropped by the start
     };
+    // More readers of the document, a few side by side, again each frame until every render thread
+    // can have one (the large drawings are drawn in strips on all of them at once).
+    static constexpr std::size_t kReadersAtOnce = 3;
+    AheadJob readerJob(std::shared_ptr<const platform::SvgDocument> document);
     // What the reveal hid, and the placement clip's large drawings it holds back, with their
     // visibility before.
     std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_, heldBack_;
