@@ -112,6 +112,18 @@ bool BitmapData::releasePixels() {
     return true;
 }
 
+bool BitmapData::revertToMaker() {
+    if (!keepMaker_ || disposed_) return false;
+    if (maker_) return true;  // nothing made yet
+    const bool changed = version_ != madeVersion_;
+    maker_ = std::move(remaker_);
+    remaker_ = nullptr;
+    std::vector<std::uint32_t>().swap(pixels_);
+    premultiplied_.reset();
+    if (changed) ++version_;
+    return true;
+}
+
 BitmapData::BitmapData(const BitmapData& other)
     : width_(other.width_),
       height_(other.height_),

@@ -35,6 +35,10 @@ class BitmapData {
     // they were made: they are made again, the same, when next needed (identity and version stay).
     // False when they cannot go (not made, changed, disposed, or the maker is not kept).
     bool releasePixels();
+    // Forgets the pixels and every change made to them: the bitmap holds its kept maker's picture
+    // again, made when next needed (the version changes when it was made). False, changing
+    // nothing, when its maker is not kept or it is disposed.
+    bool revertToMaker();
     // Copies are new pictures with their own identity.
     BitmapData(const BitmapData& other);
     BitmapData& operator=(const BitmapData& other);

@@ -222,7 +222,18 @@ TEST(BitmapDataPixels, ReleasedPixelsAreMadeAgainTheSame) {
     gone->pixels();
     gone->dispose();
     EXPECT_FALSE(gone->releasePixels());
+    EXPECT_FALSE(gone->revertToMaker());
     EXPECT_EQ(gone->getPixel32(1, 0), 0u);
+
+    // Reverting forgets the changes too: the maker's picture again, under a new version.
+    const auto changed = bmp->version();
+    EXPECT_TRUE(bmp->revertToMaker());
+    EXPECT_FALSE(bmp->pixelsMade());
+    EXPECT_GT(bmp->version(), changed);
+    EXPECT_EQ(bmp->getPixel32(0, 0), argb(0x80, 0, 0, 0));
+    EXPECT_TRUE(bmp->releasePixels());  // unchanged since made again
+    EXPECT_FALSE(plain->revertToMaker());
+    EXPECT_EQ(plain->getPixel32(1, 0), argb(0x80, 1, 0, 0));
 }
 
 TEST(BitmapDataPixels, PremultipliedCopyFollowsTheVersion) {
