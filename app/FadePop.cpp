@@ -164,6 +164,8 @@ void FadePop::_loop() {
         }
     } else if (all) {
         stat = 0;
+        // Every tile has fallen away and the overlay has faded: the pictures show no more.
+        hub_.bitmapDataMaster.releaseFadePictures();
     }
 }
 
