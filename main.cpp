@@ -1,10 +1,6 @@
 // The tinkerhaus executable: the game in a window, or a scripted headless session.
 #include "app/Main.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -40,9 +36,6 @@ using namespace platform;
 
 // The executable's name: the help text and the default storage folder use it.
 const std::string kAppName = "tinkerhaus";
-
-// Allocator settings (see tuneAllocator).
-constexpr int kArenas = 4;
 
 // The build's settings: the built-in file, then --config, then --server.
 bool readSettings(const Options& options, GameConfig& config, std::string& error) {
@@ -126,21 +119,9 @@ void openStageWhenUp(Runtime& runtime, const std::string& stage) {
     });
 }
 
-// The allocator's settings for this process, made before anything is allocated. Each band thread
-// would get an arena of its own, and the free space left in each (pictures of several megabytes
-// come and go with every scene, zoom and cache change) stays resident; a few shared arenas keep
-// less of it. (A fixed mmap threshold would give large blocks back at once, but every new raster
-// then costs its page faults in the frame that makes it.)
-void tuneAllocator() {
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, kArenas);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    tuneAllocator();
     std::string error;
     auto options = Options::parse(argc, argv, error);
     if (!options) {
