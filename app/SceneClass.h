@@ -17,11 +17,14 @@ class SceneClass {
 
     // The class T, which names itself in T::kClassName. Instances are made through the artwork
     // library of Main (the class is bound to the symbol of that name on first use, so a scene with
-    // artwork gets its timeline), or directly when there is no library.
+    // artwork gets its timeline), or directly when there is no library. A class with a static
+    // prepareAhead() gets it called ahead of its build (see prepareAhead below).
     template <class T>
     static SceneClass of() {
-        return SceneClass(T::kClassName,
-                          [] { return construct(T::kClassName, [] { return std::make_shared<T>(); }); });
+        SceneClass c(T::kClassName,
+                     [] { return construct(T::kClassName, [] { return std::make_shared<T>(); }); });
+        if constexpr (requires { T::prepareAhead(); }) c.ahead_ = [] { T::prepareAhead(); };
+        return c;
     }
 
     const std::string& name() const { return name_; }
@@ -29,6 +32,11 @@ class SceneClass {
     explicit operator bool() const { return !empty(); }
     // A new instance, its frame-1 scripts run; null for no class.
     std::shared_ptr<platform::MovieClip> make() const { return make_ ? make_() : nullptr; }
+    // A step of class-wide work (artwork its constructor loads), once in each frame while the
+    // curtain closes before the class is built; nothing for a class without one.
+    void prepareAhead() const {
+        if (ahead_) ahead_();
+    }
 
     friend bool operator==(const SceneClass& a, const SceneClass& b) { return a.name_ == b.name_; }
 
@@ -37,4 +45,5 @@ class SceneClass {
 
     std::string name_;
     Factory make_;
+    std::function<void()> ahead_;
 };

@@ -280,8 +280,13 @@ void SceneController::sceneChange() {
 void SceneController::fpsCheck(platform::Event&) {
     if (main.chudanFlg == 1) return;
     ++fpsCnt;
-    if (loading->currentFrame() < Loading::kSwapFrame) return;
-    if (loading->currentFrame() == Loading::kSwapFrame) {
+    if (loading->currentFrame() < Loading::kSwapFrame) {
+        // The curtain closes: the class to build may load its artwork ahead.
+        if (changeDiv != 2) targetClass.prepareAhead();
+        return;
+    }
+    const bool built = loading->currentFrame() == Loading::kSwapFrame;
+    if (built) {
         deleteBeforeScene();
         releaseLeftBehind();
         buildTargetScene();
@@ -292,18 +297,23 @@ void SceneController::fpsCheck(platform::Event&) {
         if (adManager && adManager->_is_disp_interAdMC()) main.addChild(adManager->interAdMC);
         raiseDebugMonitor();
     }
+    // A frame in which the built scene goes on waiting for its start.
+    auto waiting = [&] {
+        if (built) return;
+        if (auto* s = asIFScene(targetScene)) s->_junbi();
+    };
     double needed = std::trunc(main.fps * use_fps_ok_sec) * use_fps_ok_per;
-    if (fpsCnt < needed) return;
+    if (fpsCnt < needed) return waiting();
     if (clockMs() - fpsCheckTime <= 1000 * use_fps_ok_sec) {
         if (adManager && adManager->_is_disp_interAdMC()) {
             loading->gotoAndStop(Loading::kHoldFrame);
-            return;
+            return waiting();
         }
         if (main.services().videoRewards.isVideoPlaying()) {
             loading->gotoAndStop(Loading::kHoldFrame);
-            return;
+            return waiting();
         }
-        if (cm_disp_check()) return;
+        if (cm_disp_check()) return waiting();
         loading->play();
         gate_.reset();
         if (auto in = loading->_in()) in->gotoAndStop(1);
@@ -319,6 +329,7 @@ void SceneController::fpsCheck(platform::Event&) {
     } else {
         fpsCnt = 0;
         fpsCheckTime = clockMs();
+        waiting();
     }
 }
 

@@ -1,7 +1,9 @@
 #include "app/StageArtwork.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "app/BoxPainter.h"
@@ -24,23 +26,49 @@ namespace {
 // Empty-slot shadow: fill inside, a darker rim along the edge.
 constexpr std::uint32_t kShadowFill = 0xD9CAB0, kShadowRim = 0xA38C6C;
 
-// Minimum over each pixel's 3 x 3 neighbourhood; outside the picture counts as 0. Rows are
-// handled whole so that the compiler can vectorise the inner loops.
-std::vector<std::uint8_t> erode(const std::vector<std::uint8_t>& a, int w, int h) {
-    std::vector<std::uint8_t> rows(a.size()), out(a.size(), 0);
+// Sixteen pixels' alpha at once (the compiler's vector extension: one SIMD register).
+using Alpha16 = std::uint8_t __attribute__((vector_size(16)));
+Alpha16 load16(const std::uint8_t* p) {
+    Alpha16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+Alpha16 min16(Alpha16 a, Alpha16 b) {
+    return a < b ? a : b;
+}
+
+// Minimum over each pixel's (2r + 1) x (2r + 1) neighbourhood; outside the picture counts as 0.
+// Separable: a horizontal minimum of each row, then a vertical one, sixteen pixels at a time.
+std::vector<std::uint8_t> erode(const std::vector<std::uint8_t>& a, int w, int h, int r) {
+    std::vector<std::uint8_t> out(a.size(), 0);
+    if (w <= 2 * r || h <= 2 * r) return out;  // every pixel's neighbourhood reaches outside
+    const int end = w - r;                     // pixels [r, w - r) of a row have it inside
+    std::vector<std::uint8_t> rows(a.size());
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* in = a.data() + std::size_t(y) * w;
         std::uint8_t* o = rows.data() + std::size_t(y) * w;
-        if (w < 3) continue;  // every pixel touches the outside
-        for (int x = 1; x + 1 < w; ++x) o[x] = std::min(std::min(in[x - 1], in[x]), in[x + 1]);
-        o[0] = o[w - 1] = 0;
+        int x = r;
+        for (; x + 16 <= end; x += 16) {
+            Alpha16 m = load16(in + x - r);
+            for (int d = 1 - r; d <= r; ++d) m = min16(m, load16(in + x + d));
+            std::memcpy(o + x, &m, sizeof m);
+        }
+        for (; x < end; ++x) o[x] = *std::min_element(in + x - r, in + x + r + 1);
     }
-    for (int y = 1; y + 1 < h; ++y) {
-        const std::uint8_t* up = rows.data() + std::size_t(y - 1) * w;
-        const std::uint8_t* mid = up + w;
-        const std::uint8_t* down = mid + w;
+    for (int y = r; y + r < h; ++y) {
+        const std::uint8_t* top = rows.data() + std::size_t(y - r) * w;
         std::uint8_t* o = out.data() + std::size_t(y) * w;
-        for (int x = 0; x < w; ++x) o[x] = std::min(std::min(up[x], mid[x]), down[x]);
+        int x = r;
+        for (; x + 16 <= end; x += 16) {
+            Alpha16 m = load16(top + x);
+            for (int d = 1; d <= 2 * r; ++d) m = min16(m, load16(top + std::size_t(d) * w + x));
+            std::memcpy(o + x, &m, sizeof m);
+        }
+        for (; x < end; ++x) {
+            std::uint8_t m = top[x];
+            for (int d = 1; d <= 2 * r; ++d) m = std::min(m, top[std::size_t(d) * w + x]);
+            o[x] = m;
+        }
     }
     return out;
 }
@@ -53,20 +81,45 @@ std::uint32_t mixRgb(std::uint32_t a, std::uint32_t b, std::uint32_t k) {  // k 
     return ch(16) | ch(8) | ch(0);
 }
 
+// The shadow's colour for each mix of rim and fill (255 parts: all fill).
+const std::array<std::uint32_t, 256>& shadowColours() {
+    static const std::array<std::uint32_t, 256> colours = [] {
+        std::array<std::uint32_t, 256> c{};
+        for (std::uint32_t k = 0; k < 256; ++k) c[k] = mixRgb(kShadowRim, kShadowFill, k);
+        return c;
+    }();
+    return colours;
+}
+
+// ceil(2^32 / d) for each d: n * inverse[d] >> 32 is n / d exactly for every n below 2^16.
+const std::array<std::uint64_t, 256>& shadowInverses() {
+    static const std::array<std::uint64_t, 256> inverses = [] {
+        std::array<std::uint64_t, 256> v{};
+        for (std::uint64_t d = 1; d < 256; ++d) v[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
+        return v;
+    }();
+    return inverses;
+}
+
 // The empty-slot shadow of a part (same size as its picture), made when first needed: the tray
-// and the outline show them, the house view and the stage boxes do not.
+// and the outline show them, the house view and the stage boxes do not. Its alpha is the part's
+// eroded by a pixel; the colour goes from rim to fill as that is eroded by two more.
 std::shared_ptr<BitmapData> makeShadow(const std::shared_ptr<BitmapData>& part) {
     int w = part->width(), h = part->height();
     return BitmapData::deferred(w, h, true, [part, w, h](std::vector<std::uint32_t>& o) {
         std::vector<std::uint8_t> alpha(std::size_t(w) * h);
         const auto& px = part->pixels();
         for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = std::uint8_t(px[i] >> 24);
-        auto inner = erode(alpha, w, h);
-        auto core = erode(erode(inner, w, h), w, h);
+        auto inner = erode(alpha, w, h, 1);
+        auto core = erode(inner, w, h, 2);
+        const auto& colours = shadowColours();
+        const auto& inverse = shadowInverses();
         for (std::size_t i = 0; i < o.size(); ++i) {
-            if (!inner[i]) continue;
-            std::uint32_t k = (std::uint32_t(core[i]) * 255 + inner[i] / 2) / inner[i];
-            o[i] = (std::uint32_t(inner[i]) << 24) | mixRgb(kShadowRim, kShadowFill, k);
+            std::uint32_t in = inner[i], c = core[i];
+            if (!in) continue;
+            // k = round(255 * core / inner); inside the part (inner 255) that is core itself.
+            std::uint32_t k = in == 255 ? c : std::uint32_t(((c * 255 + in / 2) * inverse[in]) >> 32);
+            o[i] = (in << 24) | colours[k];
         }
     });
 }

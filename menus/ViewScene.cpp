@@ -23,17 +23,35 @@
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DrawingView.h"
 #include "platform/library/Library.h"
+#include "platform/library/SvgDrawing.h"
+#include "platform/render/RenderPool.h"
 #include "save/MyFileObject.h"
 
 namespace {
 
 // The widget's view bounds on a 640 x 1120 screen; they widen by the screen margins.
 constexpr double kMinX = -120, kMaxX = 760, kMinY = -100, kMaxY = 1220;
+// How the scene is drawn into the transition's snapshot (as FadePop::drawSnapshot draws it).
+constexpr double kFadeOffset = 100, kFadeWidth = 880, kFadeHeight = 1320;
 
 int now() {
     auto* rt = platform::Runtime::current();
     return rt ? rt->getTimer() : 0;
+}
+
+std::size_t renderThreads() {
+    auto* rt = platform::Runtime::current();
+    return rt ? static_cast<std::size_t>(rt->renderPool().threadCount()) : 1;
+}
+
+// The document of an SVG drawing shown by `object` (null when it shows none).
+std::shared_ptr<const platform::SvgDocument> documentOf(
+    const std::shared_ptr<platform::DisplayObject>& object) {
+    auto* view = dynamic_cast<platform::DrawingView*>(object.get());
+    auto* drawing = view ? dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()) : nullptr;
+    return drawing ? drawing->document() : nullptr;
 }
 
 std::string markerName(int w, int s) {
@@ -55,6 +73,22 @@ ViewScene::SymbolsBound ViewScene::bindMarkerClass() {
     return {};
 }
 
+void ViewScene::prepareAhead() {
+    auto& library = Main::hub().library;
+    // The drawings the house clip shows (view.sym): the first call parses the house.
+    auto shell =
+        std::dynamic_pointer_cast<const platform::SvgDrawing>(library.drawing("view/house.svg#shell"));
+    static const char* const kLayers[] = {"floor_1", "floor_2", "roof",    "front_1",
+                                          "front_2", "front_3", "front_4", "front_5"};
+    auto document = shell ? shell->document() : nullptr;
+    if (!document) return;
+    for (const char* id : kLayers) {
+        if (document->hasInkBounds(id)) continue;
+        document->inkBounds(id);
+        return;
+    }
+}
+
 ViewScene::ViewScene() : ViewScene(bindMarkerClass()) {}
 
 ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()), hub_(Main::hub()) {
@@ -67,6 +101,7 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()), hub_(Main::hub(
     if (house_) {
         f_1 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_1");
         f_2 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_2");
+        houseDocument_ = documentOf(house_->getChildByName("_haikei"));
     }
     // 2. The stage states and the markers (the click handlers follow in _start, once the scene
     // can be referred to weakly). The markers' images are made room by room while the reveal
@@ -93,8 +128,10 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()), hub_(Main::hub(
         }
     }
     // The house stays hidden until the reveal has ended (under the closing doors it would only
-    // cost rasters of a house nobody sees).
+    // cost rasters of a house nobody sees), and rests closed until the start (whose snapshot is
+    // drawn ahead: see _junbi).
     if (zoomMc) zoomMc->visible = false;
+    if (house_) house_->stop();
     // 3. The pinch-zoom widget takes zoomMc's place and holds it.
     multiDraggable = std::make_shared<MyMultiDraggable>();
     multiDraggable->isOverMovingBoundAnimation = false;
@@ -168,6 +205,75 @@ void ViewScene::drawFadeSource() {
     FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
 }
 
+void ViewScene::_junbi() {
+    // The snapshot draws the house on every render thread at once, each with a handle of its own:
+    // they are parsed here, one a frame, rather than all in that frame.
+    const std::size_t threads = renderThreads();
+    if (houseDocument_ && houseDocument_->handleCount() < threads) {
+        houseDocument_->prepareHandle(threads);
+        return;
+    }
+    // The start's snapshot shows the scene as it rests until then (the house closed, not moved):
+    // drawn here, the start only uses it. Drawn whole: in bands, the extra renders would change
+    // what the renderer's cache holds later, and with it the pixels of the opening's glide.
+    if (!startSnapshot_) {
+        drawStartSnapshot();
+        return;
+    }
+    if (builtRooms_ < MAX_STAGE) buildRoom(++builtRooms_);
+}
+
+void ViewScene::drawSnapshotBand(int band, int bands) {
+    auto* target = hub_.bitmapDataMaster.fade_sorce.get();
+    if (!target) return;
+    const double h = kFadeHeight / bands;
+    const platform::Rectangle clip{0, band * h, kFadeWidth, h};
+    target->draw(*this, platform::Matrix::translation(kFadeOffset, kFadeOffset), &clip, true);
+}
+
+void ViewScene::drawStartSnapshot() {
+    // As _start has it when it draws: the back button moved by the margins, the house shown.
+    if (back_btn) {
+        back_btn->y -= hosei;
+        back_btn->x -= hosei_x;
+    }
+    if (zoomMc) zoomMc->visible = true;
+    drawSnapshotBand(0, 1);
+    if (zoomMc) zoomMc->visible = false;
+    if (back_btn) {
+        back_btn->y += hosei;
+        back_btn->x += hosei_x;
+    }
+    startSnapshot_ = true;
+}
+
+std::array<double, 4> ViewScene::widgetPlace() const {
+    const auto& w = *multiDraggable;
+    return {w.x, w.y, w.scaleX, w.scaleY};
+}
+
+bool ViewScene::markersStill() const {
+    // The transition too stays hidden until the cover starts.
+    if (fade_pop && fade_pop->visible) return false;
+    for (const auto& room : anim_mc)
+        for (const auto& mc : room)
+            if (mc && mc->_is_anim()) return false;
+    return true;
+}
+
+void ViewScene::closingBand(int band) {
+    if (band == 0) {
+        closingBands_ = 0;
+        closingPlace_ = widgetPlace();
+    }
+    if (closingBands_ != band || widgetPlace() != closingPlace_ || !markersStill()) {
+        closingBands_ = -1;
+        return;
+    }
+    drawSnapshotBand(band, kCloseBands);
+    ++closingBands_;
+}
+
 void ViewScene::_start() {
     // 1.
     hub_.adManager.reloadBanner();
@@ -205,7 +311,8 @@ void ViewScene::_start() {
     if (!fade_pop) fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
     if (zoomMc) zoomMc->visible = true;
-    drawFadeSource();
+    // Drawn ahead unless the scene started without waiting (nothing in it has changed since).
+    if (!startSnapshot_) drawFadeSource();
     fade_pop->_open();
     if (zoomMc) zoomMc->visible = false;
     // 6. Taps go through the floors, the house and its roof and walls to the markers.
@@ -259,12 +366,17 @@ void ViewScene::play_loop(platform::Event&) {
         } else if (f == house_->totalFrames() && ido_flg == 2) {
             if (fade_pop) {
                 fade_pop->_init(1);
-                drawFadeSource();
+                // Drawn ahead in the last frames unless something moved meanwhile.
+                const bool ahead =
+                    closingBands_ == kCloseBands && widgetPlace() == closingPlace_ && markersStill();
+                if (!ahead) drawFadeSource();
                 fade_pop->_open();
                 setChildIndex(fade_pop, numChildren() - 1);
             }
             if (zoomMc) zoomMc->visible = false;
             return;
+        } else if (ido_flg == 2 && f >= kLastCloseKey && f >= house_->totalFrames() - kCloseBands) {
+            closingBand(f - (house_->totalFrames() - kCloseBands));
         }
     }
     // 3. The widget settles by itself only while no glide drives it.
@@ -409,6 +521,8 @@ void ViewScene::_delete() {
         fade_pop.reset();
     }
     removeChildren();
+    // The house's spare handles go (several MB each); another visit parses them again.
+    if (houseDocument_) houseDocument_->releaseSpareHandles();
     // The runtime frees memory as it goes: nothing to collect.
 }
 

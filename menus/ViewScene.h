@@ -18,6 +18,10 @@
 #include "platform/display/Point.h"
 #include "platform/display/Rectangle.h"
 
+namespace platform {
+class SvgDocument;
+}
+
 class FadePop;
 class HirakuHako;
 class Main;
@@ -40,8 +44,16 @@ class ViewScene : public platform::MovieClip, public IFScene {
 
     ViewScene();
     ~ViewScene() override;
+    // While the curtain closes before the view is built: the house drawing parsed and the extents
+    // of its layers worked out (the library keeps both), one step a frame, so that the build only
+    // puts the clips together.
+    static void prepareAhead();
     std::string className() const override { return kClassName; }
 
+    // While the curtain still covers the scene, one step a frame: the house drawing's handles for
+    // the render threads, the start's snapshot a band at a time, then the rooms' stages (see
+    // prepareStep).
+    void _junbi() override;
     void _start() override;
     void play_loop(platform::Event& event) override;
     void _remove() override;
@@ -108,11 +120,25 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // done when the reveal ends. A stage's image takes a few ms on one thread, so a room's five
     // side by side take hardly longer than two.
     static constexpr int kStagesPerStep = 5;
+    // The closing's last key is on this frame: from it on the house looks as on its last frame,
+    // and the cover snapshot is drawn ahead in bands, one a frame, over the frames before the last.
+    static constexpr int kLastCloseKey = 50, kCloseBands = 5;
     void buildRoom(int w);
     void showStages(int w, int first, int last);
     void prepareStep(int stages);
     void prepareAll();
     void drawFadeSource();
+    // Band `band` of `bands` of the transition's snapshot, drawn as drawFadeSource draws it whole.
+    void drawSnapshotBand(int band, int bands);
+    // The start's snapshot, drawn while waiting, as the start has the scene when it draws.
+    void drawStartSnapshot();
+    // A band of the cover snapshot in a closing frame that looks as the last one does (none once a
+    // change was seen: the last frame then draws it whole).
+    void closingBand(int band);
+    // What could change the cover snapshot in the closing's last frames: the widget's place, the
+    // markers' reactions and the transition showing.
+    std::array<double, 4> widgetPlace() const;
+    bool markersStill() const;
     platform::Point stagePointOf(const platform::DisplayObject& object) const;
 
     Main* main_ = nullptr;
@@ -120,9 +146,14 @@ class ViewScene : public platform::MovieClip, public IFScene {
     Main::Services& hub_;
     std::shared_ptr<platform::MovieClip> house_;
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
+    // The house's drawing (its shell's document), drawn on every render thread at once.
+    std::shared_ptr<const platform::SvgDocument> houseDocument_;
     SceneLoop loop_;
     bool handlersAdded_ = false;
-    int builtRooms_ = 0;     // rooms 1..builtRooms_ are built
-    int preparedRooms_ = 0;  // rooms 1..preparedRooms_ show their images
-    int nextStage_ = 1;      // the next stage of the next room to show
+    int builtRooms_ = 0;          // rooms 1..builtRooms_ are built
+    int preparedRooms_ = 0;       // rooms 1..preparedRooms_ show their images
+    int nextStage_ = 1;           // the next stage of the next room to show
+    bool startSnapshot_ = false;  // the start's snapshot is drawn
+    int closingBands_ = 0;        // bands of the cover snapshot drawn ahead (-1: given up)
+    std::array<double, 4> closingPlace_{};
 };

@@ -66,6 +66,39 @@ RsvgHandle* SvgDocument::borrow() const {
     return h;
 }
 
+bool SvgDocument::prepareHandle(std::size_t count) const {
+    if (handleCount() >= count) return true;
+    GError* err = nullptr;
+    RsvgHandle* h = parse(text_, &err);
+    if (!h) {
+        logError("cannot parse " + name_ + " again", err);
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    handles_.push_back(h);
+    idle_.push_back(h);
+    return handles_.size() >= count;
+}
+
+std::size_t SvgDocument::handleCount() const {
+    std::lock_guard lock(mutex_);
+    return handles_.size();
+}
+
+void SvgDocument::releaseSpareHandles() const {
+    std::vector<RsvgHandle*> spare;
+    {
+        std::lock_guard lock(mutex_);
+        while (handles_.size() > 1 && !idle_.empty()) {
+            RsvgHandle* h = idle_.back();
+            idle_.pop_back();
+            std::erase(handles_, h);
+            spare.push_back(h);
+        }
+    }
+    for (RsvgHandle* h : spare) g_object_unref(h);
+}
+
 void SvgDocument::giveBack(RsvgHandle* handle) const {
     std::lock_guard lock(mutex_);
     idle_.push_back(handle);
@@ -133,6 +166,23 @@ SvgDocument::Recording SvgDocument::record(const std::string& id) const {
     if (w > 0 && h > 0) rec.ink = {x, y, w, h};
     rec.surface.reset(surface, cairo_surface_destroy);
     return rec;
+}
+
+Rectangle SvgDocument::inkBounds(const std::string& id) const {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = ink_.find(id);
+        if (it != ink_.end()) return it->second;
+    }
+    Rectangle ink = record(id).ink;
+    std::lock_guard lock(mutex_);
+    ink_.emplace(id, ink);
+    return ink;
+}
+
+bool SvgDocument::hasInkBounds(const std::string& id) const {
+    std::lock_guard lock(mutex_);
+    return ink_.count(id) > 0;
 }
 
 bool SvgDocument::render(cairo_t* cr, const std::string& id) const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +20,9 @@ namespace platform {
 // say (the viewBox is mapped onto itself). Elements are addressed by id without the leading '#';
 // "" means the whole document. librsvg handles are not safe to use from several threads at once, so
 // every call borrows a handle of its own: calls from several threads run side by side, each extra
-// handle parsed from the text when all are busy (and kept for later calls).
+// handle parsed from the text when all are busy (and kept for later calls). A big document's extra
+// handles can be parsed ahead, one at a time (so that a render drawing it on many threads parses
+// nothing), and freed again when it is no longer drawn.
 class SvgDocument {
   public:
     // Null (and logs) when the file is missing or not valid SVG.
@@ -45,8 +48,11 @@ class SvgDocument {
     Recording record(const std::string& id) const;
 
     bool hasElement(const std::string& id) const;
-    // Painted extent of the element in user units; empty when there is none.
-    Rectangle inkBounds(const std::string& id) const { return record(id).ink; }
+    // Painted extent of the element in user units; empty when there is none. Worked out once per
+    // element (a pass through librsvg) and kept.
+    Rectangle inkBounds(const std::string& id) const;
+    // Whether inkBounds(id) has been worked out already.
+    bool hasInkBounds(const std::string& id) const;
     // Paints the element in user units into cr. False (and logs) on failure.
     bool render(cairo_t* cr, const std::string& id) const;
 
@@ -65,6 +71,13 @@ class SvgDocument {
     static std::shared_ptr<BitmapData> rasterizeLater(Recording recording, const Rectangle& area,
                                                       double scale = 1);
 
+    // Parses one more handle when fewer than `count` exist; true once `count` exist. Safe while
+    // other threads draw the document.
+    bool prepareHandle(std::size_t count) const;
+    std::size_t handleCount() const;
+    // Frees the idle handles beyond the first; handles lent out stay until a later call.
+    void releaseSpareHandles() const;
+
   private:
     class Borrowed;
     SvgDocument() = default;
@@ -77,6 +90,7 @@ class SvgDocument {
     mutable std::mutex mutex_;
     mutable std::vector<RsvgHandle*> handles_;  // every handle made (the first one when parsed)
     mutable std::vector<RsvgHandle*> idle_;
+    mutable std::map<std::string, Rectangle> ink_;  // inkBounds by element id
 };
 
 }  // namespace platform

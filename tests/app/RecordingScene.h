@@ -22,6 +22,16 @@ struct SceneJournal {
         return fn;
     }
     static void add(const std::string& e) { events().push_back(e); }
+    // Calls of _junbi and of the classes' prepareAhead (kept out of the journal: there is one in
+    // every waiting frame).
+    static int& junbiCalls() {
+        static int n = 0;
+        return n;
+    }
+    static int& aheadCalls() {
+        static int n = 0;
+        return n;
+    }
 };
 
 template <class Name>
@@ -32,6 +42,8 @@ class RecordingScene : public platform::MovieClip, public IFScene {
     std::string className() const override { return kClassName; }
 
     void _start() override { SceneJournal::add(std::string(kClassName) + ":_start"); }
+    static void prepareAhead() { ++SceneJournal::aheadCalls(); }
+    void _junbi() override { ++SceneJournal::junbiCalls(); }
     void play_loop(platform::Event&) override {}
     void _remove() override { SceneJournal::add(std::string(kClassName) + ":_remove"); }
     void _delete() override { SceneJournal::add(std::string(kClassName) + ":_delete"); }

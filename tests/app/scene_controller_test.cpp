@@ -39,6 +39,8 @@ class SceneControllerTest : public HubFixture {
     ~SceneControllerTest() override {
         SceneJournal::events().clear();
         SceneJournal::onChudan() = nullptr;
+        SceneJournal::junbiCalls() = 0;
+        SceneJournal::aheadCalls() = 0;
     }
 
     // Frames until the scene asked for has started (at most `limit`); returns the count.
@@ -80,6 +82,39 @@ TEST_F(SceneControllerTest, PlainChangeRunsTheLifecycleInOrder) {
     EXPECT_EQ(controller().getBeforeClass(), SceneClass::of<SceneA>());
     frames(10);
     EXPECT_FALSE(main->contains(controller().loading.get())) << "the curtain leaves at its last frame";
+}
+
+// The class to build gets a call in each frame of the curtain's closing, before its build; the
+// built scene in each frame it waits for its start: not in the frame that builds it, nor in the
+// frame that starts it.
+TEST_F(SceneControllerTest, TheSceneWorksAheadInEachFrameItWaits) {
+    start();
+    settleOn(SceneClass::of<SceneA>());
+    SceneJournal::junbiCalls() = 0;
+    SceneJournal::aheadCalls() = 0;
+    controller().toScene(SceneClass::of<SceneB>());
+    for (int frame = 1; frame <= 7; ++frame) {
+        frames(1);
+        ASSERT_FALSE(controller().targetScene);
+        EXPECT_EQ(SceneJournal::aheadCalls(), frame);
+    }
+    frames(1);
+    ASSERT_TRUE(controller().targetScene) << "built in the 8th frame";
+    EXPECT_EQ(SceneJournal::aheadCalls(), 7) << "none in the build's frame";
+    EXPECT_EQ(SceneJournal::junbiCalls(), 0) << "the build's frame";
+    int waited = 0;
+    while (controller().getStartClass().empty() && waited < 100) {
+        const int before = SceneJournal::junbiCalls();
+        frames(1);
+        ++waited;
+        const bool started = !controller().getStartClass().empty();
+        EXPECT_EQ(SceneJournal::junbiCalls(), before + (started ? 0 : 1)) << "frame " << waited;
+    }
+    EXPECT_EQ(waited, 13);
+    EXPECT_EQ(SceneJournal::junbiCalls(), 12);
+    frames(5);
+    EXPECT_EQ(SceneJournal::junbiCalls(), 12) << "none once started";
+    EXPECT_EQ(SceneJournal::aheadCalls(), 7);
 }
 
 TEST_F(SceneControllerTest, SecondRequestBeforeTheSwapBuildsOnlyTheSecondClass) {

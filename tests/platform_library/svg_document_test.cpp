@@ -62,4 +62,43 @@ TEST(SvgDocument, DrawsTheSameFromSeveralThreadsAtOnce) {
     EXPECT_FALSE(doc->hasElement("nothing"));
 }
 
+// Handles parsed ahead serve that many calls at once without another parse, draw what one handle
+// draws, and the spare ones go again without harm to later calls.
+TEST(SvgDocument, HandlesParsedAheadServeAndGoAgain) {
+    auto doc = SvgDocument::fromData(kDrawing, "test.svg");
+    ASSERT_TRUE(doc);
+    const auto alone = paint(*doc, 0.5);
+    EXPECT_EQ(doc->handleCount(), 1u);
+    EXPECT_FALSE(doc->prepareHandle(3));
+    EXPECT_TRUE(doc->prepareHandle(3));
+    EXPECT_TRUE(doc->prepareHandle(3));
+    EXPECT_EQ(doc->handleCount(), 3u);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::vector<unsigned char>> together(3);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 3; ++i)
+            threads.emplace_back([&, i] {
+                for (int k = 0; k < 4; ++k) together[i] = paint(*doc, 0.5);
+            });
+        for (auto& t : threads) t.join();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(together[i] == alone) << "thread " << i;
+    }
+    EXPECT_EQ(doc->handleCount(), 3u);
+    doc->releaseSpareHandles();
+    EXPECT_EQ(doc->handleCount(), 1u);
+    EXPECT_TRUE(paint(*doc, 0.5) == alone);
+    // While the others draw, the spare handles go and come back as needed.
+    std::vector<std::thread> threads;
+    std::vector<std::vector<unsigned char>> during(4);
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 6; ++k) {
+                during[i] = paint(*doc, 0.5);
+                if (i == 0) doc->releaseSpareHandles();
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(during[i] == alone) << "thread " << i;
+}
+
 }  // namespace
