@@ -28,6 +28,9 @@ constexpr std::uint64_t kLoopFrames = 120;
 // Rasters up to this many pixels (or one and a half times the target) are made whole.
 constexpr double kWholeRasterPixels = 4.0 * 1024 * 1024;
 constexpr int kClipMargin = 128;
+// A raster made in the render that shows it is limited to the target and the margin when its whole
+// would hold this many times more.
+constexpr double kWholeShare = 2;
 // Bytes of copies of moving bitmaps, and of still ones that are cheap to draw directly (neither
 // turned nor shrunk a lot): drawing them in the bands costs little more than copying them, so many
 // large ones (a transition's tiles) are not worth their memory.
@@ -36,18 +39,30 @@ constexpr std::size_t kCheapStillBudget = std::size_t(16) << 20;
 // Content showing more pixels than this is large (see raster()); a raster at a scale within this
 // factor of the wanted one stands in while the scale changes.
 constexpr double kLargePixels = 512.0 * 1024;
-constexpr double kStandInScale = 1.25;
+constexpr double kStandInScale = 1.3;
+// A raster turned by at most this much (radians) stands in for turning content: a looping turn is
+// drawn from a few rasters, resampled in the bands, rather than from one per frame.
+constexpr double kStandInTurn = 3.0 * 3.141592653589793 / 180;
 // New raster pixels a render makes before content (of more than kMediumPixels: small things, such
 // as buttons popping up, stay exact) with a raster at a nearby scale is drawn from it.
 constexpr double kMediumPixels = 64.0 * 1024;
 constexpr double kFramePixels = 1024.0 * 1024;
+// Content changing its scale gets a raster at the transform it is heading for: half way to where it
+// will be as far as this many renders ahead, a scale change of at most kAheadScale, holding what
+// shows now and then plus a margin.
+constexpr int kAheadFrames = 14;
+constexpr double kAheadScale = 1.6;
+constexpr double kAheadMargin = 48;
+// Pixels of rasters painted over several renders that one render paints (less what it made itself).
+constexpr double kBackgroundPixels = 1024.0 * 1024;
 // Subpixel grid for moving content (see raster()).
 constexpr int kMovingSubpixelSteps = 2;
 // Content asked for again within this many renders counts as still.
 constexpr std::uint64_t kStableFrames = 3;
-// Rasters larger than this are painted in strips of kStripRows rows, on several threads.
-constexpr double kStripPixels = 512.0 * 1024;
-constexpr int kStripRows = 256;
+// Large rasters are painted in strips of about this many pixels, on several threads (each strip
+// costs a pass over the whole drawing).
+constexpr double kStripPixels = 384.0 * 1024;
+constexpr int kMinStripRows = 64;
 
 std::uint64_t bits(double v) {
     v += 0.0;  // -0 and +0 compare equal, so they must hash alike
@@ -77,7 +92,79 @@ bool sameOwner(const std::weak_ptr<const void>& a, const std::weak_ptr<const voi
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
+// Strips of about kStripPixels for large rasters, one strip for others. Their rows follow from the
+// raster's size only, so that the picture does not depend on the number of threads.
+template <class Strip>
+std::vector<Strip> stripsOf(const RasterImage& canvas) {
+    double pixels = double(canvas.width()) * canvas.height();
+    int count = std::max(1, int(std::lround(pixels / kStripPixels)));
+    int rows = std::max(kMinStripRows, (canvas.height() + count - 1) / count);
+    std::vector<Strip> out;
+    for (int y0 = 0; y0 < canvas.height(); y0 += rows) {
+        Strip st;
+        st.y0 = y0;
+        st.y1 = std::min(canvas.height(), y0 + rows);
+        out.push_back(std::move(st));
+    }
+    return out;
+}
+
 }  // namespace
+
+void RasterCache::paintStrip(Pending& job, Strip& strip) {
+    RasterImage& canvas = *job.canvas;
+    auto* data = reinterpret_cast<unsigned char*>(canvas.mutableData()) +
+                 static_cast<std::ptrdiff_t>(strip.y0) * canvas.stride();
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, canvas.width(),
+                                                                   strip.y1 - strip.y0, canvas.stride());
+    cairo_surface_set_device_offset(surface, 0, -strip.y0);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_matrix(cr, &job.matrix);
+    try {
+        job.paint(cr);
+    } catch (const std::exception& e) {
+        strip.failure = e.what();
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    canvas.applyColorTransform(job.ct, strip.y0, strip.y1);
+    strip.ink = canvas.inkExtent(strip.ix0, strip.iy0, strip.ix1, strip.iy1, strip.y0, strip.y1);
+    strip.opaque = strip.ink && canvas.opaqueRows(strip.y0, strip.y1);
+}
+
+// What a painted raster holds, from its strips: whether it is opaque, and when it holds nothing or
+// much less than its box, the part that shows (`trimmed`, null when nothing does).
+void RasterCache::trim(Pending& job) {
+    bool ink = false, opaque = true;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const auto& st : job.strips) {
+        opaque = opaque && st.opaque;
+        if (!st.ink) continue;
+        if (!ink) {
+            ink = true;
+            x0 = st.ix0, y0 = st.iy0, x1 = st.ix1, y1 = st.iy1;
+        } else {
+            x0 = std::min(x0, st.ix0);
+            y0 = std::min(y0, st.iy0);
+            x1 = std::max(x1, st.ix1);
+            y1 = std::max(y1, st.iy1);
+        }
+    }
+    job.canvas->setOpaque(ink && opaque);
+    if (!ink) {
+        job.trim = true;  // nothing visible
+        return;
+    }
+    // Only the part that shows is kept for later renders (this one draws the whole canvas), when
+    // that saves a good share: texts and drawings leave much of their box empty.
+    double kept = double(x1 - x0) * (y1 - y0), all = double(job.canvas->pixelCount());
+    if (kept > 0.8 * all) return;
+    job.trimmed = job.canvas->cut(x0, y0, x1, y1);
+    job.trimX = x0;
+    job.trimY = y0;
+    job.trim = true;
+}
 
 std::size_t RasterCache::KeyHash::operator()(const Key& k) const {
     std::size_t h = reinterpret_cast<std::uintptr_t>(k.identity);
@@ -118,27 +205,7 @@ RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& b
     if (!onlyWhenStable && source.standIns && keepNew_) {
         Rectangle shown = m.transformRect(bounds).intersection(
             {double(target.x0), double(target.y0), double(target.width()), double(target.height())});
-        double area = shown.width * shown.height;
-        if (area <= kLargePixels && area > kMediumPixels && madePixels_ > kFramePixels) {
-            // This render has made enough new rasters already (a zoom of much content): what has a
-            // raster at a nearby scale is drawn from it.
-            Placed exact = onGrid(request, steps, Make::IfExists);
-            if (!exact.declined) return exact;
-            Placed standIn = nearby(request);
-            if (standIn.image) return standIn;
-        } else if (shown.width * shown.height > kLargePixels) {
-            // Large content costs much to rasterise. While it moves at a steady scale, a few rasters
-            // on a coarse grid serve every position; while its scale changes, a raster at a nearby
-            // scale is drawn resampled. Once it holds still it gets a raster of its own.
-            Placed exact = onGrid(request, steps, Make::IfExists);
-            if (!exact.declined) return exact;
-            Placed still = onGrid(request, steps, Make::IfStill);
-            if (!still.declined) return still;
-            Placed moving = onGrid(request, kMovingSubpixelSteps, Make::IfMovingKept);
-            if (!moving.declined) return moving;
-            Placed standIn = nearby(request);
-            if (standIn.image) return standIn;
-        }
+        if (shown.width * shown.height > kMediumPixels) return largeDrawing(request, steps);
     }
     if (!onlyWhenStable) return onGrid(request, steps, Make::Always);
     // Still content: its own position on the fine grid.
@@ -156,49 +223,71 @@ bool RasterCache::seenBefore(const Key& key) {
     return before;
 }
 
-RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make) {
-    const Matrix& m = rq.m;
+RasterCache::Spot RasterCache::spotFor(const Request& rq, const Matrix& m, int steps,
+                                       const IntRect* reach) const {
+    Spot sp;
     // Whole-pixel origin and the remainder of the translation on the subpixel grid.
     double qx = std::round(m.tx * steps) / steps, qy = std::round(m.ty * steps) / steps;
-    double ix = std::floor(qx), iy = std::floor(qy);
-    double fx = qx - ix, fy = qy - iy;
-    Matrix local{m.a, m.b, m.c, m.d, fx, fy};
+    sp.ix = std::floor(qx);
+    sp.iy = std::floor(qy);
+    sp.fx = qx - sp.ix;
+    sp.fy = qy - sp.iy;
+    Matrix local{m.a, m.b, m.c, m.d, sp.fx, sp.fy};
     Rectangle r = local.transformRect(rq.bounds);
     if (r.isEmpty() || std::fabs(r.x) > 1e8 || std::fabs(r.y) > 1e8 || r.width > 1e8 || r.height > 1e8)
-        return {};
+        return sp;
     // One pixel of margin for antialiasing.
     double ox = std::floor(r.x) - 1, oy = std::floor(r.y) - 1;
     double ex = std::ceil(r.right()) + 1, ey = std::ceil(r.bottom()) + 1;
     auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-    IntRect whole{clampInt(ix + ox), clampInt(iy + oy), clampInt(ix + ex), clampInt(iy + ey)};
-    if (!whole.intersects(rq.target)) return {};
-    // The whole raster, usable at any position, unless it would be huge (content zoomed far past
-    // the picture): then only what the target shows, plus a margin.
-    double wholeArea = double(whole.width()) * whole.height();
-    double targetArea = double(rq.target.width()) * rq.target.height();
+    IntRect whole{clampInt(sp.ix + ox), clampInt(sp.iy + oy), clampInt(sp.ix + ex), clampInt(sp.iy + ey)};
     IntRect visible = whole;
-    if (wholeArea > std::max(1.5 * targetArea, kWholeRasterPixels)) {
-        // A snapshot's raster serves that snapshot only: no margin for later moves.
-        int margin = keepNew_ ? kClipMargin : 0;
-        IntRect reach{rq.target.x0 - margin, rq.target.y0 - margin, rq.target.x1 + margin,
-                      rq.target.y1 + margin};
-        visible = whole.intersect(reach);
+    if (reach) {
+        visible = whole.intersect(*reach);
+    } else {
+        if (!whole.intersects(rq.target)) return sp;
+        // The whole raster, usable at any position, unless it would be huge (content zoomed far past
+        // the picture): then only what the target shows, plus a margin.
+        double wholeArea = double(whole.width()) * whole.height();
+        double targetArea = double(rq.target.width()) * rq.target.height();
+        if (wholeArea > std::max(1.5 * targetArea, kWholeRasterPixels)) {
+            // A snapshot's raster serves that snapshot only: no margin for later moves.
+            int margin = keepNew_ ? kClipMargin : 0;
+            IntRect around{rq.target.x0 - margin, rq.target.y0 - margin, rq.target.x1 + margin,
+                           rq.target.y1 + margin};
+            visible = whole.intersect(around);
+        }
     }
+    if (visible.empty()) return sp;
     bool clipped = !(visible == whole);
+    sp.key = Key{rq.source.identity,
+                 rq.source.extra,
+                 m.a,
+                 m.b,
+                 m.c,
+                 m.d,
+                 steps,
+                 int(std::lround(sp.fx * steps)),
+                 int(std::lround(sp.fy * steps)),
+                 rq.ct,
+                 clipped ? visible : IntRect{},
+                 clipped ? int(sp.ix) : 0,
+                 clipped ? int(sp.iy) : 0};
+    sp.visible = visible;
+    sp.ok = true;
+    return sp;
+}
 
-    Key key{rq.source.identity,
-            rq.source.extra,
-            m.a,
-            m.b,
-            m.c,
-            m.d,
-            steps,
-            int(std::lround(fx * steps)),
-            int(std::lround(fy * steps)),
-            rq.ct,
-            clipped ? visible : IntRect{},
-            clipped ? int(ix) : 0,
-            clipped ? int(iy) : 0};
+RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make) {
+    Spot sp = spotFor(rq, rq.m, steps, nullptr);
+    if (!sp.ok) return {};
+    return onSpot(rq, sp, make);
+}
+
+RasterCache::Placed RasterCache::onSpot(const Request& rq, const Spot& sp, Make make) {
+    const Key& key = sp.key;
+    double ix = sp.ix, iy = sp.iy;
+    const IntRect& visible = sp.visible;
     auto it = rasters_.find(key);
     if (it != rasters_.end() && sameOwner(it->second.guard, rq.source.guard)) {
         ++hits_;
@@ -223,7 +312,7 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     if (make == Make::IfSeen) {
         if (!seenBefore(key)) return {nullptr, 0, 0, true};
         if (rq.source.cheap && poolBytes_[int(Pool::CheapStill)] + canvasBytes > kCheapStillBudget)
-            return {nullptr, 0, 0, true, steps};
+            return {nullptr, 0, 0, true, sp.key.grid};
     }
     if (make == Make::IfLinearSeen || make == Make::IfMovingKept) {
         Key linear = key;
@@ -233,26 +322,42 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
         linear.x = linear.y = 0;
         if (!seenBefore(linear)) return {nullptr, 0, 0, true};
         if (make == Make::IfLinearSeen && poolBytes_[int(Pool::Moving)] + canvasBytes > kMovingBudget)
-            return {nullptr, 0, 0, true, steps};
+            return {nullptr, 0, 0, true, sp.key.grid};
     }
+    return makeNow(rq, sp, poolFor(make, rq.source, canvasBytes));
+}
+
+RasterCache::Placed RasterCache::makeNow(const Request& rq, const Spot& sp, Pool pool) {
+    const Key& key = sp.key;
+    const Matrix& m = rq.m;
+    double ix = sp.ix, iy = sp.iy, fx = sp.fx, fy = sp.fy;
+    const IntRect& visible = sp.visible;
+    auto it = rasters_.find(key);
     ++misses_;
     madePixels_ += double(visible.width()) * visible.height();
 
     int offX = visible.x0 - int(ix), offY = visible.y0 - int(iy);
+    cairo_matrix_t cm{key.a, key.b, key.c, key.d, fx - offX, fy - offY};
     if (rq.source.anyThread) {
         // Painted with the render's other new rasters on the band threads (paintPending).
         auto canvas = std::make_shared<RasterImage>(visible.width(), visible.height());
         if (it != rasters_.end()) drop(it);
-        store(key, Entry{rq.source.guard, canvas, offX, offY, frame_, frame_},
-              poolFor(make, rq.source, canvasBytes));
-        pending_.push_back(Pending{canvas, rq.paint, cairo_matrix_t{m.a, m.b, m.c, m.d, fx - offX, fy - offY},
-                                   rq.ct, key, rq.source.guard.lock(), nullptr, 0, 0, false});
+        store(key, Entry{rq.source.guard, canvas, offX, offY, frame_, frame_, pool}, pool);
+        Pending job;
+        job.canvas = canvas;
+        job.paint = rq.paint;
+        job.matrix = cm;
+        job.ct = rq.ct;
+        job.key = key;
+        job.keepAlive = rq.source.guard.lock();
+        job.strips = stripsOf<Strip>(*canvas);
+        pending_.push_back(std::move(job));
         return {canvas, int(ix) + offX, int(iy) + offY};
     }
+    (void)m;
     RasterImage canvas(visible.width(), visible.height());
     cairo_surface_t* surface = canvas.wrap();
     cairo_t* cr = cairo_create(surface);
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, fx - offX, fy - offY};
     cairo_set_matrix(cr, &cm);
     try {
         rq.paint(cr);
@@ -270,9 +375,164 @@ RasterCache::Placed RasterCache::onGrid(const Request& rq, int steps, Make make)
     offY += trimY;
 
     if (it != rasters_.end()) drop(it);
-    store(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_},
-          poolFor(make, rq.source, byteSize(image)));
+    store(key, Entry{rq.source.guard, image, offX, offY, frame_, frame_, pool}, pool);
     return {image, int(ix) + offX, int(iy) + offY};
+}
+
+void RasterCache::paintLater(const Request& rq, const Spot& sp, Pool pool) {
+    if (rasters_.count(sp.key)) return;
+    if (rq.source.guard.expired()) return;
+    Pending job;  // holds its source only while painted: content gone meanwhile is not painted
+    job.key = sp.key;
+    job.pool = pool;
+    job.guard = rq.source.guard;
+    job.offX = sp.visible.x0 - int(sp.ix);
+    job.offY = sp.visible.y0 - int(sp.iy);
+    job.matrix = {sp.key.a, sp.key.b, sp.key.c, sp.key.d, sp.fx - job.offX, sp.fy - job.offY};
+    job.ct = rq.ct;
+    job.paint = rq.paint;
+    job.canvas = std::make_shared<RasterImage>(sp.visible.width(), sp.visible.height());
+    job.strips = stripsOf<Strip>(*job.canvas);
+    jobs_.push_back(std::move(job));
+}
+
+RasterCache::Pending* RasterCache::jobFor(const Source& source) {
+    for (auto& job : jobs_)
+        if (job.key.identity == source.identity && sameOwner(job.guard, source.guard)) return &job;
+    return nullptr;
+}
+
+void RasterCache::finishNow(Pending& job) {
+    job.keepAlive = job.guard.lock();
+    auto it = rasters_.find(job.key);
+    if (it != rasters_.end()) drop(it);
+    store(job.key, Entry{job.guard, job.canvas, job.offX, job.offY, frame_, frame_, job.pool}, job.pool);
+    pending_.push_back(std::move(job));
+    std::erase_if(jobs_, [](const Pending& j) { return !j.canvas; });
+}
+
+void RasterCache::finishBackground() {
+    std::vector<Pending> none;
+    paintStrips(none, -1);
+}
+
+bool RasterCache::previousTransform(const Request& rq, Matrix& prev) {
+    auto& list = shown_[rq.source.identity];
+    bool found = false;
+    double best = 0;
+    for (const Shown& sh : list) {
+        if (sh.frame + 1 != frame_) continue;
+        double d = std::fabs(sh.m.a - rq.m.a) + std::fabs(sh.m.b - rq.m.b) + std::fabs(sh.m.c - rq.m.c) +
+                   std::fabs(sh.m.d - rq.m.d) +
+                   1e-4 * (std::fabs(sh.m.tx - rq.m.tx) + std::fabs(sh.m.ty - rq.m.ty));
+        if (found && d >= best) continue;
+        found = true;
+        best = d;
+        prev = sh.m;
+    }
+    std::erase_if(list, [&](const Shown& sh) { return sh.frame + 1 < frame_; });
+    if (list.size() < 8) list.push_back({frame_, rq.m});
+    return found;
+}
+
+bool RasterCache::aheadOf(const Request& rq, const Matrix& prev, Matrix& base, IntRect& reach) const {
+    const Matrix& m = rq.m;
+    if (std::fabs(prev.determinant()) < 1e-12) return false;
+    // The change of the last render, in device space, continued.
+    Matrix step = prev.inverted().then(m);
+    double sc = std::sqrt(std::fabs(step.determinant()));
+    if (!(sc > 0) || std::fabs(step.a - sc) > 0.01 * sc || std::fabs(step.d - sc) > 0.01 * sc ||
+        std::fabs(step.b) > 0.01 * sc || std::fabs(step.c) > 0.01 * sc)
+        return false;
+    double rate = std::fabs(std::log(sc));
+    int ahead = rate < 1e-6 ? kAheadFrames : std::clamp(int(std::log(kAheadScale) / rate), 1, kAheadFrames);
+    Matrix half = m, far = m;
+    for (int i = 0; i < ahead; ++i) {
+        far = far.then(step);
+        if (i < (ahead + 1) / 2) half = half.then(step);
+    }
+    base = half;
+    // What the target shows now and then, in the base's device pixels.
+    Rectangle t{double(rq.target.x0), double(rq.target.y0), double(rq.target.width()),
+                double(rq.target.height())};
+    Rectangle now = m.inverted().then(base).transformRect(t);
+    Rectangle later = far.inverted().then(base).transformRect(t);
+    double x0 = std::min(now.x, later.x) - kAheadMargin, y0 = std::min(now.y, later.y) - kAheadMargin;
+    double x1 = std::max(now.right(), later.right()) + kAheadMargin;
+    double y1 = std::max(now.bottom(), later.bottom()) + kAheadMargin;
+    if ((x1 - x0) * (y1 - y0) > 3.0 * t.width * t.height || !std::isfinite(x0 + y0 + x1 + y1)) return false;
+    reach = {int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1)), int(std::ceil(y1))};
+    return true;
+}
+
+RasterCache::Placed RasterCache::largeDrawing(const Request& rq, int steps) {
+    const Matrix& m = rq.m;
+    Matrix prev;
+    bool before = previousTransform(rq, prev);
+    Placed exact = onGrid(rq, steps, Make::IfExists);
+    if (!exact.declined) return exact;
+    bool sameLinear = before && prev.a == m.a && prev.b == m.b && prev.c == m.c && prev.d == m.d;
+    bool still = sameLinear && prev.tx == m.tx && prev.ty == m.ty;
+    if (sameLinear && !still) {
+        // Sliding at a steady scale: a few rasters on a coarse grid serve every position.
+        Placed coarse = onGrid(rq, kMovingSubpixelSteps, Make::IfExists);
+        if (!coarse.declined) return coarse;
+    }
+    Pending* job = jobFor(rq.source);
+    Placed standIn = nearby(rq);
+    if (!standIn.image && job) {
+        // What is being painted serves this content: finished in this render rather than another made.
+        finishNow(*job);
+        job = nullptr;
+        standIn = nearby(rq);
+    }
+    if (standIn.image) {
+        // Content at rest gets its exact raster, sliding content one on the coarse grid, painted
+        // over the next renders. Content changing its scale is drawn from stand-ins as long as they
+        // cover what shows (painting a raster for each step would cost more than the renders have).
+        if (!rq.source.anyThread) {
+            if (still) return onGrid(rq, steps, Make::Always);
+        } else if (!job && (still || !before)) {
+            Spot sp = spotFor(rq, m, steps, nullptr);
+            if (sp.ok) paintLater(rq, sp, Pool::Ordinary);
+        } else if (!job && sameLinear) {
+            Spot sp = spotFor(rq, m, kMovingSubpixelSteps, nullptr);
+            if (sp.ok) paintLater(rq, sp, Pool::ShortLived);
+        }
+        return standIn;
+    }
+    // Nothing stands in: made now. Content changing its scale gets a raster at the transform it is
+    // heading for, which stands in for the next renders too; turning content its exact one, kept for
+    // a while like any animation's.
+    Matrix base;
+    IntRect reach;
+    if (before && !sameLinear && aheadOf(rq, prev, base, reach)) {
+        Spot sp = spotFor(rq, base, steps, &reach);
+        if (sp.ok) {
+            makeNow(rq, sp, Pool::ShortLived);
+            standIn = nearby(rq);
+            if (standIn.image) return standIn;
+        }
+        return onGrid(rq, steps, Make::Always);
+    }
+    int grid = sameLinear && !still ? kMovingSubpixelSteps : steps;
+    Spot sp = spotFor(rq, m, grid, nullptr);
+    if (!sp.ok) return {};
+    Pool pool =
+        sameLinear && !still ? Pool::ShortLived
+        : still              ? Pool::Ordinary
+                : poolFor(Make::Always, rq.source, std::size_t(sp.visible.width()) * sp.visible.height() * 4);
+    if (sp.key.window.empty()) {
+        // Only what the target shows and a margin when the whole would be much larger: the render
+        // waits for it (a whole one follows over the next renders once it holds still).
+        IntRect around{rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin, rq.target.x1 + kClipMargin,
+                       rq.target.y1 + kClipMargin};
+        IntRect part = sp.visible.intersect(around);
+        if (double(sp.visible.width()) * sp.visible.height() >
+            kWholeShare * double(part.width()) * part.height())
+            sp = spotFor(rq, m, grid, &around);
+    }
+    return makeNow(rq, sp, pool);
 }
 
 RasterCache::Placed RasterCache::nearby(const Request& rq) {
@@ -282,47 +542,52 @@ RasterCache::Placed RasterCache::nearby(const Request& rq) {
     Rectangle need = m.transformRect(rq.bounds).intersection(
         {double(rq.target.x0), double(rq.target.y0), double(rq.target.width()), double(rq.target.height())});
     Entry* best = nullptr;
-    const Key* bestKey = nullptr;
+    Matrix bestToDevice;
     double bestGap = 0;
     for (const Key& k : list->second) {
         if (k.extra != rq.source.extra || !(k.ct == rq.ct)) continue;
         auto it = rasters_.find(k);
         if (it == rasters_.end() || !it->second.image || !sameOwner(it->second.guard, rq.source.guard))
             continue;
-        // The change from that raster's linear transform to this one: a uniform scale near 1.
+        // The change from that raster's linear transform to this one: a uniform scale near 1 and a
+        // small turn.
         Matrix change = Matrix{k.a, k.b, k.c, k.d, 0, 0}.inverted().then(Matrix{m.a, m.b, m.c, m.d, 0, 0});
         double sc = std::sqrt(std::fabs(change.determinant()));
-        if (!(sc > 0) || std::fabs(change.a - sc) > 0.01 * sc || std::fabs(change.d - sc) > 0.01 * sc ||
-            std::fabs(change.b) > 0.01 * sc || std::fabs(change.c) > 0.01 * sc)
+        if (!(sc > 0) || change.determinant() < 0 || std::fabs(change.a - change.d) > 0.01 * sc ||
+            std::fabs(change.b + change.c) > 0.01 * sc)
             continue;
-        double gap = std::fabs(std::log(sc));
-        if (gap > std::log(kStandInScale) || (best && gap >= bestGap)) continue;
+        double turn = std::fabs(std::atan2(change.b, change.a));
+        double scaleGap = std::fabs(std::log(sc));
+        if (scaleGap > std::log(kStandInScale) || turn > kStandInTurn) continue;
+        double gap = scaleGap + turn;
+        if (best && gap >= bestGap) continue;
+        const Entry& e = it->second;
+        // Its pixels to the device: back to the content's coordinates, then through this transform.
+        double fx = k.grid > 0 ? double(k.subX) / k.grid : 0;
+        double fy = k.grid > 0 ? double(k.subY) / k.grid : 0;
+        Matrix toPixels{k.a, k.b, k.c, k.d, fx - e.offsetX, fy - e.offsetY};
+        Matrix toDevice = toPixels.inverted().then(m);
+        if (!k.window.empty()) {
+            // A raster limited to what its target showed must cover what shows now (outside its
+            // picture, a whole raster holds only transparent content, nothing missing).
+            const IntRect& w = k.window;
+            Rectangle covers =
+                toDevice.transformRect({double(w.x0 - k.x - e.offsetX), double(w.y0 - k.y - e.offsetY),
+                                        double(w.width()), double(w.height())});
+            if (need.x < covers.x - 1 || need.y < covers.y - 1 || need.right() > covers.right() + 1 ||
+                need.bottom() > covers.bottom() + 1)
+                continue;
+        }
         best = &it->second;
-        bestKey = &k;
+        bestToDevice = toDevice;
         bestGap = gap;
     }
     if (!best) return {};
-    // Its pixels to the device: back to the content's coordinates, then through this transform.
-    double fx = bestKey->grid > 0 ? double(bestKey->subX) / bestKey->grid : 0;
-    double fy = bestKey->grid > 0 ? double(bestKey->subY) / bestKey->grid : 0;
-    Matrix toPixels{bestKey->a, bestKey->b, bestKey->c, bestKey->d, fx - best->offsetX, fy - best->offsetY};
-    Matrix toDevice = toPixels.inverted().then(m);
-    if (!bestKey->window.empty()) {
-        // A raster limited to what its target showed must cover what shows now (outside its
-        // picture, a whole raster holds only transparent content, nothing missing).
-        const IntRect& w = bestKey->window;
-        Rectangle covers = toDevice.transformRect({double(w.x0 - bestKey->x - best->offsetX),
-                                                   double(w.y0 - bestKey->y - best->offsetY),
-                                                   double(w.width()), double(w.height())});
-        if (need.x < covers.x - 1 || need.y < covers.y - 1 || need.right() > covers.right() + 1 ||
-            need.bottom() > covers.bottom() + 1)
-            return {};
-    }
     ++hits_;
     best->lastUse = frame_;
     Placed p{best->image, 0, 0, false};
     p.resample = true;
-    p.toDevice = toDevice;
+    p.toDevice = bestToDevice;
     return p;
 }
 
@@ -370,92 +635,54 @@ RasterCache::RasterMap::iterator RasterCache::drop(RasterMap::iterator it) {
 }
 
 void RasterCache::paintPending() {
-    if (pending_.empty()) return;
-    std::vector<Pending> jobs = std::move(pending_);
+    if (pending_.empty() && jobs_.empty()) return;
+    std::vector<Pending> now = std::move(pending_);
     pending_.clear();
-    // Work items: whole rasters, and large ones cut into strips of fixed height (so that the
-    // picture does not depend on the number of threads). Largest first.
+    // What the render made leaves less time for the rest.
+    paintStrips(now, std::max(0.0, kBackgroundPixels - madePixels_));
+}
+
+void RasterCache::paintStrips(std::vector<Pending>& now, double pixels) {
+    // Work items: the strips of this render's rasters, largest first, then those of the others up
+    // to the pixel quota, first made first.
     struct Item {
-        std::size_t job;
-        int y0, y1;
-        // What the strip holds: the extent of its visible pixels, whether they are all opaque.
-        bool ink = false, opaque = false;
-        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
-        std::string failure;
+        Pending* job;
+        std::size_t strip;
     };
     std::vector<Item> items;
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const RasterImage& c = *jobs[j].canvas;
-        bool strips = double(c.width()) * c.height() > kStripPixels;
-        int rows = strips ? kStripRows : std::max(1, c.height());
-        for (int y0 = 0; y0 < c.height(); y0 += rows)
-            items.push_back({j, y0, std::min(c.height(), y0 + rows), false, false, 0, 0, 0, 0, {}});
-    }
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        return jobs[a.job].canvas->byteSize() > jobs[b.job].canvas->byteSize();
+    for (auto& job : now)
+        for (std::size_t i = job.painted; i < job.strips.size(); ++i) items.push_back({&job, i});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.job->canvas->byteSize() > b.job->canvas->byteSize();
     });
+    double quota = pixels;
+    std::erase_if(jobs_, [](const Pending& job) { return job.guard.expired(); });
+    for (auto& job : jobs_) {
+        std::size_t i = job.painted;
+        if (i < job.strips.size() && (pixels < 0 || quota > 0)) job.keepAlive = job.guard.lock();
+        for (; i < job.strips.size() && (pixels < 0 || quota > 0); ++i) {
+            items.push_back({&job, i});
+            quota -= double(job.canvas->width()) * (job.strips[i].y1 - job.strips[i].y0);
+        }
+        if (i < job.strips.size()) break;
+    }
     workers_.parallelFor(static_cast<int>(items.size()), [&](int i) {
-        Item& item = items[static_cast<std::size_t>(i)];
-        Pending& job = jobs[item.job];
-        RasterImage& canvas = *job.canvas;
-        auto* data = reinterpret_cast<unsigned char*>(canvas.mutableData()) +
-                     static_cast<std::ptrdiff_t>(item.y0) * canvas.stride();
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            data, CAIRO_FORMAT_ARGB32, canvas.width(), item.y1 - item.y0, canvas.stride());
-        cairo_surface_set_device_offset(surface, 0, -item.y0);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_matrix(cr, &job.matrix);
-        try {
-            job.paint(cr);
-        } catch (const std::exception& e) {
-            item.failure = e.what();
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        cairo_surface_destroy(surface);
-        canvas.applyColorTransform(job.ct, item.y0, item.y1);
-        item.ink = canvas.inkExtent(item.ix0, item.iy0, item.ix1, item.iy1, item.y0, item.y1);
-        item.opaque = item.ink && canvas.opaqueRows(item.y0, item.y1);
+        const Item& item = items[static_cast<std::size_t>(i)];
+        paintStrip(*item.job, item.job->strips[item.strip]);
     });
-    for (const auto& item : items)
-        if (!item.failure.empty()) log("render: drawing failed: " + item.failure);
-    // What each raster holds, from its strips.
-    struct Extent {
-        bool ink = false, opaque = true;
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    };
-    std::vector<Extent> extents(jobs.size());
-    for (const auto& item : items) {
-        Extent& e = extents[item.job];
-        e.opaque = e.opaque && item.opaque;
-        if (!item.ink) continue;
-        if (!e.ink) {
-            e = {true, e.opaque, item.ix0, item.iy0, item.ix1, item.iy1};
-        } else {
-            e.x0 = std::min(e.x0, item.ix0);
-            e.y0 = std::min(e.y0, item.iy0);
-            e.x1 = std::max(e.x1, item.ix1);
-            e.y1 = std::max(e.y1, item.iy1);
-        }
+    for (const Item& item : items) {
+        const Strip& strip = item.job->strips[item.strip];
+        if (!strip.failure.empty()) log("render: drawing failed: " + strip.failure);
+        item.job->painted = std::max(item.job->painted, item.strip + 1);
     }
-    // Only the part that shows is kept for later renders (this one draws the whole canvas), when
-    // that saves a good share: texts and drawings leave much of their box empty.
-    workers_.parallelFor(static_cast<int>(jobs.size()), [&](int j) {
-        Pending& job = jobs[static_cast<std::size_t>(j)];
-        const Extent& e = extents[static_cast<std::size_t>(j)];
-        job.canvas->setOpaque(e.ink && e.opaque);
-        if (!e.ink) {
-            job.trim = true;  // nothing visible
-            return;
-        }
-        double kept = double(e.x1 - e.x0) * (e.y1 - e.y0), all = double(job.canvas->pixelCount());
-        if (kept > 0.8 * all) return;
-        job.trimmed = job.canvas->cut(e.x0, e.y0, e.x1, e.y1);
-        job.trimX = e.x0;
-        job.trimY = e.y0;
-        job.trim = true;
-    });
-    for (auto& job : jobs) {
+    // Rasters done. This render draws the whole canvas of its own; later ones the part that shows.
+    std::vector<Pending*> done;
+    for (auto& job : now) done.push_back(&job);
+    for (auto& job : jobs_)
+        if (job.painted == job.strips.size()) done.push_back(&job);
+    workers_.parallelFor(static_cast<int>(done.size()),
+                         [&](int j) { trim(*done[static_cast<std::size_t>(j)]); });
+    for (auto& job : now) {
         if (!job.trim) continue;
         auto it = rasters_.find(job.key);
         if (it == rasters_.end() || it->second.image != job.canvas) continue;
@@ -463,6 +690,23 @@ void RasterCache::paintPending() {
         it->second.image = job.trimmed;
         it->second.offsetX += job.trimX;
         it->second.offsetY += job.trimY;
+    }
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        Pending& job = *it;
+        job.keepAlive.reset();
+        if (job.painted < job.strips.size()) {
+            ++it;
+            continue;
+        }
+        if (!job.guard.expired() && !rasters_.count(job.key)) {
+            std::shared_ptr<const RasterImage> image = job.canvas;
+            if (job.trim) image = job.trimmed;
+            store(
+                job.key,
+                Entry{job.guard, image, job.offX + job.trimX, job.offY + job.trimY, frame_, frame_, job.pool},
+                job.pool);
+        }
+        it = jobs_.erase(it);
     }
 }
 
@@ -506,8 +750,13 @@ void RasterCache::endFrame() {
         else
             ++it;
     }
-    if (frame_ % 8 == 0)
+    if (frame_ % 8 == 0) {
         std::erase_if(sightings_, [&](const auto& kv) { return kv.second + kStableFrames < frame_; });
+        std::erase_if(shown_, [&](const auto& kv) {
+            return std::all_of(kv.second.begin(), kv.second.end(),
+                               [&](const Shown& sh) { return sh.frame + 1 < frame_; });
+        });
+    }
     for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
         // Plain copies are drawn on and on while shown; colour-transformed ones are often made for
         // one frame of a fade.
@@ -547,6 +796,8 @@ void RasterCache::endFrame() {
 }
 
 void RasterCache::clear() {
+    jobs_.clear();
+    shown_.clear();
     rasters_.clear();
     bySource_.clear();
     sightings_.clear();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +27,14 @@ class RenderPool;
 // whole (usable anywhere) unless that would be huge, then limited to the target and a margin. Entries not
 // used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Called on
 // the main thread only; content that may be painted on any thread is painted on the band threads, all
-// of a render's new rasters at once (paintPending), large ones in strips, on `pool`. Each runtime
-// owns one (Runtime::rasterCache()); a tool drawing without a runtime makes its own.
+// of a render's new rasters at once (paintPending), large ones in strips, on `pool`.
+//
+// Large drawings whose scale, turn or position changes are drawn from a raster standing in (one at a
+// nearby scale or turn, resampled in the bands) while their exact raster is painted a few strips per render,
+// on the band threads with the render's own new rasters, to replace the stand-in once done (settled content
+// looks as if drawn from scratch). What a render shows depends only on the renders before it, never on
+// the threads' speed. Each runtime owns one (Runtime::rasterCache()); a tool drawing without a runtime
+// makes its own.
 class RasterCache {
   public:
     explicit RasterCache(RenderPool& pool) : workers_(pool) {}
@@ -74,8 +81,14 @@ class RasterCache {
                   bool onlyWhenStable = false);
 
     // Paints the rasters made since the last call whose content may be painted on any thread, on
-    // the band threads. The images raster() handed out for them are blank until then.
+    // the band threads, and some strips of those painted over several renders. The images raster()
+    // handed out are blank until then.
     void paintPending();
+    // Finishes the rasters painted over several renders now (a picture that is kept, a screenshot,
+    // shows settled content exactly).
+    void finishBackground();
+    // Rasters being painted over several renders.
+    std::size_t backgroundJobs() const { return jobs_.size(); }
 
     // A premultiplied copy of the bitmap's pixels through the colour transform (none: the copy the
     // renderer draws, which bytes() leaves out). Copies not drawn for a while go, like rasters.
@@ -147,23 +160,62 @@ class RasterCache {
         const IntRect& target;
         const std::function<void(cairo_t*)>& paint;
     };
+    // One strip of a raster being painted, and what it holds once painted.
+    struct Strip {
+        int y0 = 0, y1 = 0;
+        bool ink = false, opaque = false;
+        int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+        std::string failure;
+    };
+    // A raster to paint: in this render (pending_), or over several (jobs_; stored once done).
     struct Pending {
         std::shared_ptr<RasterImage> canvas;
         std::function<void(cairo_t*)> paint;
         cairo_matrix_t matrix;
         ColorTransform ct;
         Key key;
-        std::shared_ptr<const void> keepAlive;  // the source, until painted
+        std::shared_ptr<const void> keepAlive;  // the source, while painted
         std::shared_ptr<RasterImage> trimmed;
         int trimX = 0, trimY = 0;
         bool trim = false;
+        std::vector<Strip> strips;
+        std::size_t painted = 0;  // strips [0, painted) are done
+        // For jobs: the entry it becomes.
+        std::weak_ptr<const void> guard;
+        int offX = 0, offY = 0;
+        Pool pool = Pool::Ordinary;
     };
+    static void paintStrip(Pending& job, Strip& strip);
+    static void trim(Pending& job);
+    // Paints all strips of `now` and up to `pixels` pixels of strips of jobs_ (all of them when
+    // negative) in one parallel loop, then takes in the finished jobs.
+    void paintStrips(std::vector<Pending>& now, double pixels);
     // Always: made when missing; IfExists: only found; IfSeen / IfStill: made when asked for at
     // the same place lately (IfSeen within the cheap copies' budget); IfLinearSeen / IfMovingKept:
     // made when asked for with the same linear transform lately (IfLinearSeen within the moving
     // copies' budget).
     enum class Make { Always, IfExists, IfSeen, IfStill, IfLinearSeen, IfMovingKept };
+    // Where a raster of the request through `m` lies: its key, whole-pixel origin and subpixel
+    // remainder, and the device pixels it holds (whole, or limited to `reach` when given, else to
+    // the target and a margin when huge).
+    struct Spot {
+        Key key;
+        double ix = 0, iy = 0, fx = 0, fy = 0;
+        IntRect visible;
+        bool ok = false;
+    };
+    Spot spotFor(const Request& request, const Matrix& m, int steps, const IntRect* reach) const;
     Placed onGrid(const Request& request, int steps, Make make);
+    Placed onSpot(const Request& request, const Spot& spot, Make make);
+    Placed makeNow(const Request& request, const Spot& spot, Pool pool);
+    // Large drawings: the exact raster, else a stand-in while the exact one is painted in the background.
+    Placed largeDrawing(const Request& request, int steps);
+    // The transform the source had in the previous render nearest to m; false when not drawn then.
+    bool previousTransform(const Request& request, Matrix& prev);
+    // A raster for content changing its scale: at the transform it is heading for, holding what shows
+    // now and then (false when the change is no uniform scaling).
+    bool aheadOf(const Request& request, const Matrix& prev, Matrix& base, IntRect& reach) const;
+    void paintLater(const Request& request, const Spot& spot, Pool pool);
     // A raster of the same content at a nearby scale covering what shows, as a stand-in.
     Placed nearby(const Request& request);
     // Whether the key was asked for in one of the last few renders (not this one); notes it.
@@ -181,9 +233,20 @@ class RasterCache {
     std::unordered_map<std::size_t, std::uint64_t> sightings_;
     std::unordered_map<BitmapKey, BitmapEntry, BitmapKeyHash> bitmaps_;
     std::vector<Pending> pending_;
+    // Rasters painted over several renders, first made first; one per source at most.
+    std::vector<Pending> jobs_;
+    Pending* jobFor(const Source& source);
+    // Moves the job into this render's pending rasters and stores its entry (drawn from this render).
+    void finishNow(Pending& job);
+    struct Shown {
+        std::uint64_t frame;
+        Matrix m;
+    };
+    // Transforms each large drawing was drawn through in the last two renders.
+    std::unordered_map<const void*, std::vector<Shown>> shown_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
-    std::size_t budget_ = std::size_t(128) << 20;
+    std::size_t budget_ = std::size_t(64) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
     std::array<std::size_t, 5> poolBytes_{};
     bool keepNew_ = true;

@@ -1,5 +1,7 @@
 #include "platform/render/RasterImage.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -8,13 +10,32 @@
 
 namespace platform {
 
+namespace {
+
+// Pictures this large are mapped from the system and given back when they go: the heap would keep
+// the pages of freed ones (rasters come and go during animations), holding memory nobody uses.
+constexpr std::size_t kMappedBytes = std::size_t(256) << 10;
+
+}  // namespace
+
 void RasterImage::Free::operator()(std::uint32_t* p) const {
-    std::free(p);
+    if (mapped)
+        munmap(p, mapped);
+    else
+        std::free(p);
 }
 
-RasterImage::RasterImage(int width, int height) : width_(std::max(0, width)), height_(std::max(0, height)) {
-    // calloc: large blocks come zeroed from the system, without a pass over them here.
+RasterImage::RasterImage(int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(nullptr, Free(0)) {
+    // Zeroed memory from the system, without a pass over it here.
     std::size_t n = std::max<std::size_t>(1, pixelCount());
+    std::size_t bytes = n * sizeof(std::uint32_t);
+    if (bytes >= kMappedBytes) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        pixels_ = std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(p), Free{bytes});
+        return;
+    }
     pixels_.reset(static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t))));
     if (!pixels_) throw std::bad_alloc();
 }

@@ -68,6 +68,8 @@ class RasterImage {
 
   private:
     struct Free {
+        Free(std::size_t bytes = 0) : mapped(bytes) {}
+        std::size_t mapped;  // bytes mapped from the system (0: from the heap)
         void operator()(std::uint32_t* p) const;
     };
     int width_, height_;

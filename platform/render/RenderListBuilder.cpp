@@ -257,8 +257,17 @@ void RenderListBuilder::emitDrawing(const DrawingView& view, const State& s) {
     auto placed =
         cache_.raster(source, d->bounds(), s.m, s.ct, list_.target, [d](cairo_t* cr) { d->render(cr); });
     if (placed.resample && placed.image) {
-        // A raster at a nearby scale standing in while the scale changes: drawn resampled.
         const Matrix& t = placed.toDevice;
+        // A raster of the same transform within the subpixel step rasters are placed to: copied at
+        // whole pixels, as the exact raster would be.
+        constexpr double kSnap = 1.0 / 8;
+        if (std::fabs(t.a - 1) < 1e-9 && std::fabs(t.d - 1) < 1e-9 && std::fabs(t.b) < 1e-9 &&
+            std::fabs(t.c) < 1e-9 && std::fabs(t.tx) < 1e8 && std::fabs(t.ty) < 1e8 &&
+            std::fabs(t.tx - std::round(t.tx)) <= kSnap && std::fabs(t.ty - std::round(t.ty)) <= kSnap) {
+            emitRaster(placed.image, int(std::lround(t.tx)), int(std::lround(t.ty)), s);
+            return;
+        }
+        // A raster at a nearby scale standing in while the scale changes: drawn resampled.
         RenderOp op;
         op.kind = RenderOp::Kind::Image;
         op.box =

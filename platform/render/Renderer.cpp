@@ -134,6 +134,9 @@ std::shared_ptr<BitmapData> Renderer::renderStage(Stage& stage, int deviceW, int
     deviceH = std::clamp(deviceH, 0, 16384);
     auto picture = std::make_shared<BitmapData>(deviceW, deviceH, false, 0xFF000000u | background);
     if (deviceW == 0 || deviceH == 0) return picture;
+    std::lock_guard lock(renderMutex());
+    // A picture kept (a screenshot) does not depend on how far the background painting has got.
+    cache_.finishBackground();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceW, deviceH);
     renderStageInto(stage, surface, background);
     cairo_surface_flush(surface);

@@ -591,6 +591,76 @@ TEST(RendererCache, LargeDrawingsSlideAndZoomOnAFewRasters) {
     cache.clear();
 }
 
+// The window's renders never wait for a settled drawing's exact raster: while it is painted over the
+// next renders a stand-in shows, and once it is done the picture is the one drawn from scratch.
+// Turning content is drawn from a few rasters; the byte budget holds throughout.
+TEST(RendererCache, StandInsGiveWayToTheExactRasterOncePainted) {
+    Runtime rt;  // its renderer, raster cache and threads
+    auto& cache = rt.rasterCache();
+    cache.clear();
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto drawing = std::make_shared<RingsDrawing>(900, true);
+    auto view = std::make_shared<DrawingView>(drawing);
+    stage->addChild(view);
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+    auto windowPixels = [window] {
+        cairo_surface_flush(window);
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(window));
+        return std::vector<std::uint32_t>(data, data + 720 * 1260);
+    };
+    auto fresh = [&] {
+        auto copy = std::make_shared<Stage>(640, 1120);
+        auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(900, true));
+        v->x = view->x;
+        v->y = view->y;
+        v->scaleX = view->scaleX;
+        v->scaleY = view->scaleY;
+        v->rotation = view->rotation;
+        copy->addChild(v);
+        auto shot = rt.renderer().renderStage(*copy, 720, 1260);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+        rt.renderer().renderStageInto(*copy, s, 0);
+        cairo_surface_flush(s);
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
+        std::vector<std::uint32_t> out(data, data + 720 * 1260);
+        cairo_surface_destroy(s);
+        return out;
+    };
+    auto settle = [&](const char* what) {
+        // Painted within a few renders; from then on the exact raster shows.
+        int renders = 0;
+        do {
+            rt.renderer().renderStageInto(*stage, window, 0);
+        } while (cache.backgroundJobs() > 0 && ++renders < 30);
+        rt.renderer().renderStageInto(*stage, window, 0);
+        EXPECT_EQ(cache.backgroundJobs(), 0u) << what;
+        EXPECT_EQ(windowPixels(), fresh()) << what;
+    };
+    cache.setByteBudget(std::size_t(12) << 20);
+    for (int f = 0; f < 40; ++f) {  // a zoom of 3 % a frame about the screen's centre, far past it
+        double sc = 0.6 * std::pow(1.03, f);
+        view->scaleX = view->scaleY = sc;
+        view->x = 320 - 450 * sc;
+        view->y = 560 - 450 * sc;
+        rt.renderer().renderStageInto(*stage, window, 0);
+        // What this render draws stays; older rasters go beyond the budget.
+        ASSERT_LE(cache.bytes(), (std::size_t(12) << 20) + 3 * std::size_t(720 * 1260 * 4)) << f;
+    }
+    EXPECT_LE(drawing->paints.load(), 60) << "not one raster per frame";
+    settle("after the zoom");
+
+    drawing->paints = 0;
+    for (int f = 0; f < 60; ++f) {  // turning half a degree a frame
+        view->rotation = f * 0.5;
+        rt.renderer().renderStageInto(*stage, window, 0);
+    }
+    EXPECT_LE(drawing->paints.load(), 60) << "a few rasters for the whole turn";
+    settle("after the turn");
+    cache.setByteBudget(std::size_t(64) << 20);
+    cairo_surface_destroy(window);
+    cache.clear();
+}
+
 // Many large bitmaps waiting and then moving at a steady scale (a transition's tiles) are mostly
 // drawn directly rather than copied; the picture is where it belongs every frame and looks the same
 // whether drawn directly or copied.
