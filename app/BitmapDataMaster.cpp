@@ -11,10 +11,17 @@ namespace {
 
 // A transition snapshot, opaque white, its pixels made when first drawn into or shown (a screen
 // that never takes the second snapshot never pays for it).
+// The maker is kept: releaseFadePictures() turns it back to white without pixels.
+std::shared_ptr<platform::BitmapData> white(int width, int height) {
+    auto bitmap = platform::BitmapData::deferred(width, height, true, [](std::vector<std::uint32_t>& pixels) {
+        std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+    });
+    bitmap->keepMaker();
+    return bitmap;
+}
+
 std::shared_ptr<platform::BitmapData> whiteSnapshot() {
-    return platform::BitmapData::deferred(
-        BitmapDataMaster::kSnapshotWidth, BitmapDataMaster::kSnapshotHeight, true,
-        [](std::vector<std::uint32_t>& pixels) { std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu); });
+    return white(BitmapDataMaster::kSnapshotWidth, BitmapDataMaster::kSnapshotHeight);
 }
 
 BitmapDataMaster::Source fromLibrary(std::weak_ptr<platform::Library> library) {
@@ -128,9 +135,16 @@ void BitmapDataMaster::setFadeBmp(int i, const platform::Rectangle& rect, platfo
     if (!tile) {
         const int w = platform::Value::doubleToInt(rect.width), h = platform::Value::doubleToInt(rect.height);
         if (w <= 0 || h <= 0) return;
-        tile = std::make_shared<platform::BitmapData>(w, h, true, 0xFFFFFFFF);
+        tile = white(w, h);
     }
     tile->copyPixels(*fade_sorce, rect, point);
+}
+
+void BitmapDataMaster::releaseFadePictures() {
+    for (const auto& b : {fade_sorce, fade_sorce2})
+        if (b) b->revertToMaker();
+    for (const auto& tile : fade_bmp_List)
+        if (tile) tile->revertToMaker();
 }
 
 BitmapDataMaster::BitmapRef BitmapDataMaster::getFadeBmp(int i) const {

@@ -56,6 +56,10 @@ class BitmapDataMaster {
     void setFadeBmp(int i, const platform::Rectangle& rect, platform::Point point);
     // Tile i; null before its first setFadeBmp.
     BitmapRef getFadeBmp(int i) const;
+    // Once a transition has run: the snapshots and tiles hold no pixels (white again, the tiles
+    // keeping their size) until the next one draws and cuts them. Every scene's snapshot covers
+    // the whole snapshot opaquely, so no earlier picture would have shown through anyway.
+    void releaseFadePictures();
 
     // The transition snapshots, 880 x 1320, opaque white at first; scenes draw into them.
     BitmapRef fade_sorce;

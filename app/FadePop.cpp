@@ -154,6 +154,8 @@ void FadePop::_loop() {
             stat = 0;
             visible = false;
             x = 3000;
+            // Nothing shows the tiles and snapshots until the next transition draws them anew.
+            hub_.bitmapDataMaster.releaseFadePictures();
             if (yokoku_pop) {
                 yokoku_pop->gotoAndStop(1);
                 yokoku_pop->visible = false;
@@ -162,6 +164,8 @@ void FadePop::_loop() {
         }
     } else if (all) {
         stat = 0;
+        // Every tile has fallen away and the overlay has faded: the pictures show no more.
+        hub_.bitmapDataMaster.releaseFadePictures();
     }
 }
 

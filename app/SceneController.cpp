@@ -10,6 +10,7 @@
 #include "app/MyClickManager.h"
 #include "app/MySoundManager.h"
 #include "app/SoundMaster.h"
+#include "app/StageBuilder.h"
 #include "bridges/MyTweet.h"
 #include "platform/app/Runtime.h"
 #include "platform/core/Guarded.h"
@@ -287,6 +288,7 @@ void SceneController::fpsCheck(platform::Event&) {
     const bool built = loading->currentFrame() == Loading::kSwapFrame;
     if (built) {
         deleteBeforeScene();
+        releaseLeftBehind();
         buildTargetScene();
         // The SQL store would back up its database here; the game has none.
         main.addChild(loading);
@@ -382,6 +384,12 @@ void SceneController::deleteBeforeScene() {
     drop(taikiScene2);
     taikiClass = SceneClass();
     taikiClass2 = SceneClass();
+}
+
+void SceneController::releaseLeftBehind() {
+    // A parked scene stays as it is, to come back to.
+    if (changeDiv == 1 || !main.library) return;
+    StageBuilder::of(*main.library).releasePictures({main.NEXT_WORLD, main.NEXT_STAGE});
 }
 
 void SceneController::buildTargetScene() {

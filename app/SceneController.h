@@ -112,6 +112,9 @@ class SceneController : public platform::MovieClip {
     void sceneChange();
     void fpsCheck(platform::Event& event);
     void deleteBeforeScene();
+    // Lets go of what the scenes gone left behind that the next one does not show (the pictures of
+    // stages other than the one to play, made again when next needed).
+    void releaseLeftBehind();
     void buildTargetScene();
     void deleteIFScene(const std::shared_ptr<platform::MovieClip>& scene);
     void deleteDisplayObject(const std::shared_ptr<platform::DisplayObject>& object, int depth);

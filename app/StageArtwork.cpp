@@ -294,6 +294,8 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
         part.bitmap = SvgDocument::rasterizeLater(part.recording, part.rect, 1);
         part.shadow = makeShadow(part.bitmap);
         part.tray = reduce(part.bitmap, kTrayFit);
+        // Made again from the recording after releasePictures().
+        for (const auto* b : {&part.bitmap, &part.shadow, &part.tray}) (*b)->keepMaker();
     }
     for (auto& part : art->parts_) {
         if (part.image == part.number) continue;
@@ -345,7 +347,7 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
 
     art->buildOutline();
     art->buildStrip();
-    art->buildFinished(outline.hasBackdrop ? drawing : nullptr);
+    if (outline.hasBackdrop) art->backdrop_ = drawing;
     for (const auto& w : art->warnings_) log("library: " + w);
     return art;
 }
@@ -462,7 +464,13 @@ void StageArtwork::buildStrip() {
     strip_ = std::move(symbol);
 }
 
-void StageArtwork::buildFinished(const std::shared_ptr<const SvgDocument>& drawing) {
+std::shared_ptr<const ClipSymbol> StageArtwork::finished() {
+    if (!finished_) buildFinished();
+    return finished_;
+}
+
+void StageArtwork::buildFinished() {
+    const auto& drawing = backdrop_;
     auto symbol = std::make_shared<ClipSymbol>();
     symbol->name = "clear_" + key();
     auto timeline = std::make_shared<Timeline>();
@@ -504,6 +512,7 @@ void StageArtwork::buildFinished(const std::shared_ptr<const SvgDocument>& drawi
         const Part& part = parts_[std::size_t(p - 1)];
         Point c = slotCenter(p);
         Timeline::Track t;
+        t.frames.reserve(kFinishedFrames);
         for (int f = 1; f <= kFinishedFrames; ++f) {
             Hop hop = f == 1 || f == kFinishedFrames ? Hop{} : hopAt(f);
             Motion m = f == 1 || f == kFinishedFrames ? Motion{} : motionAt(part.anim, f);
@@ -621,8 +630,22 @@ std::shared_ptr<const ClipSymbol> StageArtwork::clip(const std::string& name) {
     if (name == "anser_" + k || name == "runner_" + k) makeTrayImages();
     if (name == "anser_" + k) return outline_;
     if (name == "runner_" + k) return strip_;
-    if (name == "clear_" + k) return finished_;
+    if (name == "clear_" + k) return finished();
     return nullptr;
+}
+
+std::size_t StageArtwork::releasePictures() {
+    std::size_t bytes = 0;
+    for (auto& part : parts_) {
+        if (part.image != part.number) continue;
+        // The tray image is the picture itself when the picture fits the tray.
+        for (const auto* b : {&part.shadow, &part.tray, &part.bitmap}) {
+            const std::size_t size = std::size_t((*b)->width()) * std::size_t((*b)->height()) * 4;
+            if ((*b)->releasePixels()) bytes += size;
+        }
+    }
+    trayImagesMade_ = false;
+    return bytes;
 }
 
 std::vector<std::string> StageArtwork::names() const {

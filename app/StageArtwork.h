@@ -79,9 +79,15 @@ class StageArtwork {
 
     std::shared_ptr<const platform::ClipSymbol> outline() const { return outline_; }
     std::shared_ptr<const platform::ClipSymbol> strip() const { return strip_; }
-    std::shared_ptr<const platform::ClipSymbol> finished() const { return finished_; }
+    // Built on first request (the house view builds every stage and plays none).
+    std::shared_ptr<const platform::ClipSymbol> finished();
     std::shared_ptr<platform::BitmapData> view(int n);
     std::shared_ptr<platform::BitmapData> box(int n);
+
+    // Lets go of the part pictures, their shadows and tray images, for a stage no longer shown:
+    // they are made again, the same, when next needed (every clip and bitmap handed out stays
+    // valid). The house-view pictures and the boxes stay. Returns the bytes let go.
+    std::size_t releasePictures();
 
   private:
     struct Part {
@@ -95,7 +101,7 @@ class StageArtwork {
 
     void buildOutline();
     void buildStrip();
-    void buildFinished(const std::shared_ptr<const platform::SvgDocument>& drawing);
+    void buildFinished();
     std::shared_ptr<platform::BitmapData> stillImage();
     std::shared_ptr<platform::BitmapData> paintStill() const;
     // Makes the deferred shadows and tray images (first asked for with the outline or the strip).
@@ -108,6 +114,7 @@ class StageArtwork {
     platform::Rectangle objectBounds_;
     std::vector<std::string> warnings_;
     std::shared_ptr<const platform::ClipSymbol> outline_, strip_, finished_;
+    std::shared_ptr<const platform::SvgDocument> backdrop_;  // the drawing, when it has a backdrop
     std::map<int, std::shared_ptr<platform::BitmapData>> views_, boxes_;
     bool trayImagesMade_ = false;
 };

@@ -119,6 +119,13 @@ void StageBuilder::prefetch(int firstWorld, int lastWorld, const std::function<v
     }
 }
 
+std::size_t StageBuilder::releasePictures(std::pair<int, int> keep) {
+    std::size_t bytes = 0;
+    for (const auto& [key, art] : built_)
+        if (art && key != keep) bytes += art->releasePictures();
+    return bytes;
+}
+
 std::string StageBuilder::error(int world, int stage) const {
     auto it = errors_.find({world, stage});
     return it == errors_.end() ? std::string() : it->second;

@@ -53,6 +53,9 @@ class StageBuilder : public platform::SymbolSource {
     // room's pictures at once.
     static constexpr int kWorlds = 12, kStagesPerWorld = 5;
     void prefetch(int firstWorld, int lastWorld, const std::function<void(StageArtwork&)>& also = {});
+    // Lets go of the part pictures (StageArtwork::releasePictures) of every built stage but `keep`
+    // (world, stage): for stages no longer shown. Returns the bytes let go.
+    std::size_t releasePictures(std::pair<int, int> keep);
     // Why the stage could not be built ("" when it was, or was never tried).
     std::string error(int world, int stage) const;
     // Stages with a drawing in the folder, sorted.

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -414,14 +415,30 @@ Session session() {
     return s;
 }
 
+// With TH_SESSION_SCRIPTS=DIR in the environment, each session's script is also written to
+// DIR/<session>.txt, its reports going to DIR/<session>-<part>.txt, to be run by hand (under a heap
+// profiler, for instance).
+void writeScript(const std::string& name, const Session& s) {
+    const char* dir = std::getenv("TH_SESSION_SCRIPTS");
+    if (!dir || !*dir || s.script.empty()) return;
+    std::string script = s.script;
+    for (auto at = script.find('@'); at != std::string::npos; at = script.find('@')) {
+        auto end = script.find('@', at + 1);
+        if (end == std::string::npos) break;
+        const std::string part = script.substr(at + 1, end - at - 1);
+        script.replace(at, end - at + 1, (fs::path(dir) / (name + "-" + part + ".txt")).string());
+    }
+    std::ofstream(fs::path(dir) / (name + ".txt")) << script;
+}
+
 const Results& results(const std::string& name) {
     static std::map<std::string, Results> cache;
     auto it = cache.find(name);
-    if (it == cache.end())
-        it = cache.emplace(name, measure(name == "menus"   ? menus()
-                                         : name == "stage" ? stage()
-                                                           : session()))
-                 .first;
+    if (it == cache.end()) {
+        Session s = name == "menus" ? menus() : name == "stage" ? stage() : session();
+        writeScript(name, s);
+        it = cache.emplace(name, measure(s)).first;
+    }
     return it->second;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -31,13 +32,17 @@
 #include "menus/TitleBackPop.h"
 #include "menus/TitleScene.h"
 #include "menus/ViewScene.h"
+#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DrawingView.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Rectangle.h"
 #include "platform/display/TextField.h"
 #include "platform/library/Library.h"
+#include "platform/library/SvgDrawing.h"
+#include "platform/render/RenderPool.h"
 #include "platform/storage/Value.h"
 #include "play/GameScene.h"
 #include "save/MyFileObject.h"
@@ -198,6 +203,14 @@ void SelectScene::queueAhead() {
     for (int p : {first, first % MAX_PANNEL + 1, first == 1 ? MAX_PANNEL : first - 1}) {
         texts(itiran[p]);
         boxes(p);
+        // After a first clear only (the placement clip is costly to draw; without it the start
+        // costs little, and the extra renders change which frames of the curtain's turning wheel
+        // the raster cache keeps, and so its picture), for the start: the placement clip, then the
+        // scene shown under the curtain with what the start hides after its snapshot hidden (see
+        // revealAhead).
+        if (p != first || clear_world <= 0 || clear_stage <= 0) continue;
+        jobs.push_back({[this] { makeHaiti(); }, false, 0, true});
+        jobs.push_back({[this] { revealAhead(); }, false, 0, true});
     }
     if (jobs.empty()) return;
     aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
@@ -213,10 +226,18 @@ void SelectScene::makeAhead() {
     // within a small share of the frame.
     const auto start = std::chrono::steady_clock::now();
     const int side = loop_.running() ? 1 : kPicturesSideBySide;
-    bool pictures = false;
+    bool pictures = false, first = true;
     while (!aheadJobs_.empty() &&
            std::chrono::steady_clock::now() - start < std::chrono::microseconds(kAheadMicros)) {
         std::vector<AheadJob> batch;
+        if (aheadJobs_.back().alone) {
+            if (!first) break;
+            AheadJob job = std::move(aheadJobs_.back());
+            aheadJobs_.pop_back();
+            job.run();
+            break;
+        }
+        first = false;
         if (aheadJobs_.back().sideBySide) {
             if (std::exchange(pictures, true)) break;
             while (int(batch.size()) < side && !aheadJobs_.empty() && aheadJobs_.back().sideBySide) {
@@ -230,6 +251,88 @@ void SelectScene::makeAhead() {
         onRenderThreads(int(batch.size()), [&batch](int i) { batch[std::size_t(i)].run(); });
     }
     if (aheadJobs_.empty()) ahead_.reset();
+}
+
+void SelectScene::revealAhead() {
+    // What the start hides after its snapshot stays hidden; the placement clip's large drawings
+    // show a frame each.
+    revealHidden_.clear();
+    heldBack_.clear();
+    std::vector<std::shared_ptr<platform::DisplayObject>> hidden = {headerMC, view_btn, moveBtn_1, moveBtn_2,
+                                                                    index_mc};
+    hidden.insert(hidden.end(), itiran.begin() + 1, itiran.end());
+    for (const auto& o : hidden)
+        if (o) revealHidden_.emplace_back(o, o->visible);
+    std::function<void(const std::shared_ptr<platform::DisplayObject>&)> large =
+        [&](const std::shared_ptr<platform::DisplayObject>& o) {
+            if (!o || !o->visible) return;
+            if (std::dynamic_pointer_cast<platform::DrawingView>(o)) {
+                const platform::Rectangle b = o->getBounds(this);
+                if (b.width * b.height > kLargeDrawingArea) heldBack_.emplace_back(o, true);
+            } else if (auto* c = dynamic_cast<platform::DisplayObjectContainer*>(o.get())) {
+                for (const auto& child : c->children()) large(child);
+            }
+        };
+    large(haiti_anim);
+    for (const auto& list : {&revealHidden_, &heldBack_})
+        for (const auto& held : *list) held.first->visible = false;
+    visible = true;
+    // Next, a frame each: readers of the held-back drawings' documents for every render thread, the
+    // held-back drawings one by one; then the start's snapshot drawn
+    // ahead without what the reveal hid, then without the held-back drawings, with one more each
+    // time, and once more with all, so that the start finds its pictures made.
+    std::vector<AheadJob> next;
+    std::set<std::shared_ptr<const platform::SvgDocument>> documents;
+    for (const auto& held : heldBack_)
+        if (auto view = std::dynamic_pointer_cast<platform::DrawingView>(held.first))
+            if (auto* svg = dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()))
+                if (svg->document()) documents.insert(svg->document());
+    for (const auto& document : documents) next.push_back(readerJob(document));
+    for (std::size_t k = 0; k < heldBack_.size(); ++k)
+        next.push_back({[this, k] { heldBack_[k].first->visible = heldBack_[k].second; }, false, 0, true});
+    for (std::size_t k = 0; k <= heldBack_.size() + 2; ++k)
+        next.push_back({[this, k] {
+                            // First without what the start hides after its snapshot either.
+                            if (k > 0) endReveal();
+                            for (std::size_t i = k == 0 ? 0 : k - 1; i < heldBack_.size(); ++i)
+                                heldBack_[i].first->visible = false;
+                            drawFadeSource();
+                            for (const auto& [o, was] : heldBack_) o->visible = was;
+                            for (const auto& held : revealHidden_) held.first->visible = false;
+                        },
+                        false, 0, true});
+    aheadJobs_.insert(aheadJobs_.end(), std::make_move_iterator(next.rbegin()),
+                      std::make_move_iterator(next.rend()));
+    if (!ahead_.active())
+        ahead_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeAhead(); });
+}
+
+SelectScene::AheadJob SelectScene::readerJob(std::shared_ptr<const platform::SvgDocument> document) {
+    return {[this, document] {
+                auto* rt = platform::Runtime::current();
+                const std::size_t want = std::size_t(rt ? rt->renderPool().threadCount() : 1),
+                                  have = document->handleCount();
+                const int now = int(std::min(want > have ? want - have : 0, kReadersAtOnce));
+                onRenderThreads(now, [&](int) { document->prepareHandle(want); });
+                // Next in line again until done.
+                if (document->handleCount() < want) aheadJobs_.push_back(readerJob(document));
+            },
+            false, 0, true};
+}
+
+void SelectScene::endReveal() {
+    for (const auto& list : {&revealHidden_, &heldBack_})
+        for (const auto& [o, was] : *list) o->visible = was;
+}
+
+void SelectScene::makeHaiti() {
+    if (haiti_anim) return;
+    haiti_anim = HaitiAnime::create();
+    haiti_anim->scaleX = haiti_anim->scaleY = kHaitiScale;
+    haiti_anim->x = kHaitiX;
+    haiti_anim->y = kHaitiY;
+    addChild(haiti_anim);
+    haiti_anim->_move_naiso(clear_world, clear_stage);
 }
 
 void SelectScene::makeAheadNow(int panel) {
@@ -316,6 +419,11 @@ void SelectScene::zizen_ido(int n) {
 void SelectScene::_start() {
     visible = true;
     startedThisFrame_ = true;
+    // What was made ahead for the start only is not made now; what the reveal hid shows again.
+    std::erase_if(aheadJobs_, [](const AheadJob& j) { return j.alone; });
+    endReveal();
+    revealHidden_.clear();
+    heldBack_.clear();
     auto self = sharedAs<SelectScene>();
     // 1, 2, 3.
     main->VorlinEvent("Behavior", "level_list", "impression");
@@ -391,12 +499,7 @@ void SelectScene::_start() {
     writeIndex();
     // 8.
     if (clear_world > 0 && clear_stage > 0) {
-        haiti_anim = HaitiAnime::create();
-        haiti_anim->scaleX = haiti_anim->scaleY = kHaitiScale;
-        haiti_anim->x = kHaitiX;
-        haiti_anim->y = kHaitiY;
-        addChild(haiti_anim);
-        haiti_anim->_move_naiso(clear_world, clear_stage);
+        makeHaiti();
         zizen_ido((clear_world - 1) * 5 + clear_stage);
     } else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0) {
         zizen_ido((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);

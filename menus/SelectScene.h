@@ -36,6 +36,7 @@ class TitleBackPop;
 namespace platform {
 class DisplayObject;
 class Library;
+class SvgDocument;
 class TextField;
 }  // namespace platform
 
@@ -202,6 +203,15 @@ class SelectScene : public platform::MovieClip, public IFScene {
     void makeAhead();
     // Makes the box pictures of the panel not made yet at once, side by side.
     void makeAheadNow(int panel);
+    // The placement clip of a first clear, made once: ahead, or by the start.
+    void makeHaiti();
+    // Shows the scene under the curtain (after a first clear), its first picture made there, and
+    // queues what follows it.
+    void revealAhead();
+    // The start's own view: what the reveal hid shows again as it was.
+    void endReveal();
+    // A drawing covering more than the design screen is costly to draw: one a frame.
+    static constexpr double kLargeDrawingArea = 640.0 * 1120.0;
     // The share of a frame that making things ahead may start within, and how many box pictures
     // a frame makes side by side before the start.before the start.
     static constexpr int kAheadMicros = 6000, kPicturesSideBySide = 2;
@@ -212,7 +222,15 @@ class SelectScene : public platform::MovieClip, public IFScene {
         std::function<void()> run;
         bool sideBySide = false;  // may run on a band thread beside others of its kind
         int panel = 0;            // the panel whose box picture it makes
+        bool alone = false;  // costly, for the start only: the one job of its frame, dropped by the start
     };
+    // More readers of the document, a few side by side, again each frame until every render thread
+    // can have one (the large drawings are drawn in strips on all of them at once).
+    static constexpr std::size_t kReadersAtOnce = 3;
+    AheadJob readerJob(std::shared_ptr<const platform::SvgDocument> document);
+    // What the reveal hid, and the placement clip's large drawings it holds back, with their
+    // visibility before.
+    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_, heldBack_;
     std::vector<AheadJob> aheadJobs_;  // the next one last
     bool startedThisFrame_ = false;
 };

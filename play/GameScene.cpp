@@ -1,7 +1,10 @@
 #include "play/GameScene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "ads/Ad.h"
 #include "ads/AdManager.h"
@@ -11,6 +14,7 @@
 #include "app/LanguageManager.h"
 #include "app/Main.h"
 #include "app/MyClickManager.h"
+#include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
 #include "app/SoundMaster.h"
@@ -23,9 +27,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/WeakBind.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DrawingView.h"
+#include "platform/display/EventType.h"
 #include "platform/display/Matrix.h"
 #include "platform/display/Rectangle.h"
 #include "platform/library/Library.h"
+#include "platform/library/SvgDrawing.h"
+#include "platform/render/RenderPool.h"
 #include "platform/storage/Value.h"
 #include "play/BackPop.h"
 #include "play/CatchParts.h"
@@ -131,6 +139,89 @@ GameScene::GameScene() : main(Main::getInstance()), hub_(Main::hub()) {
     if (container_smc) herf_limit = container_smc->y - container_smc->height() / 2;
     // 9. The sound switch.
     if (auto oto = band("otoBtn")) oto->gotoAndStop(soundFlg == 0 ? kSoundOnFrame : kSoundOffFrame);
+    // Hidden under the curtain, which covers the whole display, until its pieces are made.
+    visible = false;
+    queueAhead();
+}
+
+void GameScene::queueAhead() {
+    std::vector<AheadJob> jobs;
+    // The stage's artwork (the first lookup builds the stage from its drawing).
+    if (!content_error) {
+        const std::string key = std::to_string(world_no) + "_" + std::to_string(stage_no);
+        platform::Library* library = &hub_.library;
+        jobs.push_back({[this, library, key] { aheadOutline_ = library->createClip("anser_" + key); }, true});
+        jobs.push_back({[this, library, key] { aheadStrip_ = library->createClip("runner_" + key); }, true});
+    }
+    // The texts shown, and for each drawing's document its smallest drawing shown, drawn on every
+    // render thread at once so that each thread has a reader of the document of its own.
+    std::set<std::shared_ptr<const platform::SvgDocument>> documents;
+    std::function<void(const Object&)> walk = [&](const Object& o) {
+        if (!o || !o->visible) return;
+        if (auto text = std::dynamic_pointer_cast<platform::TextField>(o)) {
+            jobs.push_back({[text] { text->layout(); }});
+        } else if (auto view = std::dynamic_pointer_cast<platform::DrawingView>(o)) {
+            auto* svg = dynamic_cast<const platform::SvgDrawing*>(view->drawing.get());
+            if (svg && svg->document()) documents.insert(svg->document());
+        } else if (auto* c = dynamic_cast<const platform::DisplayObjectContainer*>(o.get())) {
+            for (const auto& child : c->children()) walk(child);
+        }
+    };
+    for (const auto& child : children()) walk(child);
+    auto* rt = platform::Runtime::current();
+    const int threads = rt ? rt->renderPool().threadCount() : 1;
+    for (const auto& document : documents)
+        if (document->handleCount() < std::size_t(threads)) jobs.push_back(readerJob(document, threads));
+    // Placed as the start places it, and shown under the curtain: the next render makes its first
+    // picture. Then the start's snapshot drawn twice, so that the start finds its pictures made.
+    jobs.push_back({[this] {
+                        placeForScreen();
+                        visible = true;
+                    },
+                    true});
+    for (int i = 0; i < 2; ++i) jobs.push_back({[this] { drawSnapshot(false); }, true});
+    aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
+}
+
+GameScene::AheadJob GameScene::readerJob(std::shared_ptr<const platform::SvgDocument> document, int threads) {
+    return {[this, document, threads] {
+                // A few side by side (exactly as many as are missing, at most kReadersAtOnce).
+                const std::size_t want = std::size_t(threads), have = document->handleCount();
+                const int now = int(std::min<std::size_t>(want > have ? want - have : 0, kReadersAtOnce));
+                onRenderThreads(now, [&](int) { document->prepareHandle(want); });
+                if (document->handleCount() < want) aheadJobs_.push_back(readerJob(document, threads));
+            },
+            true, true};
+}
+
+void GameScene::_junbi() {
+    makeAhead();
+}
+
+void GameScene::makeAhead() {
+    // One costly job a frame, or cheap ones that start within a small share of it.
+    const auto start = std::chrono::steady_clock::now();
+    bool first = true;
+    while (!aheadJobs_.empty() &&
+           std::chrono::steady_clock::now() - start < std::chrono::microseconds(2000)) {
+        if (aheadJobs_.back().alone && !first) break;
+        AheadJob job = std::move(aheadJobs_.back());
+        aheadJobs_.pop_back();
+        job.run();
+        if (job.alone) break;
+        first = false;
+    }
+}
+
+void GameScene::makeAheadNow() {
+    // The readers not made yet are made by the first picture that needs them.
+    std::erase_if(aheadJobs_, [](const AheadJob& j) { return j.optional; });
+    while (!aheadJobs_.empty()) {
+        AheadJob job = std::move(aheadJobs_.back());
+        aheadJobs_.pop_back();
+        job.run();
+    }
+    visible = true;
 }
 
 GameScene::~GameScene() {
@@ -199,6 +290,7 @@ void GameScene::readProgress() {
 // --- start ---
 
 void GameScene::_start() {
+    makeAheadNow();
     // 1. Analytics.
     const std::string stageNumber = std::to_string((world_no - 1) * 5 + stage_no);
     main->VorlinEvent("Stage", stageNumber, "enter");
@@ -208,27 +300,8 @@ void GameScene::_start() {
     hub_.adManager.reloadBanner();
     // 3.
     loop_.start(*this);
-    // 4.
-    if (dogaBtn) dogaBtn->gotoAndStop(language());
-    // 5. Screen-edge shift.
-    for (const auto& o : {std::static_pointer_cast<platform::DisplayObject>(back_btn),
-                          std::static_pointer_cast<platform::DisplayObject>(dogaBtn),
-                          std::static_pointer_cast<platform::DisplayObject>(menu_mc)})
-        if (o) o->y -= hosei;
-    for (const auto& o :
-         {_left, _right, _sign, _bar, std::static_pointer_cast<platform::DisplayObject>(mask_smc),
-          std::static_pointer_cast<platform::DisplayObject>(container_smc)})
-        if (o) o->y += hosei;
-    for (const auto& o : {std::static_pointer_cast<platform::DisplayObject>(menu_mc),
-                          std::static_pointer_cast<platform::DisplayObject>(dogaBtn), modoruBtn,
-                          std::static_pointer_cast<platform::DisplayObject>(nukasi_mc)})
-        if (o) o->x += hosei_x;
-    if (back_btn) back_btn->x -= hosei_x;
-    for (const auto& holder : {zoomTarget, mask_mc, mask_smc, container_smc})
-        if (auto area = areaOf(holder)) area->setWidth(area->width() + 2.0 * hosei_x);
-    // 6.
-    for (const auto& o : {updown_btn_1, updown_btn_2, end_btn})
-        if (o) o->visible = false;
+    // 4, 5, 6.
+    placeForScreen();
     // 7.
     registerTouches();
     for (const auto& t : {no_txt, heya_txt, nokori_txt}) noTouches(t);
@@ -255,6 +328,31 @@ void GameScene::_start() {
     hub_.ad_fotter._start();
     // 14.
     _start_end = 1;
+}
+
+void GameScene::placeForScreen() {
+    if (std::exchange(placed_, true)) return;
+    // 4.
+    if (dogaBtn) dogaBtn->gotoAndStop(language());
+    // 5. Screen-edge shift.
+    for (const auto& o : {std::static_pointer_cast<platform::DisplayObject>(back_btn),
+                          std::static_pointer_cast<platform::DisplayObject>(dogaBtn),
+                          std::static_pointer_cast<platform::DisplayObject>(menu_mc)})
+        if (o) o->y -= hosei;
+    for (const auto& o :
+         {_left, _right, _sign, _bar, std::static_pointer_cast<platform::DisplayObject>(mask_smc),
+          std::static_pointer_cast<platform::DisplayObject>(container_smc)})
+        if (o) o->y += hosei;
+    for (const auto& o : {std::static_pointer_cast<platform::DisplayObject>(menu_mc),
+                          std::static_pointer_cast<platform::DisplayObject>(dogaBtn), modoruBtn,
+                          std::static_pointer_cast<platform::DisplayObject>(nukasi_mc)})
+        if (o) o->x += hosei_x;
+    if (back_btn) back_btn->x -= hosei_x;
+    for (const auto& holder : {zoomTarget, mask_mc, mask_smc, container_smc})
+        if (auto area = areaOf(holder)) area->setWidth(area->width() + 2.0 * hosei_x);
+    // 6.
+    for (const auto& o : {updown_btn_1, updown_btn_2, end_btn})
+        if (o) o->visible = false;
 }
 
 void GameScene::registerTouches() {
@@ -291,10 +389,13 @@ bool GameScene::scroll_init() {
     platform::Library& library = hub_.library;
     if (!container_smc || !mask_smc || !zoomTarget || !mask_mc) return fail("has no play screen");
     const std::string key = std::to_string(world_no) + "_" + std::to_string(stage_no);
-    // The strip and the outline first: nothing is built for a stage whose artwork is incomplete.
-    auto strip = library.createClip("runner_" + key);
+    // The strip and the outline first (made ahead when they could be): nothing is built for a stage
+    // whose artwork is incomplete.
+    auto strip =
+        aheadStrip_ ? *std::exchange(aheadStrip_, std::nullopt) : library.createClip("runner_" + key);
     if (!strip) return fail("has no tray strip runner_" + key);
-    auto outline = library.createClip("anser_" + key);
+    auto outline =
+        aheadOutline_ ? *std::exchange(aheadOutline_, std::nullopt) : library.createClip("anser_" + key);
     if (!outline) return fail("has no outline anser_" + key);
     runner_parts.assign(std::size_t(max_parts) + 1, nullptr);
     ans_parts.assign(std::size_t(max_parts) + 1, nullptr);
@@ -1164,6 +1265,16 @@ void GameScene::dropClearPieces() {
 void GameScene::clearPopStep() {
     if (!clear_pop) return;
     clear_pop->_loop();
+    // While a choice waits for its advert to close, the exit's snapshot is drawn ahead (twice, after
+    // the advert's own first frames, then once in a while), so that the exit finds its pictures
+    // made.
+    if (clear_pop->intersitialCloseCallback) {
+        if (exitAhead_ == 3 || exitAhead_ == 4 || (exitAhead_ > 0 && exitAhead_ % kExitAheadFrames == 0))
+            drawSnapshot(false);
+        ++exitAhead_;
+    } else {
+        exitAhead_ = 0;
+    }
     if (clear_mc && clear_pop->currentFrame() == clear_pop->totalFrames()) dropClearPieces();
     if (title_back_pop) {
         auto& flg = title_back_pop->close_flg;

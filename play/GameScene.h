@@ -11,7 +11,9 @@
 // strip or one of their parts is a content error: it is logged and the scene goes back to the stage
 // selection without touching the saved progress.
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,8 @@ class MyScrollHorizontal;
 class SceneClass;
 namespace platform {
 class Library;
-}
+class SvgDocument;
+}  // namespace platform
 
 class GameScene : public platform::MovieClip, public IFScene {
   public:
@@ -84,6 +87,8 @@ class GameScene : public platform::MovieClip, public IFScene {
     std::string className() const override { return kClassName; }
 
     void _start() override;
+    // While the curtain covers the scene before its start: a step of the work ahead (queueAhead).
+    void _junbi() override;
     void play_loop(platform::Event& event) override;
     void _remove() override;
     void _delete() override;
@@ -236,6 +241,18 @@ class GameScene : public platform::MovieClip, public IFScene {
     void clearPopStep();
     void dropClearPieces();
     void playSE(const std::string& id) const;
+    // What the start shows, made ahead a piece a frame while the curtain covers the whole display
+    // (_junbi): the stage's tray strip and outline, the texts' layouts (the first layout of a font
+    // size sets the font up), a reader of each drawing's document per render thread (one a frame);
+    // then the scene is shown under the curtain, so that its first picture is made there and not
+    // in the start's frame, and the start's snapshot is drawn twice, so that the start finds its
+    // pictures made. The start makes at once what is left, but for the readers.
+    void queueAhead();
+    void makeAhead();
+    void makeAheadNow();
+    // The start's placing for the screen (the hint button's language frame, the screen-edge shift,
+    // the hidden debug buttons), made once: ahead, or by the start.
+    void placeForScreen();
     // The hint video when one is ready (false when none is).
     bool requestHintVideo();
     std::string language() const;
@@ -244,7 +261,23 @@ class GameScene : public platform::MovieClip, public IFScene {
     double wallClock() const;
 
     bool content_error = false;
-    bool sceneAsked_ = false;  // the next scene has been asked for
+    bool sceneAsked_ = false;
+    bool placed_ = false;
+    // Frames a choice of the clear pop-up has waited for its advert; the snapshot drawn ahead then
+    // keeps its pictures for longer than this many frames.
+    static constexpr int kExitAheadFrames = 60;
+    int exitAhead_ = 0;
+    struct AheadJob {
+        std::function<void()> run;
+        bool alone = false;     // costly: the only job of its frame
+        bool optional = false;  // not made by the start
+    };
+    // More readers of the document, again each frame until every render thread can have one.
+    static constexpr std::size_t kReadersAtOnce = 4;
+    AheadJob readerJob(std::shared_ptr<const platform::SvgDocument> document, int threads);
+    std::vector<AheadJob> aheadJobs_;  // the next one last
+    // The stage's strip and outline made ahead for scroll_init (made: null when missing).
+    std::optional<Clip> aheadStrip_, aheadOutline_;  // the next scene has been asked for
     // The hub's services, which exist for the whole run once the start-up has finished.
     Main::Services& hub_;
     SceneLoop loop_;

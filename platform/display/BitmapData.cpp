@@ -91,6 +91,37 @@ void BitmapData::makeNow() const {
     pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
     if (!transparent_)
         for (auto& p : pixels_) p |= 0xFF000000u;
+    if (keepMaker_) {
+        remaker_ = std::move(maker);
+        madeVersion_ = version_;
+    }
+}
+
+bool BitmapData::keepMaker() {
+    if (!maker_) return false;
+    keepMaker_ = true;
+    return true;
+}
+
+bool BitmapData::releasePixels() {
+    if (maker_ || !remaker_ || disposed_ || version_ != madeVersion_) return false;
+    maker_ = std::move(remaker_);
+    remaker_ = nullptr;
+    std::vector<std::uint32_t>().swap(pixels_);
+    premultiplied_.reset();
+    return true;
+}
+
+bool BitmapData::revertToMaker() {
+    if (!keepMaker_ || disposed_) return false;
+    if (maker_) return true;  // nothing made yet
+    const bool changed = version_ != madeVersion_;
+    maker_ = std::move(remaker_);
+    remaker_ = nullptr;
+    std::vector<std::uint32_t>().swap(pixels_);
+    premultiplied_.reset();
+    if (changed) ++version_;
+    return true;
 }
 
 BitmapData::BitmapData(const BitmapData& other)
@@ -110,6 +141,8 @@ BitmapData& BitmapData::operator=(const BitmapData& other) {
     disposed_ = other.disposed_;
     pixels_ = other.pixels();
     maker_ = nullptr;
+    keepMaker_ = false;
+    remaker_ = nullptr;
     ++version_;
     id_ = nextId.fetch_add(1);
     premultiplied_.reset();
@@ -282,6 +315,7 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
 void BitmapData::dispose() {
     disposed_ = true;
     maker_ = nullptr;
+    remaker_ = nullptr;
     pixels_.clear();
     pixels_.shrink_to_fit();
     premultiplied_.reset();

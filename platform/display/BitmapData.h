@@ -28,6 +28,17 @@ class BitmapData {
     static std::shared_ptr<BitmapData> deferred(int width, int height, bool transparent, Maker make);
     // False while a deferred bitmap's pixels are still to be made.
     bool pixelsMade() const { return !maker_; }
+    // Keeps a deferred bitmap's maker once its pixels are made, so that releasePixels() can let
+    // them go (false, changing nothing, for a bitmap that is not deferred or whose pixels are made).
+    bool keepMaker();
+    // Frees the pixels of a bitmap whose maker is kept and whose pixels nothing has changed since
+    // they were made: they are made again, the same, when next needed (identity and version stay).
+    // False when they cannot go (not made, changed, disposed, or the maker is not kept).
+    bool releasePixels();
+    // Forgets the pixels and every change made to them: the bitmap holds its kept maker's picture
+    // again, made when next needed (the version changes when it was made). False, changing
+    // nothing, when its maker is not kept or it is disposed.
+    bool revertToMaker();
     // Copies are new pictures with their own identity.
     BitmapData(const BitmapData& other);
     BitmapData& operator=(const BitmapData& other);
@@ -96,6 +107,10 @@ class BitmapData {
     std::uint64_t id_;
     mutable std::vector<std::uint32_t> pixels_;  // made on demand for a deferred bitmap
     mutable Maker maker_;
+    // The maker kept for releasePixels(), with the version its pixels were made at.
+    bool keepMaker_ = false;
+    mutable Maker remaker_;
+    mutable std::uint64_t madeVersion_ = 0;
     mutable std::shared_ptr<const RasterImage> premultiplied_;
     mutable std::uint64_t premultipliedVersion_ = 0;
 };

@@ -234,6 +234,51 @@ TEST_P(DrawnStages, BoxesShareOneOutlineSize) {
     EXPECT_FALSE(lib.bitmap("parts_" + key(c) + "_" + std::to_string(c.parts + 1)));
 }
 
+// A stage no longer shown lets its part pictures, shadows and tray images go; played again, through
+// the clips already made or new ones, it shows exactly the same pictures. The stage kept stays made.
+TEST_P(DrawnStages, PicturesLetGoAreMadeAgainTheSame) {
+    const auto& c = GetParam();
+    auto& builder = StageBuilder::of(lib);
+    auto art = builder.stage(c.world, c.stage);
+    ASSERT_TRUE(art);
+    auto place = [](const std::shared_ptr<MovieClip>& clip) {
+        clip->x = kOriginX;
+        clip->y = kOriginY;
+        return clip;
+    };
+    auto outline = place(lib.createClip("anser_" + key(c)));
+    auto strip = place(lib.createClip("runner_" + key(c)));
+    auto finished = place(lib.createClip("clear_" + key(c)));
+    ASSERT_TRUE(outline && strip && finished);
+    finished->gotoAndStop(finished->totalFrames() / 3);
+    const auto outlinePicture = render(*outline)->pixels(), stripPicture = render(*strip)->pixels(),
+               finishedPicture = render(*finished)->pixels();
+    std::vector<std::vector<std::uint32_t>> parts;
+    for (int p = 1; p <= c.parts; ++p) parts.push_back(art->partBitmap(p)->pixels());
+    const auto view = lib.bitmap("view_" + key(c) + "_3");
+    ASSERT_TRUE(view);
+    view->pixels();
+
+    EXPECT_EQ(builder.releasePictures({c.world, c.stage}), 0u);  // the stage kept
+    EXPECT_TRUE(art->partBitmap(1)->pixelsMade());
+    EXPECT_GT(builder.releasePictures({0, 0}), 0u);
+    for (int p = 1; p <= c.parts; ++p) EXPECT_FALSE(art->partBitmap(p)->pixelsMade()) << p;
+    EXPECT_TRUE(view->pixelsMade());  // the house view's picture stays
+
+    EXPECT_EQ(render(*outline)->pixels(), outlinePicture);
+    EXPECT_EQ(render(*strip)->pixels(), stripPicture);
+    EXPECT_EQ(render(*finished)->pixels(), finishedPicture);
+    builder.releasePictures({0, 0});
+    auto again = place(lib.createClip("anser_" + key(c)));
+    auto stripAgain = place(lib.createClip("runner_" + key(c)));
+    EXPECT_EQ(render(*again)->pixels(), outlinePicture);
+    EXPECT_EQ(render(*stripAgain)->pixels(), stripPicture);
+    for (int p = 1; p <= c.parts; ++p) {
+        EXPECT_EQ(lib.bitmap("parts_" + key(c) + "_" + std::to_string(p)), art->partBitmap(p));
+        EXPECT_EQ(art->partBitmap(p)->pixels(), parts[std::size_t(p - 1)]) << p;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, DrawnStages, ::testing::ValuesIn(kDrawn),
                          [](const auto& info) { return "stage_" + key(info.param); });
 

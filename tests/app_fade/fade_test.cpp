@@ -136,7 +136,26 @@ TEST_F(FadeTest, TheFinishedEnterShowsTheSnapshotPixelForPixel) {
     pop->_init(0);
     pop->_open();
     runTransition(*pop);
-    // The transition's own point (x, y) shows snapshot pixel (x + 100, y).
+    std::vector<platform::Point> rest;
+    for (const auto& tile : pop->mcList) {
+        EXPECT_DOUBLE_EQ(tile->alpha, 1);
+        EXPECT_TRUE(tile->visible);
+        rest.push_back({tile->x, tile->y});
+    }
+    // Finished, the tiles and the snapshot keep no pixels until the next transition cuts them.
+    EXPECT_FALSE(main->bitmapDataMaster->fade_sorce->pixelsMade());
+    for (const auto& tile : pop->mcList) EXPECT_FALSE(tile->fade_bmp->bitmapData->pixelsMade());
+    // Cut again and set where they came to rest, the transition's own point (x, y) shows snapshot
+    // pixel (x + 100, y).
+    paintSnapshot();
+    pop->_init(0);
+    pop->_open();
+    for (std::size_t i = 0; i < pop->mcList.size(); ++i) {
+        pop->mcList[i]->x = rest[i].x;
+        pop->mcList[i]->y = rest[i].y;
+        pop->mcList[i]->alpha = 1;
+    }
+    pop->yokoku_pop->visible = false;  // as at the end
     platform::BitmapData picture(880, 1320, true, 0);
     picture.draw(*pop, platform::Matrix::translation(100, 0), nullptr, true);
     const auto& want = main->bitmapDataMaster->fade_sorce->pixels();
@@ -145,10 +164,6 @@ TEST_F(FadeTest, TheFinishedEnterShowsTheSnapshotPixelForPixel) {
     for (std::size_t i = 0; i < want.size(); ++i)
         if (want[i] != got[i]) ++differing;
     EXPECT_EQ(differing, 0u);
-    for (const auto& tile : pop->mcList) {
-        EXPECT_DOUBLE_EQ(tile->alpha, 1);
-        EXPECT_TRUE(tile->visible);
-    }
 }
 
 TEST_F(FadeTest, EnglishHidesTheFourTitleLetterLayers) {

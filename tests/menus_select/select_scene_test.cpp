@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "SelectFixture.h"
 #include "app/BitmapDataMaster.h"
 #include "app/StageBuilder.h"
+#include "menus/HaitiAnime.h"
 #include "menus/SelectStar.h"
 #include "menus/TitleBackPop.h"
 #include "menus/TitleScene.h"
@@ -347,3 +349,41 @@ TEST_F(SelectSceneTest, SuspensionWritesTheScenesCopiesIntoTheRecord) {
 }
 
 }  // namespace
+
+// After a first clear the screen is shown under the curtain before its start, what the start hides
+// after its snapshot held hidden and the placement clip's drawings shown one by one: however early
+// the frame-rate gate lets the start come, the started screen shows what a full wait shows.
+TEST_F(SelectSceneTest, AStartComingBeforeTheWorkAheadEndsShowsWhatAFullWaitShows) {
+    auto shown = [this] {
+        auto s = scene();
+        std::vector<bool> v;
+        for (const auto& o : std::vector<std::shared_ptr<platform::DisplayObject>>{
+                 s->headerMC, s->view_btn, s->moveBtn_1, s->moveBtn_2, s->index_mc, s->itiran[1],
+                 s->itiran[2], s->itiran[3], s->haiti_anim})
+            v.push_back(o && o->visible);
+        std::function<void(const platform::DisplayObject&)> walk = [&](const platform::DisplayObject& o) {
+            v.push_back(o.visible);
+            if (auto* c = dynamic_cast<const platform::DisplayObjectContainer*>(&o))
+                for (const auto& child : c->children()) walk(*child);
+        };
+        if (s->haiti_anim) walk(*s->haiti_anim);
+        return v;
+    };
+    std::vector<bool> full;
+    // The gate's window in seconds: 0.5 (the default) waits the whole curtain; shorter ones start
+    // the screen after fewer frames, with work ahead still to do.
+    for (double seconds : {0.5, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4}) {
+        SCOPED_TRACE(seconds);
+        enter([&](Record& r) {
+            r.set("clear_world", 3).set("clear_stage", 2);
+            setState(r, 3, 2, 3);
+            controller().onetime_set_fps_ok_sec(seconds);
+        });
+        ASSERT_TRUE(scene()->haiti_anim);
+        EXPECT_TRUE(scene()->visible);
+        if (full.empty())
+            full = shown();
+        else
+            EXPECT_EQ(shown(), full);
+    }
+}

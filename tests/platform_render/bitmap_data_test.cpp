@@ -175,6 +175,67 @@ TEST(BitmapDataPixels, DeferredPixelsAreMadeOnFirstUse) {
     EXPECT_EQ(made, 0);
 }
 
+// Pixels of a bitmap whose maker is kept can go and come back the same on the next use; pixels
+// that were changed, or made without a kept maker, stay.
+TEST(BitmapDataPixels, ReleasedPixelsAreMadeAgainTheSame) {
+    int made = 0;
+    auto maker = [&made](std::vector<std::uint32_t>& px) {
+        ++made;
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = argb(0x80, int(i), 0, 0);
+    };
+    auto bmp = BitmapData::deferred(4, 3, true, maker);
+    ASSERT_TRUE(bmp->keepMaker());
+    EXPECT_FALSE(bmp->releasePixels());  // nothing made yet
+    EXPECT_EQ(bmp->getPixel32(3, 2), argb(0x80, 11, 0, 0));
+    const auto id = bmp->id(), version = bmp->version();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(bmp->releasePixels());
+        EXPECT_FALSE(bmp->pixelsMade());
+        EXPECT_FALSE(bmp->releasePixels());
+        EXPECT_EQ(bmp->premultiplied()->pixels()[1], argb(0x80, 1, 0, 0));
+        EXPECT_EQ(bmp->getPixel32(3, 2), argb(0x80, 11, 0, 0));
+        EXPECT_EQ(bmp->id(), id);
+        EXPECT_EQ(bmp->version(), version);
+    }
+    EXPECT_EQ(made, 3);
+    // Changed since made: its pixels are its own now.
+    bmp->setPixel32(0, 0, 0xFF00FF00);
+    EXPECT_FALSE(bmp->releasePixels());
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0xFF00FF00u);
+    auto drawnInto = BitmapData::deferred(4, 3, true, maker);
+    drawnInto->keepMaker();
+    drawnInto->draw(BitmapData(1, 1, false, 0xFF0000FF), Matrix::translation(3, 2));
+    EXPECT_FALSE(drawnInto->releasePixels());
+    EXPECT_EQ(drawnInto->getPixel32(3, 2), 0xFF0000FFu);
+    // Without a kept maker, or once disposed, nothing goes; a made bitmap cannot start keeping one.
+    auto plain = BitmapData::deferred(4, 3, true, maker);
+    plain->pixels();
+    EXPECT_FALSE(plain->keepMaker());
+    EXPECT_FALSE(plain->releasePixels());
+    EXPECT_EQ(plain->getPixel32(1, 0), argb(0x80, 1, 0, 0));
+    BitmapData solid(2, 2, true, 0xFF123456);
+    EXPECT_FALSE(solid.keepMaker());
+    EXPECT_FALSE(solid.releasePixels());
+    auto gone = BitmapData::deferred(4, 3, true, maker);
+    gone->keepMaker();
+    gone->pixels();
+    gone->dispose();
+    EXPECT_FALSE(gone->releasePixels());
+    EXPECT_FALSE(gone->revertToMaker());
+    EXPECT_EQ(gone->getPixel32(1, 0), 0u);
+
+    // Reverting forgets the changes too: the maker's picture again, under a new version.
+    const auto changed = bmp->version();
+    EXPECT_TRUE(bmp->revertToMaker());
+    EXPECT_FALSE(bmp->pixelsMade());
+    EXPECT_GT(bmp->version(), changed);
+    EXPECT_EQ(bmp->getPixel32(0, 0), argb(0x80, 0, 0, 0));
+    EXPECT_TRUE(bmp->releasePixels());  // unchanged since made again
+    EXPECT_FALSE(plain->revertToMaker());
+    EXPECT_EQ(plain->getPixel32(1, 0), argb(0x80, 1, 0, 0));
+}
+
 TEST(BitmapDataPixels, PremultipliedCopyFollowsTheVersion) {
     BitmapData bmp(1, 1, true, argb(128, 200, 100, 0));
     auto first = bmp.premultiplied();

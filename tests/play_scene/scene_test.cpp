@@ -190,6 +190,29 @@ TEST_F(PlaySceneTest, LayoutOnTallAndWideScreens) {
     }
 }
 
+// The screen is placed and shown under the curtain before the start, its stage's strip and outline
+// made: however early the frame-rate gate lets the start come, the screen is placed once and shown.
+TEST_F(PlaySceneTest, AStartComingBeforeTheWorkAheadEndsPlacesTheScreenOnceAndShowsIt) {
+    // The gate's window in seconds: 0.5 (the default) waits the whole curtain.
+    for (double seconds : {0.05, 0.1, 0.15, 0.2, 0.3, 0.5}) {
+        SCOPED_TRACE(seconds);
+        launch("android", 30, 1080, 2340);
+        dropSplash();
+        open(1, 1, [&](Value&) { controller().onetime_set_fps_ok_sec(seconds); });
+        EXPECT_TRUE(game().visible);
+        EXPECT_EQ(game().back_btn->y, 58 - 133);
+        EXPECT_EQ(game().menu_mc->y, 58 - 133);
+        EXPECT_EQ(game().container_smc->y, 950 + 133);
+        EXPECT_EQ(game()._bar->y, 869 + 133);
+        for (const auto& o : {game().updown_btn_1, game().updown_btn_2, game().end_btn})
+            EXPECT_FALSE(o->visible);
+        ASSERT_TRUE(game().anser_target && game().scroll_target);
+        EXPECT_EQ(game().anser_target->parent().get(), game().zoomTarget.get());
+        EXPECT_EQ(game().trayPosition(1).x, 70);
+        quit();
+    }
+}
+
 // ------------------------------------------------------------------ saving and exits
 
 TEST_F(PlaySceneTest, APlacementSavedWhileItsPartStillFlies) {
