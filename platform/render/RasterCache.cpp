@@ -229,6 +229,17 @@ void RasterCache::prepare(const Request& rq, int steps) {
     // The key the render looks for first (largeDrawing): its exact raster on the source's grid.
     Spot sp = spotFor(rq, rq.m, steps, nullptr);
     if (!sp.ok || rasters_.count(sp.key)) return;
+    if (sp.key.window.empty()) {
+        // As the render would make it: what the target shows and a margin when the whole is much larger
+        // (the render draws from it as from its exact raster, at whole pixels).
+        IntRect around{rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin, rq.target.x1 + kClipMargin,
+                       rq.target.y1 + kClipMargin};
+        IntRect part = sp.visible.intersect(around);
+        if (double(sp.visible.width()) * sp.visible.height() >
+            kWholeShare * double(part.width()) * part.height())
+            sp = spotFor(rq, rq.m, steps, &around);
+        if (!sp.ok || rasters_.count(sp.key)) return;
+    }
     for (const auto& job : jobs_)
         if (job.key == sp.key) return;
     paintLater(rq, sp, Pool::Prepared);
@@ -488,6 +499,20 @@ bool RasterCache::aheadOf(const Request& rq, const Matrix& prev, Matrix& base, I
     return true;
 }
 
+namespace {
+
+// Whether a stand-in is a raster of the very transform, limited to part of the content, drawn at
+// whole pixels as the exact one would be (as RenderListBuilder draws it).
+bool sameTransform(const RasterCache::Placed& p) {
+    const Matrix& t = p.toDevice;
+    constexpr double kSnap = 1.0 / 8;
+    return std::fabs(t.a - 1) < 1e-9 && std::fabs(t.d - 1) < 1e-9 && std::fabs(t.b) < 1e-9 &&
+           std::fabs(t.c) < 1e-9 && std::fabs(t.tx - std::round(t.tx)) <= kSnap &&
+           std::fabs(t.ty - std::round(t.ty)) <= kSnap;
+}
+
+}  // namespace
+
 RasterCache::Placed RasterCache::largeDrawing(const Request& rq, int steps) {
     const Matrix& m = rq.m;
     Matrix prev;
@@ -515,7 +540,7 @@ RasterCache::Placed RasterCache::largeDrawing(const Request& rq, int steps) {
         // cover what shows (painting a raster for each step would cost more than the renders have).
         if (!rq.source.anyThread) {
             if (still) return onGrid(rq, steps, Make::Always);
-        } else if (!job && (still || !before)) {
+        } else if (!job && (still || (!before && !sameTransform(standIn)))) {
             Spot sp = spotFor(rq, m, steps, nullptr);
             if (sp.ok) paintLater(rq, sp, Pool::Ordinary);
         } else if (!job && sameLinear) {
