@@ -207,8 +207,8 @@ RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& b
         if (!onlyWhenStable && source.standIns && source.anyThread && keepNew_) prepare(request, steps);
         return {};
     }
-    // Snapshots are drawn exactly.
-    if (!onlyWhenStable && source.standIns && keepNew_) {
+    // Snapshots and kept pictures are drawn exactly.
+    if (!onlyWhenStable && source.standIns && keepNew_ && !exact_) {
         Rectangle shown = m.transformRect(bounds).intersection(
             {double(target.x0), double(target.y0), double(target.width()), double(target.height())});
         if (shown.width * shown.height > kMediumPixels) return largeDrawing(request, steps);

@@ -92,6 +92,10 @@ class RasterCache {
     // unless kept already, and kept unused for a while, so that a render showing that content soon
     // (a motion known ahead: its first and last frames) finds them made.
     void setPreparing(bool preparing) { preparing_ = preparing; }
+    // While exact, large drawings are drawn from their exact rasters, made now where missing, never
+    // from stand-ins (a picture that is kept: a screenshot shows what the content looks like at rest,
+    // whatever the renders before it were).
+    void setExact(bool exact) { exact_ = exact; }
     // Rasters being painted over several renders.
     std::size_t backgroundJobs() const { return jobs_.size(); }
 
@@ -260,6 +264,7 @@ class RasterCache {
     std::size_t animBudget_ = std::size_t(24) << 20;
     std::array<std::size_t, 6> poolBytes_{};
     bool keepNew_ = true;
+    bool exact_ = false;
     bool preparing_ = false;
     double madePixels_ = 0;  // new raster pixels in this render
     std::uint64_t hits_ = 0, misses_ = 0;

@@ -151,7 +151,9 @@ std::shared_ptr<BitmapData> Renderer::renderStage(Stage& stage, int deviceW, int
     // A picture kept (a screenshot) does not depend on how far the background painting has got.
     cache_.finishBackground();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, deviceW, deviceH);
+    cache_.setExact(true);
     renderStageInto(stage, surface, background);
+    cache_.setExact(false);
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);

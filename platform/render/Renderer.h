@@ -32,7 +32,7 @@ class RenderPool;
 // are resampled once into cached copies, so most steps are whole-pixel copies (see RasterCache).
 // Large drawings whose scale or rotation changes are drawn from a raster at a nearby transform,
 // resampled in the bands, until they settle and their exact raster is done (painted a few strips per
-// render); renderStage (a picture kept) first finishes those.
+// render); renderStage (a picture kept) first finishes those and draws from no stand-in.
 // The list is then drawn in horizontal bands of fixed height in parallel (see BandRenderer); the
 // picture does not depend on the number of threads. The display list must not change while a
 // render runs. Calls from several threads are serialised.

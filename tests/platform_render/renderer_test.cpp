@@ -551,7 +551,16 @@ TEST(RendererCache, LargeDrawingsSlideAndZoomOnAFewRasters) {
     auto drawing = std::make_shared<RingsDrawing>(700, false);
     auto view = std::make_shared<DrawingView>(drawing);
     stage->addChild(view);
-    auto render = [&rt](Stage& st) { return rt.renderer().renderStage(st, 720, 1260); };
+    // Rendered as the window renders (a kept picture draws from no stand-in), its pixels read back.
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+    auto render = [&rt, window](Stage& st) {
+        rt.renderer().renderStageInto(st, window, 0);
+        cairo_surface_flush(window);
+        auto shot = std::make_shared<BitmapData>(720, 1260, false, 0);
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(window));
+        std::copy(data, data + 720 * 1260, shot->mutablePixels().begin());
+        return shot;
+    };
     auto fresh = [&] {
         auto copy = std::make_shared<Stage>(640, 1120);
         auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(700, false));
@@ -588,6 +597,7 @@ TEST(RendererCache, LargeDrawingsSlideAndZoomOnAFewRasters) {
     render(*stage);
     rest = render(*stage);
     EXPECT_EQ(rest->pixels(), fresh()->pixels());
+    cairo_surface_destroy(window);
     cache.clear();
 }
 
@@ -658,6 +668,40 @@ TEST(RendererCache, StandInsGiveWayToTheExactRasterOncePainted) {
     settle("after the turn");
     cache.setByteBudget(std::size_t(64) << 20);
     cairo_surface_destroy(window);
+    cache.clear();
+}
+
+// A kept picture (a screenshot) shows large drawings exactly even when the renders before it would
+// draw them from a stand-in: after a window render at one scale, a screenshot at a scale 10 % off
+// (near enough for that raster to stand in) equals a render of the same content from scratch.
+TEST(RendererCache, KeptPicturesDrawFromNoStandIn) {
+    Runtime rt;
+    auto& cache = rt.rasterCache();
+    cache.clear();
+    auto place = [](DisplayObject& v, double sc) {
+        v.scaleX = v.scaleY = sc;
+        v.x = 320 - 450 * sc;
+        v.y = 560 - 450 * sc;
+    };
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto view = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(900, true));
+    stage->addChild(view);
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+    place(*view, 0.8);
+    rt.renderer().renderStageInto(*stage, window, 0);
+    rt.renderer().renderStageInto(*stage, window, 0);
+    cairo_surface_destroy(window);
+    place(*view, 0.88);
+    auto shot = rt.renderer().renderStage(*stage, 720, 1260);
+
+    RasterCache otherCache(rt.renderPool());
+    Renderer other(otherCache, rt.renderPool());
+    auto copy = std::make_shared<Stage>(640, 1120);
+    auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(900, true));
+    place(*v, 0.88);
+    copy->addChild(v);
+    auto expected = other.renderStage(*copy, 720, 1260);
+    EXPECT_EQ(shot->pixels(), expected->pixels());
     cache.clear();
 }
 
