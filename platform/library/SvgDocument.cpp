@@ -55,6 +55,10 @@ RsvgHandle* SvgDocument::borrow() const {
             return h;
         }
     }
+    return parseAnother(false);
+}
+
+RsvgHandle* SvgDocument::parseAnother(bool idle) const {
     GError* err = nullptr;
     RsvgHandle* h = parse(text_, &err);
     if (!h) {
@@ -63,21 +67,13 @@ RsvgHandle* SvgDocument::borrow() const {
     }
     std::lock_guard lock(mutex_);
     handles_.push_back(h);
+    if (idle) idle_.push_back(h);
     return h;
 }
 
 bool SvgDocument::prepareHandle(std::size_t count) const {
     if (handleCount() >= count) return true;
-    GError* err = nullptr;
-    RsvgHandle* h = parse(text_, &err);
-    if (!h) {
-        logError("cannot parse " + name_ + " again", err);
-        return false;
-    }
-    std::lock_guard lock(mutex_);
-    handles_.push_back(h);
-    idle_.push_back(h);
-    return handles_.size() >= count;
+    return parseAnother(true) && handleCount() >= count;
 }
 
 std::size_t SvgDocument::handleCount() const {

@@ -82,6 +82,8 @@ class SvgDocument {
     class Borrowed;
     SvgDocument() = default;
     RsvgHandle* borrow() const;
+    // Parses one more handle from the text and keeps it (lent out at once, or idle when `idle`).
+    RsvgHandle* parseAnother(bool idle) const;
     void giveBack(RsvgHandle* handle) const;
 
     std::string name_;
