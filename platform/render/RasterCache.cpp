@@ -229,17 +229,9 @@ void RasterCache::prepare(const Request& rq, int steps) {
     // The key the render looks for first (largeDrawing): its exact raster on the source's grid.
     Spot sp = spotFor(rq, rq.m, steps, nullptr);
     if (!sp.ok || rasters_.count(sp.key)) return;
-    if (sp.key.window.empty()) {
-        // As the render would make it: what the target shows and a margin when the whole is much larger
-        // (the render draws from it as from its exact raster, at whole pixels).
-        IntRect around{rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin, rq.target.x1 + kClipMargin,
-                       rq.target.y1 + kClipMargin};
-        IntRect part = sp.visible.intersect(around);
-        if (double(sp.visible.width()) * sp.visible.height() >
-            kWholeShare * double(part.width()) * part.height())
-            sp = spotFor(rq, rq.m, steps, &around);
-        if (!sp.ok || rasters_.count(sp.key)) return;
-    }
+    // As the render would make it (the render draws from it as from its exact raster, at whole pixels).
+    sp = limitedToTarget(rq, rq.m, steps, sp);
+    if (!sp.ok || rasters_.count(sp.key)) return;
     for (const auto& job : jobs_)
         if (job.key == sp.key) return;
     paintLater(rq, sp, Pool::Prepared);
@@ -570,17 +562,21 @@ RasterCache::Placed RasterCache::largeDrawing(const Request& rq, int steps) {
         sameLinear && !still ? Pool::ShortLived
         : still              ? Pool::Ordinary
                 : poolFor(Make::Always, rq.source, std::size_t(sp.visible.width()) * sp.visible.height() * 4);
-    if (sp.key.window.empty()) {
-        // Only what the target shows and a margin when the whole would be much larger: the render
-        // waits for it (a whole one follows over the next renders once it holds still).
-        IntRect around{rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin, rq.target.x1 + kClipMargin,
-                       rq.target.y1 + kClipMargin};
-        IntRect part = sp.visible.intersect(around);
-        if (double(sp.visible.width()) * sp.visible.height() >
-            kWholeShare * double(part.width()) * part.height())
-            sp = spotFor(rq, m, grid, &around);
-    }
-    return makeNow(rq, sp, pool);
+    // The render waits for it: a whole one follows over the next renders once it holds still.
+    return makeNow(rq, limitedToTarget(rq, m, grid, sp), pool);
+}
+
+RasterCache::Spot RasterCache::limitedToTarget(const Request& rq, const Matrix& m, int steps,
+                                               const Spot& whole) const {
+    if (!whole.key.window.empty()) return whole;
+    // Only what the target shows and a margin when the whole would be much larger.
+    IntRect around{rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin, rq.target.x1 + kClipMargin,
+                   rq.target.y1 + kClipMargin};
+    IntRect part = whole.visible.intersect(around);
+    if (double(whole.visible.width()) * whole.visible.height() >
+        kWholeShare * double(part.width()) * part.height())
+        return spotFor(rq, m, steps, &around);
+    return whole;
 }
 
 RasterCache::Placed RasterCache::nearby(const Request& rq) {

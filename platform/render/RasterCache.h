@@ -215,6 +215,8 @@ class RasterCache {
         bool ok = false;
     };
     Spot spotFor(const Request& request, const Matrix& m, int steps, const IntRect* reach) const;
+    // `whole` (a spot for all of the content) limited to the target and a margin when it is much larger.
+    Spot limitedToTarget(const Request& request, const Matrix& m, int steps, const Spot& whole) const;
     Placed onGrid(const Request& request, int steps, Make make);
     Placed onSpot(const Request& request, const Spot& spot, Make make);
     Placed makeNow(const Request& request, const Spot& spot, Pool pool);
