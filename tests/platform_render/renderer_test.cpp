@@ -289,6 +289,31 @@ TEST_F(SnapshotTest, DrawingsAreRasterisedOnceAndReusedWhenMoved) {
     EXPECT_EQ(drawing->paints, 2);
 }
 
+// The pixels of a 720 x 1260 window surface.
+std::vector<std::uint32_t> windowPixels(cairo_surface_t* window) {
+    cairo_surface_flush(window);
+    const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(window));
+    return std::vector<std::uint32_t>(data, data + 720 * 1260);
+}
+
+// A fresh 900-unit RingsDrawing placed as `like` on a stage of its own, rendered as the window
+// renders it: the picture drawn from scratch.
+std::vector<std::uint32_t> drawnFromScratch(Renderer& renderer, const DisplayObject& like) {
+    auto copy = std::make_shared<Stage>(640, 1120);
+    auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(900, true));
+    v->x = like.x;
+    v->y = like.y;
+    v->scaleX = like.scaleX;
+    v->scaleY = like.scaleY;
+    v->rotation = like.rotation;
+    copy->addChild(v);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+    renderer.renderStageInto(*copy, s, 0);
+    auto out = windowPixels(s);
+    cairo_surface_destroy(s);
+    return out;
+}
+
 TEST_F(SnapshotTest, TextIsDrawnAndClippedToItsBox) {
     auto field = std::make_shared<TextField>();
     field->defaultTextFormat.size = 20;
@@ -601,41 +626,31 @@ TEST(RendererCache, LargeDrawingsSlideAndZoomOnAFewRasters) {
     cache.clear();
 }
 
+// A runtime whose raster cache starts empty, a stage with one 900-unit RingsDrawing, and a 720 x
+// 1260 window surface to render it into; the cache's budget is put back afterwards.
+class RendererCacheOnAWindow : public ::testing::Test {
+  protected:
+    RendererCacheOnAWindow() {
+        cache.clear();
+        stage->addChild(view);
+    }
+    ~RendererCacheOnAWindow() override {
+        cache.setByteBudget(std::size_t(64) << 20);
+        cairo_surface_destroy(window);
+        cache.clear();
+    }
+    Runtime rt;  // its renderer, raster cache and threads
+    RasterCache& cache = rt.rasterCache();
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(640, 1120);
+    std::shared_ptr<RingsDrawing> drawing = std::make_shared<RingsDrawing>(900, true);
+    std::shared_ptr<DrawingView> view = std::make_shared<DrawingView>(drawing);
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+};
+
 // The window's renders never wait for a settled drawing's exact raster: while it is painted over the
 // next renders a stand-in shows, and once it is done the picture is the one drawn from scratch.
 // Turning content is drawn from a few rasters; the byte budget holds throughout.
-TEST(RendererCache, StandInsGiveWayToTheExactRasterOncePainted) {
-    Runtime rt;  // its renderer, raster cache and threads
-    auto& cache = rt.rasterCache();
-    cache.clear();
-    auto stage = std::make_shared<Stage>(640, 1120);
-    auto drawing = std::make_shared<RingsDrawing>(900, true);
-    auto view = std::make_shared<DrawingView>(drawing);
-    stage->addChild(view);
-    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
-    auto windowPixels = [window] {
-        cairo_surface_flush(window);
-        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(window));
-        return std::vector<std::uint32_t>(data, data + 720 * 1260);
-    };
-    auto fresh = [&] {
-        auto copy = std::make_shared<Stage>(640, 1120);
-        auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(900, true));
-        v->x = view->x;
-        v->y = view->y;
-        v->scaleX = view->scaleX;
-        v->scaleY = view->scaleY;
-        v->rotation = view->rotation;
-        copy->addChild(v);
-        auto shot = rt.renderer().renderStage(*copy, 720, 1260);
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
-        rt.renderer().renderStageInto(*copy, s, 0);
-        cairo_surface_flush(s);
-        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
-        std::vector<std::uint32_t> out(data, data + 720 * 1260);
-        cairo_surface_destroy(s);
-        return out;
-    };
+TEST_F(RendererCacheOnAWindow, StandInsGiveWayToTheExactRasterOncePainted) {
     auto settle = [&](const char* what) {
         // Painted within a few renders; from then on the exact raster shows.
         int renders = 0;
@@ -644,7 +659,7 @@ TEST(RendererCache, StandInsGiveWayToTheExactRasterOncePainted) {
         } while (cache.backgroundJobs() > 0 && ++renders < 30);
         rt.renderer().renderStageInto(*stage, window, 0);
         EXPECT_EQ(cache.backgroundJobs(), 0u) << what;
-        EXPECT_EQ(windowPixels(), fresh()) << what;
+        EXPECT_EQ(windowPixels(window), drawnFromScratch(rt.renderer(), *view)) << what;
     };
     cache.setByteBudget(std::size_t(12) << 20);
     for (int f = 0; f < 40; ++f) {  // a zoom of 3 % a frame about the screen's centre, far past it
@@ -666,9 +681,6 @@ TEST(RendererCache, StandInsGiveWayToTheExactRasterOncePainted) {
     }
     EXPECT_LE(drawing->paints.load(), 60) << "a few rasters for the whole turn";
     settle("after the turn");
-    cache.setByteBudget(std::size_t(64) << 20);
-    cairo_surface_destroy(window);
-    cache.clear();
 }
 
 // A kept picture (a screenshot) shows large drawings exactly even when the renders before it would
@@ -709,24 +721,11 @@ TEST(RendererCache, KeptPicturesDrawFromNoStandIn) {
 // the renders before it shows: kept for it through other renders and a tight budget, then shown
 // without painting anything, exactly as drawn from scratch; the renders that paint them ahead draw
 // nothing of them.
-TEST(RendererCache, PreparedStagesShowWithoutPaintingInTheirRender) {
-    Runtime rt;
-    auto& cache = rt.rasterCache();
-    cache.clear();
-    auto stage = std::make_shared<Stage>(640, 1120);
-    auto drawing = std::make_shared<RingsDrawing>(900, true);
-    auto view = std::make_shared<DrawingView>(drawing);
-    stage->addChild(view);
-    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
-    auto pixels = [](cairo_surface_t* s) {
-        cairo_surface_flush(s);
-        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
-        return std::vector<std::uint32_t>(data, data + 720 * 1260);
-    };
+TEST_F(RendererCacheOnAWindow, PreparedStagesShowWithoutPaintingInTheirRender) {
     cache.setByteBudget(std::size_t(2) << 20);
     view->visible = false;
     rt.renderer().renderStageInto(*stage, window, 0);  // the size the stage is rendered at
-    const auto blank = pixels(window);
+    const auto blank = windowPixels(window);
     // Two places it will show at, prepared while hidden.
     const std::pair<double, double> places[] = {{0.8, -40}, {0.5, 90}};
     view->visible = true;
@@ -739,7 +738,7 @@ TEST(RendererCache, PreparedStagesShowWithoutPaintingInTheirRender) {
     EXPECT_EQ(drawing->paints.load(), 0) << "preparing paints nothing itself";
     for (int f = 0; f < 40; ++f) {
         rt.renderer().renderStageInto(*stage, window, 0);
-        ASSERT_EQ(pixels(window), blank) << f;
+        ASSERT_EQ(windowPixels(window), blank) << f;
     }
     EXPECT_EQ(cache.backgroundJobs(), 0u);
     view->visible = true;
@@ -749,19 +748,8 @@ TEST(RendererCache, PreparedStagesShowWithoutPaintingInTheirRender) {
         const int painted = drawing->paints.load();
         rt.renderer().renderStageInto(*stage, window, 0);
         EXPECT_EQ(drawing->paints.load(), painted) << "made ahead, kept for this render: " << scale;
-        auto copy = std::make_shared<Stage>(640, 1120);
-        auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(900, true));
-        v->x = v->y = at;
-        v->scaleX = v->scaleY = scale;
-        copy->addChild(v);
-        cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
-        rt.renderer().renderStageInto(*copy, fresh, 0);
-        EXPECT_EQ(pixels(window), pixels(fresh)) << scale;
-        cairo_surface_destroy(fresh);
+        EXPECT_EQ(windowPixels(window), drawnFromScratch(rt.renderer(), *view)) << scale;
     }
-    cache.setByteBudget(std::size_t(64) << 20);
-    cairo_surface_destroy(window);
-    cache.clear();
 }
 
 // Many large bitmaps waiting and then moving at a steady scale (a transition's tiles) are mostly
