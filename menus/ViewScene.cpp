@@ -27,6 +27,7 @@
 #include "platform/library/Library.h"
 #include "platform/library/SvgDrawing.h"
 #include "platform/render/RenderPool.h"
+#include "platform/render/Renderer.h"
 #include "save/MyFileObject.h"
 
 namespace {
@@ -305,6 +306,8 @@ void ViewScene::_start() {
     }
     // 3. The house rests closed.
     if (house_) house_->gotoAndStop(1);
+    coverRooms(f_1, roomsCovered_[0], true);
+    coverRooms(f_2, roomsCovered_[1], true);
     // 4.
     setMoveAssist_in(kHouseScale);
     // 5. The reveal, with the house hidden while the tiles fall.
@@ -339,7 +342,11 @@ void ViewScene::_start() {
 void ViewScene::play_loop(platform::Event&) {
     // 1. Nothing else while the transition runs.
     if (fade_pop && fade_pop->_is_stat() == 1) {
-        prepareStep(kStagesPerStep);
+        if (!glidePrepared_ && fade_pop->_is_mode() == 0) {
+            prepareGlide();
+        } else {
+            prepareStep(kStagesPerStep);
+        }
         fade_pop->_loop();
         if (fade_pop->_is_stat() == 0) {
             if (fade_pop->_is_mode() == 1 && ido_flg == 2) {
@@ -356,6 +363,8 @@ void ViewScene::play_loop(platform::Event&) {
     prepareAll();
     if (house_) {
         const int f = house_->currentFrame();
+        if (f >= kShowUpstairsFrame) coverRooms(f_2, roomsCovered_[1], false);
+        if (f >= kShowDownstairsFrame) coverRooms(f_1, roomsCovered_[0], false);
         if (f == kOpenSoundFrame || f == kCloseSoundFrame) {
             hub_.soundMaster.playSE("SE_KAIHEI");
         } else if (f == kOpenFrame) {
@@ -414,6 +423,23 @@ void ViewScene::play_loop(platform::Event&) {
     multiDraggable->flgReset();
 }
 
+void ViewScene::coverRooms(const std::shared_ptr<platform::DisplayObjectContainer>& floor, bool& covered,
+                           bool cover) {
+    if (!floor || cover == covered || !house_) return;
+    if (cover) {
+        // Only while every wall and the roof show, opaque and in place (the closed house's frames).
+        if (house_->currentFrame() >= kShowUpstairsFrame) return;
+        for (int i = 1; i <= 6; ++i) {
+            auto wall = house_->getChildByName("ie_" + std::to_string(i));
+            if (!wall || !wall->visible || wall->alpha < 1) return;
+        }
+    }
+    covered = cover;
+    // The markers stay: their images are made and drawn as before.
+    for (const auto& child : floor->children())
+        if (child && !dynamic_cast<HirakuHako*>(child.get())) child->visible = !cover;
+}
+
 void ViewScene::glideStep() {
     ++loop_cnt;
     if (loop_cnt > loop_num) {
@@ -422,6 +448,10 @@ void ViewScene::glideStep() {
         assistLocal = {};
         return;
     }
+    glideMove();
+}
+
+void ViewScene::glideMove() {
     auto& w = *multiDraggable;
     w.x += moveX;
     w.y += moveY;
@@ -431,6 +461,26 @@ void ViewScene::glideStep() {
     const platform::Point after = zoomMc ? zoomMc->localToGlobal(assistLocal) : platform::Point{};
     w.x -= after.x - before.x;
     w.y -= after.y - before.y;
+}
+
+void ViewScene::prepareGlide() {
+    glidePrepared_ = true;
+    auto* rt = platform::Runtime::current();
+    if (!rt || !zoomMc || moveAssistFlg != 1 || loop_cnt != 0) return;
+    // The house as the glide's first frame shows it, then as its last: the renderer paints their
+    // rasters over the reveal's frames, so that neither frame paints them, and the glide's other
+    // frames draw from them or from few in between.
+    auto& w = *multiDraggable;
+    const std::array<double, 4> rest = widgetPlace();
+    zoomMc->visible = true;
+    rt->renderer().prepareStage(rt->stage());
+    for (int i = 0; i < loop_num; ++i) glideMove();
+    rt->renderer().prepareStage(rt->stage());
+    w.x = rest[0];
+    w.y = rest[1];
+    w.scaleX = rest[2];
+    w.scaleY = rest[3];
+    zoomMc->visible = false;
 }
 
 void ViewScene::setMoveAssist_in(double scale) {

@@ -114,6 +114,12 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // The tap glide towards the marker of stage number n (the second frame of a tap).
     void tapGlide(int n);
     void glideStep();
+    // One step of the glide: the widget moved and scaled about assistLocal.
+    void glideMove();
+    // In the reveal's first frame: the rasters of the opening glide's first and last frames painted
+    // ahead (the house's place in each is known from the start).
+    void prepareGlide();
+    bool glidePrepared_ = false;
     // The markers' images, made while the reveal hides the house, a little in each of its frames:
     // first the stages of one room built (buildRoom), room after room, then the images of up to
     // `stages` stages of a room made and shown on their markers (showStages); what is left is
@@ -154,6 +160,14 @@ class ViewScene : public platform::MovieClip, public IFScene {
     int preparedRooms_ = 0;       // rooms 1..preparedRooms_ show their images
     int nextStage_ = 1;           // the next stage of the next room to show
     bool startSnapshot_ = false;  // the start's snapshot is drawn
-    int closingBands_ = 0;        // bands of the cover snapshot drawn ahead (-1: given up)
+    // The rooms' drawings are hidden while the closed walls and roof cover them whole, so that the
+    // glide in draws only what shows; they come back one floor a frame before the house opens
+    // (upstairs from its second frame, downstairs from its fourth), each raster made in a frame of
+    // its own.
+    static constexpr int kShowUpstairsFrame = 2, kShowDownstairsFrame = 4;
+    std::array<bool, 2> roomsCovered_{};
+    void coverRooms(const std::shared_ptr<platform::DisplayObjectContainer>& floor, bool& covered,
+                    bool cover);
+    int closingBands_ = 0;  // bands of the cover snapshot drawn ahead (-1: given up)
     std::array<double, 4> closingPlace_{};
 };

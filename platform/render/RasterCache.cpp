@@ -53,6 +53,8 @@ constexpr double kFramePixels = 1024.0 * 1024;
 constexpr int kAheadFrames = 14;
 constexpr double kAheadScale = 1.6;
 constexpr double kAheadMargin = 48;
+// Rasters painted ahead for a render to come wait this long for it.
+constexpr std::uint64_t kPreparedFrames = 150;
 // Pixels of rasters painted over several renders that one render paints (less what it made itself).
 constexpr double kBackgroundPixels = 1024.0 * 1024;
 // Subpixel grid for moving content (see raster()).
@@ -201,6 +203,10 @@ RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& b
     if (std::fabs(m.tx) > 1e8 || std::fabs(m.ty) > 1e8) return {};
     Request request{source, bounds, m, ct, target, paint};
     int steps = source.subpixelSteps > 0 ? source.subpixelSteps : 4;
+    if (preparing_) {
+        if (!onlyWhenStable && source.standIns && source.anyThread && keepNew_) prepare(request, steps);
+        return {};
+    }
     // Snapshots are drawn exactly.
     if (!onlyWhenStable && source.standIns && keepNew_) {
         Rectangle shown = m.transformRect(bounds).intersection(
@@ -214,6 +220,29 @@ RasterCache::Placed RasterCache::raster(const Source& source, const Rectangle& b
     // Moving content whose scale and rotation stay: a coarse grid, so that a few rasters serve
     // every position it passes.
     return onGrid(request, kMovingSubpixelSteps, Make::IfLinearSeen);
+}
+
+void RasterCache::prepare(const Request& rq, int steps) {
+    Rectangle shown = rq.m.transformRect(rq.bounds).intersection(
+        {double(rq.target.x0), double(rq.target.y0), double(rq.target.width()), double(rq.target.height())});
+    if (shown.width * shown.height <= kMediumPixels) return;  // made by the render itself, as ever
+    // The key the render looks for first (largeDrawing): its exact raster on the source's grid.
+    Spot sp = spotFor(rq, rq.m, steps, nullptr);
+    if (!sp.ok || rasters_.count(sp.key)) return;
+    if (sp.key.window.empty()) {
+        // As the render would make it: what the target shows and a margin when the whole is much larger
+        // (the render draws from it as from its exact raster, at whole pixels).
+        IntRect around{rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin, rq.target.x1 + kClipMargin,
+                       rq.target.y1 + kClipMargin};
+        IntRect part = sp.visible.intersect(around);
+        if (double(sp.visible.width()) * sp.visible.height() >
+            kWholeShare * double(part.width()) * part.height())
+            sp = spotFor(rq, rq.m, steps, &around);
+        if (!sp.ok || rasters_.count(sp.key)) return;
+    }
+    for (const auto& job : jobs_)
+        if (job.key == sp.key) return;
+    paintLater(rq, sp, Pool::Prepared);
 }
 
 bool RasterCache::seenBefore(const Key& key) {
@@ -295,6 +324,11 @@ RasterCache::Placed RasterCache::onSpot(const Request& rq, const Spot& sp, Make 
         if (e.pool == Pool::Animated && e.lastUse + 1 == frame_) {  // shown on and on: still content
             poolBytes_[int(Pool::Animated)] -= byteSize(e.image);
             e.pool = Pool::Ordinary;
+        }
+        if (e.pool == Pool::Prepared) {  // painted ahead for this render: kept as any other
+            resize(e, byteSize(e.image), 0);
+            e.pool = Pool::Ordinary;
+            resize(e, 0, byteSize(e.image));
         }
         e.lastUse = frame_;
         return {e.image, int(ix) + e.offsetX, int(iy) + e.offsetY};
@@ -465,6 +499,20 @@ bool RasterCache::aheadOf(const Request& rq, const Matrix& prev, Matrix& base, I
     return true;
 }
 
+namespace {
+
+// Whether a stand-in is a raster of the very transform, limited to part of the content, drawn at
+// whole pixels as the exact one would be (as RenderListBuilder draws it).
+bool sameTransform(const RasterCache::Placed& p) {
+    const Matrix& t = p.toDevice;
+    constexpr double kSnap = 1.0 / 8;
+    return std::fabs(t.a - 1) < 1e-9 && std::fabs(t.d - 1) < 1e-9 && std::fabs(t.b) < 1e-9 &&
+           std::fabs(t.c) < 1e-9 && std::fabs(t.tx - std::round(t.tx)) <= kSnap &&
+           std::fabs(t.ty - std::round(t.ty)) <= kSnap;
+}
+
+}  // namespace
+
 RasterCache::Placed RasterCache::largeDrawing(const Request& rq, int steps) {
     const Matrix& m = rq.m;
     Matrix prev;
@@ -492,7 +540,7 @@ RasterCache::Placed RasterCache::largeDrawing(const Request& rq, int steps) {
         // cover what shows (painting a raster for each step would cost more than the renders have).
         if (!rq.source.anyThread) {
             if (still) return onGrid(rq, steps, Make::Always);
-        } else if (!job && (still || !before)) {
+        } else if (!job && (still || (!before && !sameTransform(standIn)))) {
             Spot sp = spotFor(rq, m, steps, nullptr);
             if (sp.ok) paintLater(rq, sp, Pool::Ordinary);
         } else if (!job && sameLinear) {
@@ -583,6 +631,12 @@ RasterCache::Placed RasterCache::nearby(const Request& rq) {
         bestGap = gap;
     }
     if (!best) return {};
+    if (best->pool == Pool::Prepared) {
+        // Painted ahead for a render to come, standing in meanwhile: it goes soon after its last use.
+        resize(*best, byteSize(best->image), 0);
+        best->pool = Pool::ShortLived;
+        resize(*best, 0, byteSize(best->image));
+    }
     ++hits_;
     best->lastUse = frame_;
     Placed p{best->image, 0, 0, false};
@@ -635,7 +689,7 @@ RasterCache::RasterMap::iterator RasterCache::drop(RasterMap::iterator it) {
 }
 
 void RasterCache::paintPending() {
-    if (pending_.empty() && jobs_.empty()) return;
+    if (preparing_ || (pending_.empty() && jobs_.empty())) return;
     std::vector<Pending> now = std::move(pending_);
     pending_.clear();
     // What the render made leaves less time for the rest.
@@ -740,7 +794,8 @@ void RasterCache::endFrame() {
         // Large rasters never reused go at once: a zoom makes a new one every frame or two.
         bool largeOnce =
             e.lastUse == e.created && e.pool == Pool::Ordinary && byteSize(e.image) >= kLargeRasterBytes;
-        std::uint64_t keep = largeOnce                    ? kKeepLargeFrames
+        std::uint64_t keep = unusedPrepared(e)            ? kPreparedFrames
+                             : largeOnce                  ? kKeepLargeFrames
                              : e.pool == Pool::ShortLived ? kKeepBitmapFrames
                              : e.pool == Pool::Animated   ? kLoopFrames
                              : e.lastUse != e.created     ? kKeepFrames
@@ -768,14 +823,18 @@ void RasterCache::endFrame() {
             ++it;
         }
     }
-    if (bytes_ > budget_) {
+    // Rasters painted ahead for a render to come stay for it, outside the budget (they replace the
+    // ones that render would make).
+    const std::size_t prepared = poolBytes_[int(Pool::Prepared)];
+    if (bytes_ > budget_ + prepared) {
         // Oldest first until within budget; what this frame used stays.
         std::vector<std::pair<std::uint64_t, std::size_t>> ages;
-        for (const auto& [k, e] : rasters_) ages.emplace_back(e.lastUse, byteSize(e.image));
+        for (const auto& [k, e] : rasters_)
+            if (!unusedPrepared(e)) ages.emplace_back(e.lastUse, byteSize(e.image));
         for (const auto& [k, e] : bitmaps_)
             if (!k.ct.isIdentity()) ages.emplace_back(e.lastUse, byteSize(e.image));
         std::sort(ages.begin(), ages.end());
-        std::size_t excess = bytes_ - budget_;
+        std::size_t excess = bytes_ - budget_ - prepared;
         std::uint64_t cutoff = 0;
         std::size_t freed = 0;
         for (const auto& [age, size] : ages) {
@@ -784,7 +843,7 @@ void RasterCache::endFrame() {
             freed += size;
         }
         for (auto it = rasters_.begin(); it != rasters_.end();)
-            it = it->second.lastUse > cutoff ? std::next(it) : drop(it);
+            it = it->second.lastUse > cutoff || unusedPrepared(it->second) ? std::next(it) : drop(it);
         std::erase_if(bitmaps_, [&](const auto& kv) {
             if (kv.second.lastUse > cutoff || kv.first.ct.isIdentity()) return false;
             bytes_ -= byteSize(kv.second.image);

@@ -87,6 +87,11 @@ class RasterCache {
     // Finishes the rasters painted over several renders now (a picture that is kept, a screenshot,
     // shows settled content exactly).
     void finishBackground();
+    // While preparing, raster() makes nothing and hands out nothing: the exact rasters of large
+    // drawings it is asked for (as a render would ask for them) are painted over the next renders,
+    // unless kept already, and kept unused for a while, so that a render showing that content soon
+    // (a motion known ahead: its first and last frames) finds them made.
+    void setPreparing(bool preparing) { preparing_ = preparing; }
     // Rasters being painted over several renders.
     std::size_t backgroundJobs() const { return jobs_.size(); }
 
@@ -115,7 +120,8 @@ class RasterCache {
     // What an entry's bytes count against: nothing but the byte budget, the animation budget, or
     // the small budgets of copies of moving bitmaps and of still ones cheap to draw directly.
     // Short-lived entries (coarse-grid rasters of large moving content) go soon after their last use.
-    enum class Pool : std::uint8_t { Ordinary, Animated, Moving, CheapStill, ShortLived };
+    // Prepared: painted ahead for a render to come, not used yet.
+    enum class Pool : std::uint8_t { Ordinary, Animated, Moving, CheapStill, ShortLived, Prepared };
     struct Key {
         const void* identity;
         double extra, a, b, c, d;
@@ -218,6 +224,10 @@ class RasterCache {
     void paintLater(const Request& request, const Spot& spot, Pool pool);
     // A raster of the same content at a nearby scale covering what shows, as a stand-in.
     Placed nearby(const Request& request);
+    // The exact raster a render would find for the request, painted later (see setPreparing).
+    void prepare(const Request& request, int steps);
+    // Entries painted ahead that no render has used yet.
+    static bool unusedPrepared(const Entry& e) { return e.pool == Pool::Prepared && e.lastUse == e.created; }
     // Whether the key was asked for in one of the last few renders (not this one); notes it.
     bool seenBefore(const Key& key);
 
@@ -248,8 +258,9 @@ class RasterCache {
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(64) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
-    std::array<std::size_t, 5> poolBytes_{};
+    std::array<std::size_t, 6> poolBytes_{};
     bool keepNew_ = true;
+    bool preparing_ = false;
     double madePixels_ = 0;  // new raster pixels in this render
     std::uint64_t hits_ = 0, misses_ = 0;
 };

@@ -118,6 +118,8 @@ void Renderer::renderStageInto(Stage& stage, cairo_surface_t* target, std::uint3
         return;
     }
     int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    stageWidth_ = w;
+    stageHeight_ = h;
     stage.setVisibleArea(visibleArea(stage.stageWidth(), stage.stageHeight(), w, h));
     RenderListBuilder::Options options;
     options.rootMatrix = showAllTransform(stage.stageWidth(), stage.stageHeight(), w, h);
@@ -126,6 +128,17 @@ void Renderer::renderStageInto(Stage& stage, cairo_surface_t* target, std::uint3
     std::uint32_t bg = background & 0xFFFFFF;
     BandRenderer::draw(list, target, pool_, &bg);
     cache_.endFrame();
+}
+
+void Renderer::prepareStage(Stage& stage) {
+    std::lock_guard lock(renderMutex());
+    if (stageWidth_ <= 0 || stageHeight_ <= 0) return;
+    RenderListBuilder::Options options;
+    options.rootMatrix = showAllTransform(stage.stageWidth(), stage.stageHeight(), stageWidth_, stageHeight_);
+    options.target = {0, 0, stageWidth_, stageHeight_};
+    cache_.setPreparing(true);
+    RenderListBuilder::build(stage, options, cache_);
+    cache_.setPreparing(false);
 }
 
 std::shared_ptr<BitmapData> Renderer::renderStage(Stage& stage, int deviceW, int deviceH,

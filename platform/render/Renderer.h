@@ -66,6 +66,10 @@ class Renderer {
                                             std::uint32_t background = 0x000000);
     // Same into a cairo image surface in cairo's native format (the window's frame buffer).
     void renderStageInto(Stage& stage, cairo_surface_t* target, std::uint32_t background = 0x000000);
+    // Draws nothing: has the large drawings that rendering the stage as it is now (at the size it was
+    // last rendered at) would show painted ahead over the next renders (RasterCache::setPreparing),
+    // for a picture that will show soon.
+    void prepareStage(Stage& stage);
 
     // Draws `root` and its subtree over an image surface's content (ARGB32 or RGB24), in parallel
     // bands; rootMatrix maps the root's local space to the surface's pixels. `colorTransform`
@@ -88,6 +92,7 @@ class Renderer {
   private:
     RasterCache& cache_;
     RenderPool& pool_;
+    int stageWidth_ = 0, stageHeight_ = 0;  // device pixels of the last renderStageInto
 };
 
 }  // namespace platform

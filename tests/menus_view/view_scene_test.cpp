@@ -12,8 +12,10 @@
 #include "app/FadePop.h"
 #include "app/Tables.h"
 #include "menus/SelectScene.h"
+#include "platform/app/Runtime.h"
 #include "platform/display/Bitmap.h"
 #include "platform/library/Library.h"
+#include "platform/render/Renderer.h"
 #include "platform/storage/Value.h"
 
 namespace view {
@@ -138,6 +140,35 @@ TEST_F(ViewSceneTest, TheHouseGlidesInForTwentyFourFramesAfterTheRevealThenOpens
     step(1);
     EXPECT_TRUE(widget().isStarted());
     for (int i = 1; i <= 6; ++i) EXPECT_FALSE(house().getChildByName("ie_" + std::to_string(i))->visible);
+}
+
+// While the glide in runs, the rooms' drawings under the closed walls are not drawn: the picture is
+// the one drawn with them; both floors show again before the house starts opening.
+TEST_F(ViewSceneTest, TheRoomsUnderTheClosedWallsAreLeftOutOfTheGlideWithoutChangingThePicture) {
+    openHouse();
+    auto rooms = [&] {
+        std::vector<std::shared_ptr<platform::DisplayObject>> out;
+        for (const char* name : {"f_1", "f_2"})
+            for (const auto& child :
+                 house().getChildByNameAs<platform::DisplayObjectContainer>(name)->children())
+                if (!dynamic_cast<HirakuHako*>(child.get())) out.push_back(child);
+        return out;
+    };
+    auto picture = [&] { return rt->renderer().renderStage(rt->stage(), 640, 1120, 0)->pixels(); };
+    while (scene()->fade_pop->_is_stat() == 1) step(1);
+    ASSERT_EQ(rooms().size(), 2u);
+    for (int f = 1; f <= 24; ++f) {
+        step(1);
+        if (f != 1 && f != 12 && f != 24) continue;
+        for (const auto& room : rooms()) EXPECT_FALSE(room->visible) << "frame " << f;
+        picture();  // the house's exact rasters, painted for a picture that is kept
+        const auto without = picture();
+        for (const auto& room : rooms()) room->visible = true;
+        EXPECT_EQ(picture(), without) << "frame " << f;
+        for (const auto& room : rooms()) room->visible = false;
+    }
+    while (house().currentFrame() < ViewScene::kOpenSoundFrame) step(1);
+    for (const auto& room : rooms()) EXPECT_TRUE(room->visible);
 }
 
 TEST_F(ViewSceneTest, BackGlidesOutForSixteenFramesClosesTheHouseAndReturnsToTheSelection) {

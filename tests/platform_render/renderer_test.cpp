@@ -661,6 +661,65 @@ TEST(RendererCache, StandInsGiveWayToTheExactRasterOncePainted) {
     cache.clear();
 }
 
+// A picture known ahead (a motion's first and last frames) has its large drawings painted over
+// the renders before it shows: kept for it through other renders and a tight budget, then shown
+// without painting anything, exactly as drawn from scratch; the renders that paint them ahead draw
+// nothing of them.
+TEST(RendererCache, PreparedStagesShowWithoutPaintingInTheirRender) {
+    Runtime rt;
+    auto& cache = rt.rasterCache();
+    cache.clear();
+    auto stage = std::make_shared<Stage>(640, 1120);
+    auto drawing = std::make_shared<RingsDrawing>(900, true);
+    auto view = std::make_shared<DrawingView>(drawing);
+    stage->addChild(view);
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+    auto pixels = [](cairo_surface_t* s) {
+        cairo_surface_flush(s);
+        const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
+        return std::vector<std::uint32_t>(data, data + 720 * 1260);
+    };
+    cache.setByteBudget(std::size_t(2) << 20);
+    view->visible = false;
+    rt.renderer().renderStageInto(*stage, window, 0);  // the size the stage is rendered at
+    const auto blank = pixels(window);
+    // Two places it will show at, prepared while hidden.
+    const std::pair<double, double> places[] = {{0.8, -40}, {0.5, 90}};
+    view->visible = true;
+    for (auto [scale, at] : places) {
+        view->scaleX = view->scaleY = scale;
+        view->x = view->y = at;
+        rt.renderer().prepareStage(*stage);
+    }
+    view->visible = false;
+    EXPECT_EQ(drawing->paints.load(), 0) << "preparing paints nothing itself";
+    for (int f = 0; f < 40; ++f) {
+        rt.renderer().renderStageInto(*stage, window, 0);
+        ASSERT_EQ(pixels(window), blank) << f;
+    }
+    EXPECT_EQ(cache.backgroundJobs(), 0u);
+    view->visible = true;
+    for (auto [scale, at] : places) {
+        view->scaleX = view->scaleY = scale;
+        view->x = view->y = at;
+        const int painted = drawing->paints.load();
+        rt.renderer().renderStageInto(*stage, window, 0);
+        EXPECT_EQ(drawing->paints.load(), painted) << "made ahead, kept for this render: " << scale;
+        auto copy = std::make_shared<Stage>(640, 1120);
+        auto v = std::make_shared<DrawingView>(std::make_shared<RingsDrawing>(900, true));
+        v->x = v->y = at;
+        v->scaleX = v->scaleY = scale;
+        copy->addChild(v);
+        cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+        rt.renderer().renderStageInto(*copy, fresh, 0);
+        EXPECT_EQ(pixels(window), pixels(fresh)) << scale;
+        cairo_surface_destroy(fresh);
+    }
+    cache.setByteBudget(std::size_t(64) << 20);
+    cairo_surface_destroy(window);
+    cache.clear();
+}
+
 // Many large bitmaps waiting and then moving at a steady scale (a transition's tiles) are mostly
 // drawn directly rather than copied; the picture is where it belongs every frame and looks the same
 // whether drawn directly or copied.
