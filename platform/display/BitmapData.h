@@ -94,11 +94,6 @@ class BitmapData {
 
   private:
     void compositeLayer(const RasterImage& layer, int left, int top, RenderPool& pool);
-    // Whether the layer covers the whole bitmap with opaque pixels only.
-    bool coversOpaque(const RasterImage& layer, RenderPool& pool) const;
-    // Makes a deferred bitmap's pixels without running its maker, for a change about to overwrite
-    // every one: copies of `from` (width x height straight pixels), else zero.
-    void makeOverwritten(const std::uint32_t* from);
     // Makes a deferred bitmap's pixels.
     void make() const {
         if (maker_) makeNow();
