@@ -1,6 +1,19 @@
 #pragma once
+#include <cstddef>
 #include <functional>
+
+namespace platform {
+class SvgDocument;
+}
 
 // Runs body(i) for i in [0, count) on the render threads of the runtime the game runs on, returning
 // when all have run; without a runtime (the artwork tools), on the calling thread.
 void onRenderThreads(int count, const std::function<void(int)>& body);
+
+// The render threads of the runtime the game runs on (1 without a runtime).
+std::size_t renderThreadCount();
+
+// Parses up to `atOnce` more readers of the document side by side on the render threads, toward one
+// per render thread (a large drawing is drawn in strips on all of them at once); true once there are
+// that many.
+bool prepareReaders(const platform::SvgDocument& document, std::size_t atOnce);

@@ -309,13 +309,8 @@ void SelectScene::revealAhead() {
 
 SelectScene::AheadJob SelectScene::readerJob(std::shared_ptr<const platform::SvgDocument> document) {
     return {[this, document] {
-                auto* rt = platform::Runtime::current();
-                const std::size_t want = std::size_t(rt ? rt->renderPool().threadCount() : 1),
-                                  have = document->handleCount();
-                const int now = int(std::min(want > have ? want - have : 0, kReadersAtOnce));
-                onRenderThreads(now, [&](int) { document->prepareHandle(want); });
                 // Next in line again until done.
-                if (document->handleCount() < want) aheadJobs_.push_back(readerJob(document));
+                if (!prepareReaders(*document, kReadersAtOnce)) aheadJobs_.push_back(readerJob(document));
             },
             false, 0, true};
 }

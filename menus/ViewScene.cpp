@@ -42,11 +42,6 @@ int now() {
     return rt ? rt->getTimer() : 0;
 }
 
-std::size_t renderThreads() {
-    auto* rt = platform::Runtime::current();
-    return rt ? static_cast<std::size_t>(rt->renderPool().threadCount()) : 1;
-}
-
 // The document of an SVG drawing shown by `object` (null when it shows none).
 std::shared_ptr<const platform::SvgDocument> documentOf(
     const std::shared_ptr<platform::DisplayObject>& object) {
@@ -209,7 +204,7 @@ void ViewScene::drawFadeSource() {
 void ViewScene::_junbi() {
     // The snapshot draws the house on every render thread at once, each with a handle of its own:
     // they are parsed here, one a frame, rather than all in that frame.
-    const std::size_t threads = renderThreads();
+    const std::size_t threads = renderThreadCount();
     if (houseDocument_ && houseDocument_->handleCount() < threads) {
         houseDocument_->prepareHandle(threads);
         return;

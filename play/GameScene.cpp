@@ -168,10 +168,8 @@ void GameScene::queueAhead() {
         }
     };
     for (const auto& child : children()) walk(child);
-    auto* rt = platform::Runtime::current();
-    const int threads = rt ? rt->renderPool().threadCount() : 1;
     for (const auto& document : documents)
-        if (document->handleCount() < std::size_t(threads)) jobs.push_back(readerJob(document, threads));
+        if (document->handleCount() < renderThreadCount()) jobs.push_back(readerJob(document));
     // Placed as the start places it, and shown under the curtain: the next render makes its first
     // picture. Then the start's snapshot drawn twice, so that the start finds its pictures made.
     jobs.push_back({[this] {
@@ -183,13 +181,10 @@ void GameScene::queueAhead() {
     aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
 }
 
-GameScene::AheadJob GameScene::readerJob(std::shared_ptr<const platform::SvgDocument> document, int threads) {
-    return {[this, document, threads] {
+GameScene::AheadJob GameScene::readerJob(std::shared_ptr<const platform::SvgDocument> document) {
+    return {[this, document] {
                 // A few side by side (exactly as many as are missing, at most kReadersAtOnce).
-                const std::size_t want = std::size_t(threads), have = document->handleCount();
-                const int now = int(std::min<std::size_t>(want > have ? want - have : 0, kReadersAtOnce));
-                onRenderThreads(now, [&](int) { document->prepareHandle(want); });
-                if (document->handleCount() < want) aheadJobs_.push_back(readerJob(document, threads));
+                if (!prepareReaders(*document, kReadersAtOnce)) aheadJobs_.push_back(readerJob(document));
             },
             true, true};
 }

@@ -103,12 +103,16 @@ bool BitmapData::keepMaker() {
     return true;
 }
 
-bool BitmapData::releasePixels() {
-    if (maker_ || !remaker_ || disposed_ || version_ != madeVersion_) return false;
+void BitmapData::backToMaker() {
     maker_ = std::move(remaker_);
     remaker_ = nullptr;
     std::vector<std::uint32_t>().swap(pixels_);
     premultiplied_.reset();
+}
+
+bool BitmapData::releasePixels() {
+    if (maker_ || !remaker_ || disposed_ || version_ != madeVersion_) return false;
+    backToMaker();
     return true;
 }
 
@@ -116,10 +120,7 @@ bool BitmapData::revertToMaker() {
     if (!keepMaker_ || disposed_) return false;
     if (maker_) return true;  // nothing made yet
     const bool changed = version_ != madeVersion_;
-    maker_ = std::move(remaker_);
-    remaker_ = nullptr;
-    std::vector<std::uint32_t>().swap(pixels_);
-    premultiplied_.reset();
+    backToMaker();
     if (changed) ++version_;
     return true;
 }

@@ -94,6 +94,8 @@ class BitmapData {
 
   private:
     void compositeLayer(const RasterImage& layer, int left, int top, RenderPool& pool);
+    // Drops the pixels; the kept maker makes them again when next needed.
+    void backToMaker();
     // Makes a deferred bitmap's pixels.
     void make() const {
         if (maker_) makeNow();
