@@ -91,16 +91,30 @@ void BitmapData::makeNow() const {
     pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u);
     if (!transparent_)
         for (auto& p : pixels_) p |= 0xFF000000u;
-    if (keepMaker_) {
-        remaker_ = std::move(maker);
-        madeVersion_ = version_;
-    }
+    madeBy(std::move(maker));
+}
+
+void BitmapData::makeOverwritten(const std::uint32_t* from) {
+    Maker maker = std::move(maker_);
+    maker_ = nullptr;
+    const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    if (from)
+        pixels_.assign(from, from + n);
+    else
+        pixels_.assign(n, 0u);
+    madeBy(std::move(maker));
 }
 
 bool BitmapData::keepMaker() {
     if (!maker_) return false;
     keepMaker_ = true;
     return true;
+}
+
+void BitmapData::madeBy(Maker maker) const {
+    if (!keepMaker_) return;
+    remaker_ = std::move(maker);
+    madeVersion_ = version_;
 }
 
 void BitmapData::backToMaker() {
@@ -196,6 +210,9 @@ void BitmapData::copyPixels(const BitmapData& source, const Rectangle& sourceRec
     s = {std::max(s.x0, -dx), std::max(s.y0, -dy), std::min(s.x1, width_ - dx), std::min(s.y1, height_ - dy)};
     if (s.empty()) return;
     source.make();
+    // A copy onto every pixel of a bitmap still to be made leaves nothing of the maker's picture.
+    if (maker_ && s.x0 + dx == 0 && s.y0 + dy == 0 && s.x1 + dx == width_ && s.y1 + dy == height_)
+        makeOverwritten(nullptr);
     make();
     int w = s.x1 - s.x0;
     // A copy within one bitmap may overlap: take the source rows first.
@@ -251,7 +268,10 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& matrix, const R
     if (disposed_) return;
     PixelRect region = drawRegion(clipRect, width_, height_);
     if (region.empty()) return;
-    make();
+    // A bitmap still to be made waits: a drawing that covers it opaque (a snapshot of a scene)
+    // leaves nothing of the maker's picture.
+    const bool whole = region.x0 == 0 && region.y0 == 0 && region.x1 == width_ && region.y1 == height_;
+    if (!whole) make();
     // The subtree is drawn into a transparent layer and composited over the straight pixels, so
     // pixels the drawing leaves alone keep their exact values.
     Layer layer(region);
@@ -259,6 +279,13 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& matrix, const R
     withRenderer([&](Renderer& renderer) {
         renderer.renderIntoSurface(source, layer.surface, toLayer, true, smoothing, colorTransform);
         cairo_surface_flush(layer.surface);
+        if (maker_ && coversOpaque(layer.image, renderer.pool())) {
+            // Opaque premultiplied pixels are their straight values.
+            makeOverwritten(layer.image.data());
+            ++version_;
+            return;
+        }
+        make();
         compositeLayer(layer.image, region.x0, region.y0, renderer.pool());
     });
 }
@@ -278,6 +305,18 @@ void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Rect
         cairo_surface_flush(layer.surface);
         compositeLayer(layer.image, region.x0, region.y0, renderer.pool());
     });
+}
+
+bool BitmapData::coversOpaque(const RasterImage& layer, RenderPool& pool) const {
+    if (layer.width() != width_ || layer.height() != height_) return false;
+    constexpr int kRows = 64;
+    const int chunks = (layer.height() + kRows - 1) / kRows;
+    std::vector<char> opaque(static_cast<std::size_t>(chunks), 0);
+    pool.parallelFor(chunks, [&](int chunk) {
+        const int y0 = chunk * kRows, y1 = std::min(layer.height(), y0 + kRows);
+        opaque[static_cast<std::size_t>(chunk)] = layer.opaqueRows(y0, y1);
+    });
+    return std::all_of(opaque.begin(), opaque.end(), [](char c) { return c != 0; });
 }
 
 void BitmapData::compositeLayer(const RasterImage& layer, int left, int top, RenderPool& pool) {

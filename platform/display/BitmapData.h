@@ -96,6 +96,13 @@ class BitmapData {
     void compositeLayer(const RasterImage& layer, int left, int top, RenderPool& pool);
     // Drops the pixels; the kept maker makes them again when next needed.
     void backToMaker();
+    // Whether the layer covers the whole bitmap with opaque pixels only.
+    bool coversOpaque(const RasterImage& layer, RenderPool& pool) const;
+    // Makes a deferred bitmap's pixels without running its maker, for a change about to overwrite
+    // every one: copies of `from` (width x height straight pixels), else zero.
+    void makeOverwritten(const std::uint32_t* from);
+    // Keeps the maker that made the pixels, when its maker is kept (see keepMaker).
+    void madeBy(Maker maker) const;
     // Makes a deferred bitmap's pixels.
     void make() const {
         if (maker_) makeNow();

@@ -13,6 +13,8 @@
 #include "app/HubFixture.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Sprite.h"
 
 namespace {
 
@@ -164,6 +166,33 @@ TEST_F(FadeTest, TheFinishedEnterShowsTheSnapshotPixelForPixel) {
     for (std::size_t i = 0; i < want.size(); ++i)
         if (want[i] != got[i]) ++differing;
     EXPECT_EQ(differing, 0u);
+}
+
+// Between transitions the snapshot keeps no pixels; drawn into again, it holds what a fresh white
+// snapshot would: a scene covering it whole, and one that leaves the white showing around it.
+TEST_F(FadeTest, ASnapshotIntoTheReleasedPictureMatchesAFreshOne) {
+    auto& cache = *main->bitmapDataMaster;
+    for (bool covering : {true, false}) {
+        SCOPED_TRACE(covering ? "covering" : "partial");
+        auto scene = std::make_shared<platform::Sprite>();
+        auto shape = std::make_shared<platform::Shape>();
+        if (covering) {
+            shape->graphics.beginFill(0x336699);
+            shape->graphics.drawRect(-100, -100, 880, 1320);
+            shape->graphics.endFill();
+        }
+        shape->graphics.beginFill(0xCC6633, 0.5);
+        shape->graphics.drawCircle(320, 560, 200.5);
+        shape->graphics.endFill();
+        scene->addChild(shape);
+        cache.releaseFadePictures();
+        ASSERT_FALSE(cache.fade_sorce->pixelsMade());
+        FadePop::drawSnapshot(*scene, cache.fade_sorce.get());
+        platform::BitmapData fresh(880, 1320, true, 0xFFFFFFFF);
+        FadePop::drawSnapshot(*scene, &fresh);
+        EXPECT_TRUE(cache.fade_sorce->pixels() == fresh.pixels());
+        EXPECT_EQ(cache.fade_sorce->getPixel32(0, 0), covering ? 0xFF336699u : 0xFFFFFFFFu);
+    }
 }
 
 TEST_F(FadeTest, EnglishHidesTheFourTitleLetterLayers) {

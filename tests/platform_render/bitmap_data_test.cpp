@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/Shape.h"
 #include "platform/render/RasterImage.h"
 
 using platform::BitmapData;
@@ -234,6 +235,65 @@ TEST(BitmapDataPixels, ReleasedPixelsAreMadeAgainTheSame) {
     EXPECT_TRUE(bmp->releasePixels());  // unchanged since made again
     EXPECT_FALSE(plain->revertToMaker());
     EXPECT_EQ(plain->getPixel32(1, 0), argb(0x80, 1, 0, 0));
+}
+
+// A bitmap whose kept maker's pixels were released (a transition's snapshot between uses) takes a
+// draw or a copy exactly as one whose pixels are made, whether or not the change covers it all:
+// the maker runs only where some of its picture shows through.
+TEST(BitmapDataPixels, ChangesIntoReleasedPixelsMatchMadeOnes) {
+    constexpr int kW = 6, kH = 5;
+    auto maker = [](std::vector<std::uint32_t>& px) {
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = argb(0xFF, int(i), 0x40, 0x20);
+    };
+    auto shape = [](std::uint32_t colour, double alpha, Rectangle r) {
+        auto s = std::make_shared<platform::Shape>();
+        s->graphics.beginFill(colour, alpha);
+        s->graphics.drawRect(r.x, r.y, r.width, r.height);
+        s->graphics.endFill();
+        return s;
+    };
+    const BitmapData source = *numbered(kW + 2, kH + 2);
+    const Rectangle whole{0, 0, kW, kH}, left{0, 0, 3, kH};
+    struct Case {
+        const char* name;
+        std::function<void(BitmapData&)> change;
+    };
+    const Case cases[] = {
+        {"opaque draw over all", [&](BitmapData& b) { b.draw(*shape(0x3366CC, 1, whole)); }},
+        {"opaque draw, clipped", [&](BitmapData& b) { b.draw(*shape(0x3366CC, 1, whole), {}, &left); }},
+        {"opaque draw over part",
+         [&](BitmapData& b) {
+             b.draw(*shape(0x3366CC, 1, {1, 1, 3, 2}));
+         }},
+        {"half-transparent draw over all", [&](BitmapData& b) { b.draw(*shape(0x3366CC, 0.5, whole)); }},
+        {"copy over all",
+         [&](BitmapData& b) {
+             b.copyPixels(source, {1, 1, kW, kH}, {0, 0});
+         }},
+        {"copy from outside the source",
+         [&](BitmapData& b) {
+             b.copyPixels(source, {-1, -1, kW, kH}, {0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool transparent : {true, false}) {
+            auto made = BitmapData::deferred(kW, kH, transparent, maker);
+            made->pixels();
+            auto released = BitmapData::deferred(kW, kH, transparent, maker);
+            ASSERT_TRUE(released->keepMaker());
+            released->pixels();
+            ASSERT_TRUE(released->releasePixels());
+            const auto before = released->version();
+            c.change(*made);
+            c.change(*released);
+            EXPECT_EQ(released->pixels(), made->pixels());
+            EXPECT_GT(released->version(), before);
+            EXPECT_FALSE(released->releasePixels());  // its pixels are its own now
+            ASSERT_TRUE(released->revertToMaker());
+            EXPECT_EQ(released->getPixel32(kW - 1, kH - 1), argb(0xFF, kW * kH - 1, 0x40, 0x20));
+        }
+    }
 }
 
 TEST(BitmapDataPixels, PremultipliedCopyFollowsTheVersion) {
