@@ -122,6 +122,7 @@ void openStageWhenUp(Runtime& runtime, const std::string& stage) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Runtime::tuneAllocator();
     std::string error;
     auto options = Options::parse(argc, argv, error);
     if (!options) {

@@ -1,5 +1,9 @@
 #include "platform/app/Runtime.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -23,6 +27,16 @@ namespace {
 Runtime* g_current = nullptr;
 
 }  // namespace
+
+void Runtime::tuneAllocator() {
+#if defined(__GLIBC__)
+    // Per-band temporaries of the renderer (a band of a 1080-pixel-wide frame is about 200 KB) stay
+    // below it: those are reused from the heap frame after frame.
+    constexpr int kMappedBlockBytes = 256 * 1024;
+    if (mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes) != 1)
+        log("runtime: the allocator's mapping threshold was not set");
+#endif
+}
 
 Runtime::Runtime(std::unique_ptr<Clock> clock, Device device)
     : clock_(clock ? std::move(clock) : std::make_unique<SystemClock>()),

@@ -77,6 +77,13 @@ class Runtime {
     // The runtime made last and not yet destroyed (null when none).
     static Runtime* current();
 
+    // Process-wide allocator settings for a long-running game process, made once before anything
+    // large is allocated (the executable's main). Blocks of at least 256 KB are mapped from the
+    // system and given back when freed, at a fixed threshold: the allocator would otherwise raise
+    // it after the first such block is freed and keep later frames' large temporaries (pictures,
+    // parsed documents, pixel buffers) in its heap, whose freed pages it holds on to.
+    static void tuneAllocator();
+
     Stage& stage() { return *stage_; }
     const std::shared_ptr<Stage>& stagePtr() const { return stage_; }
     Application& application() { return application_; }
