@@ -30,11 +30,15 @@ Runtime* g_current = nullptr;
 
 void Runtime::tuneAllocator() {
 #if defined(__GLIBC__)
-    // Per-band temporaries of the renderer (a band of a 1080-pixel-wide frame is about 200 KB) stay
-    // below it: those are reused from the heap frame after frame.
-    constexpr int kMappedBlockBytes = 256 * 1024;
-    if (mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes) != 1)
-        log("runtime: the allocator's mapping threshold was not set");
+    // Blocks below the mapping threshold come from the heap: the renderer's per-band and per-strip
+    // temporaries (a band of a 1080-pixel-wide frame is about 200 KB, a strip's group surfaces
+    // more), reused frame after frame instead of mapped and faulted in anew each time.
+    constexpr int kMappedBlockBytes = 512 * 1024;
+    // Free memory at the top of a heap is given back beyond this much only: given back at once, the
+    // next frames' allocations would fault its pages in again.
+    constexpr int kTrimBytes = 16 * 1024 * 1024;
+    if (mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes) != 1 || mallopt(M_TRIM_THRESHOLD, kTrimBytes) != 1)
+        log("runtime: the allocator's thresholds were not set");
 #endif
 }
 

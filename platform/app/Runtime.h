@@ -78,7 +78,7 @@ class Runtime {
     static Runtime* current();
 
     // Process-wide allocator settings for a long-running game process, made once before anything
-    // large is allocated (the executable's main). Blocks of at least 256 KB are mapped from the
+    // large is allocated (the executable's main). Blocks of at least 512 KB are mapped from the
     // system and given back when freed, at a fixed threshold: the allocator would otherwise raise
     // it after the first such block is freed and keep later frames' large temporaries (pictures,
     // parsed documents, pixel buffers) in its heap, whose freed pages it holds on to.
