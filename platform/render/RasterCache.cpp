@@ -16,8 +16,6 @@ namespace {
 
 // Frames an unused entry survives.
 constexpr std::uint64_t kKeepFrames = 120;
-// Entries not used for this many frames count as stale (see endFrame).
-constexpr std::uint64_t kStaleFrames = 30;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
 constexpr std::uint64_t kKeepBitmapFrames = 8;
@@ -824,47 +822,32 @@ void RasterCache::endFrame() {
     // Rasters painted ahead for a render to come stay for it, outside the budget (they replace the
     // ones that render would make).
     const std::size_t prepared = poolBytes_[int(Pool::Prepared)];
-    // Beyond a smaller budget, what no render asked for lately goes, oldest first: the rasters of
-    // content left behind (a screen gone, a zoom's earlier scales), not of what shows. Rasters of
-    // animations wait for their loop to come back within their own budget.
-    if (bytes_ > staleBudget_ + prepared && frame_ > kStaleFrames)
-        dropOldest(staleBudget_ + prepared, frame_ - kStaleFrames, true);
-    // Oldest first until within budget; what this frame used stays.
-    if (bytes_ > budget_ + prepared) dropOldest(budget_ + prepared, frame_, false);
+    if (bytes_ > budget_ + prepared) {
+        // Oldest first until within budget; what this frame used stays.
+        std::vector<std::pair<std::uint64_t, std::size_t>> ages;
+        for (const auto& [k, e] : rasters_)
+            if (!unusedPrepared(e)) ages.emplace_back(e.lastUse, byteSize(e.image));
+        for (const auto& [k, e] : bitmaps_)
+            if (!k.ct.isIdentity()) ages.emplace_back(e.lastUse, byteSize(e.image));
+        std::sort(ages.begin(), ages.end());
+        std::size_t excess = bytes_ - budget_ - prepared;
+        std::uint64_t cutoff = 0;
+        std::size_t freed = 0;
+        for (const auto& [age, size] : ages) {
+            if (freed >= excess || age >= frame_) break;
+            cutoff = age;
+            freed += size;
+        }
+        for (auto it = rasters_.begin(); it != rasters_.end();)
+            it = it->second.lastUse > cutoff || unusedPrepared(it->second) ? std::next(it) : drop(it);
+        std::erase_if(bitmaps_, [&](const auto& kv) {
+            if (kv.second.lastUse > cutoff || kv.first.ct.isIdentity()) return false;
+            bytes_ -= byteSize(kv.second.image);
+            return true;
+        });
+    }
     ++frame_;
     madePixels_ = 0;
-}
-
-void RasterCache::dropOldest(std::size_t limit, std::uint64_t before, bool spareAnimations) {
-    if (bytes_ <= limit) return;
-    auto candidate = [&](const Entry& e) {
-        return e.lastUse < before && !unusedPrepared(e) && !(spareAnimations && e.pool == Pool::Animated);
-    };
-    std::vector<std::pair<std::uint64_t, std::size_t>> ages;
-    for (const auto& [k, e] : rasters_)
-        if (candidate(e)) ages.emplace_back(e.lastUse, byteSize(e.image));
-    for (const auto& [k, e] : bitmaps_)
-        if (!k.ct.isIdentity() && e.lastUse < before) ages.emplace_back(e.lastUse, byteSize(e.image));
-    if (ages.empty()) return;
-    std::sort(ages.begin(), ages.end());
-    std::size_t excess = bytes_ - limit;
-    std::uint64_t cutoff = 0;
-    std::size_t freed = 0;
-    bool any = false;
-    for (const auto& [age, size] : ages) {
-        if (freed >= excess) break;
-        cutoff = age;
-        freed += size;
-        any = true;
-    }
-    if (!any) return;
-    for (auto it = rasters_.begin(); it != rasters_.end();)
-        it = it->second.lastUse <= cutoff && candidate(it->second) ? drop(it) : std::next(it);
-    std::erase_if(bitmaps_, [&](const auto& kv) {
-        if (kv.second.lastUse > cutoff || kv.first.ct.isIdentity()) return false;
-        bytes_ -= byteSize(kv.second.image);
-        return true;
-    });
 }
 
 void RasterCache::clear() {

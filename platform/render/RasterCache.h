@@ -25,8 +25,7 @@ class RenderPool;
 // are made in device pixels for one linear part of the transform and a position within the pixel
 // grid (to a subpixel step), then drawn at whole-pixel offsets, so moved content reuses them. Rasters are
 // whole (usable anywhere) unless that would be huge, then limited to the target and a margin. Entries not
-// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total, and beyond
-// a smaller one what no render asked for lately goes (see setStaleBudget). Called on
+// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Called on
 // the main thread only; content that may be painted on any thread is painted on the band threads, all
 // of a render's new rasters at once (paintPending), large ones in strips, on `pool`.
 //
@@ -109,9 +108,6 @@ class RasterCache {
     void clear();
     std::size_t bytes() const { return bytes_; }
     void setByteBudget(std::size_t bytes) { budget_ = bytes; }
-    // Beyond this many bytes, entries no render has asked for in a while go (animations' rasters
-    // excepted), oldest first, even within the byte budget.
-    void setStaleBudget(std::size_t bytes) { staleBudget_ = bytes; }
     // Rasters of animated drawings and texts (not shown on consecutive renders) are kept a while
     // even when not reused at once, so that an animation that repeats finds them again, as long as
     // they hold at most this many bytes: beyond that, new ones go soon unless reused.
@@ -244,9 +240,6 @@ class RasterCache {
     Pool poolFor(Make make, const Source& source, std::size_t bytes) const;
     void store(const Key& key, Entry entry, Pool pool);
     RasterMap::iterator drop(RasterMap::iterator it);
-    // Drops the entries used longest ago until the counted bytes are within `limit`: only those last
-    // used before render `before`, and no animation's raster when `spareAnimations`.
-    void dropOldest(std::size_t limit, std::uint64_t before, bool spareAnimations);
     void resize(Entry& e, std::size_t before, std::size_t after);
 
     RenderPool& workers_;
@@ -270,7 +263,6 @@ class RasterCache {
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(64) << 20;
-    std::size_t staleBudget_ = std::size_t(32) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
     std::array<std::size_t, 6> poolBytes_{};
     bool keepNew_ = true;

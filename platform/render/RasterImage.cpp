@@ -13,10 +13,8 @@ namespace platform {
 namespace {
 
 // Pictures this large are mapped from the system and given back when they go: the heap would keep
-// the pages of freed ones (rasters come and go during animations and scene changes, between
-// long-lived blocks), holding memory nobody uses. A few are made per render, so the system calls
-// cost little; smaller ones (texts, icons) share pages in the heap.
-constexpr std::size_t kMappedBytes = std::size_t(128) << 10;
+// the pages of freed ones (rasters come and go during animations), holding memory nobody uses.
+constexpr std::size_t kMappedBytes = std::size_t(256) << 10;
 
 }  // namespace
 

@@ -928,57 +928,6 @@ TEST(RendererCache, DropsRastersOfGoneContentAndKeepsToTheBudget) {
     cache.setByteBudget(std::size_t(256) << 20);
 }
 
-// Beyond the stale budget, the rasters of content shown a while ago (still alive, off the display
-// list) go; what shows keeps its raster, and so does a looping animation whose frames come back
-// only once per round.
-TEST(RendererCache, StaleRastersGoBeyondTheStaleBudget) {
-    Runtime rt;  // its renderer, raster cache and threads
-    auto& cache = rt.rasterCache();
-    auto stage = std::make_shared<Stage>(64, 112);
-    auto shown = std::make_shared<SolidDrawing>(Rectangle{0, 0, 20, 20}, 0xFF0000);
-    auto left = std::make_shared<SolidDrawing>(Rectangle{0, 0, 20, 20}, 0x00FF00);
-    auto shownView = std::make_shared<DrawingView>(shown);
-    auto leftView = std::make_shared<DrawingView>(left);
-    leftView->y = 40;
-    auto render = [&](int frames) {
-        for (int f = 0; f < frames; ++f) rt.renderer().renderStage(*stage, 64, 112);
-    };
-    struct Case {
-        std::size_t staleBudget;
-        int leftPaintsOnReturn;  // paints of the left drawing when it shows again
-    };
-    for (const Case& c : {Case{std::size_t(32) << 20, 0}, Case{0, 1}}) {
-        cache.clear();
-        cache.setStaleBudget(c.staleBudget);
-        shown->paints = left->paints = 0;
-        stage->addChild(shownView);
-        stage->addChild(leftView);
-        render(3);
-        stage->removeChild(leftView);
-        render(60);  // a second: the left drawing's raster is stale by now
-        stage->addChild(leftView);
-        auto shot = rt.renderer().renderStage(*stage, 64, 112);
-        EXPECT_EQ(shown->paints, 1) << c.staleBudget;
-        EXPECT_EQ(left->paints, 1 + c.leftPaintsOnReturn) << c.staleBudget;
-        EXPECT_EQ(shot->getPixel32(10, 50), 0xFF00FF00u) << c.staleBudget;
-        stage->removeChildren();
-    }
-
-    // A turning gear: each raster is used once per 45-frame round.
-    cache.clear();
-    auto gear = std::make_shared<RingsDrawing>(40, true);
-    auto gearView = std::make_shared<DrawingView>(gear);
-    gearView->x = 32;
-    gearView->y = 56;
-    stage->addChild(gearView);
-    for (int f = 0; f < 135; ++f) {
-        gearView->rotation = (f % 45) * 1.0;
-        rt.renderer().renderStage(*stage, 64, 112);
-    }
-    EXPECT_EQ(gear->paints.load(), 45) << "later rounds reuse the first round's rasters";
-    cache.setStaleBudget(std::size_t(32) << 20);
-}
-
 TEST(RendererRender, DrawsIntoAnyCairoContextThroughItsMatrix) {
     Runtime rt;  // its renderer, raster cache and threads
     auto root = std::make_shared<Sprite>();
