@@ -348,6 +348,9 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
     art->buildOutline();
     art->buildStrip();
     if (outline.hasBackdrop) art->backdrop_ = drawing;
+    // Most stages are built for the house view's pictures (made from the recordings) and never
+    // played: the drawing is parsed again when a stage's outline or backdrop is next asked for.
+    drawing->releaseHandles();
     for (const auto& w : art->warnings_) log("library: " + w);
     return art;
 }
@@ -538,20 +541,25 @@ std::shared_ptr<BitmapData> StageArtwork::stillImage() {
     auto it = views_.find(3);
     if (it != views_.end()) return it->second;
     auto still = paintStill();
+    std::lock_guard lock(remakeMutex_);
     views_[3] = still;
     return still;
 }
 
-std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
+std::shared_ptr<BitmapData> StageArtwork::paintStill(bool parallel) const {
     // The parts' pictures, made on the band threads for this picture alone unless they are made
     // already (a box needs no more of a stage than its still image).
     std::vector<std::shared_ptr<BitmapData>> pictures(parts_.size());
-    onRenderThreads(partCount(), [&](int i) {
+    auto picture = [&](int i) {
         const Part& part = parts_[std::size_t(i)];
         if (part.image != part.number) return;
         pictures[std::size_t(i)] =
             part.bitmap->pixelsMade() ? part.bitmap : SvgDocument::rasterize(part.recording, part.rect, 1);
-    });
+    };
+    if (parallel)
+        onRenderThreads(partCount(), picture);
+    else
+        for (int i = 0; i < partCount(); ++i) picture(i);
     const Rectangle& b = objectBounds_;
     int half = int(std::ceil(std::max(-b.x, b.right())));
     int top = int(std::floor(std::min(b.y, -1.0)));
@@ -577,13 +585,44 @@ std::shared_ptr<BitmapData> StageArtwork::view(int n) {
     if (n == 3) return stillImage();
     if (n != 1 && n != 2) return nullptr;
     auto it = views_.find(n);
-    if (it != views_.end()) return it->second;
+    if (it != views_.end()) {
+        it->second->pixels();  // made again here after releaseViewPictures()
+        return it->second;
+    }
+    // Its maker is kept, so that releaseViewPictures() can let the pixels go; they are made now,
+    // as the house view asks for them on the band threads.
+    std::weak_ptr<const StageArtwork> self = weak_from_this();
+    auto v = BitmapData::deferred(kViewW, kViewH, true, [self, n](std::vector<std::uint32_t>& pixels) {
+        auto art = self.lock();
+        if (!art) return;
+        std::lock_guard lock(art->remakeMutex_);
+        pixels = art->paintView(n, false)->pixels();
+    });
+    v->keepMaker();
+    {
+        std::lock_guard lock(remakeMutex_);
+        views_[n] = v;
+    }
+    v->pixels();
+    return v;
+}
+
+std::shared_ptr<BitmapData> StageArtwork::paintView(int n, bool parallel) const {
     // From the still image, kept only when asked for itself (the house shows boxes until a stage
     // is cleared).
     auto still = views_.find(3);
-    auto v = BoxPainter::view(still != views_.end() ? *still->second : *paintStill(), n == 2, kViewW, kViewH);
-    views_[n] = v;
-    return v;
+    return BoxPainter::view(still != views_.end() ? *still->second : *paintStill(parallel), n == 2, kViewW,
+                            kViewH);
+}
+
+std::size_t StageArtwork::releaseViewPictures() {
+    std::size_t bytes = 0;
+    for (int n : {1, 2}) {
+        auto it = views_.find(n);
+        if (it != views_.end() && it->second->releasePixels())
+            bytes += std::size_t(kViewW) * std::size_t(kViewH) * 4;
+    }
+    return bytes;
 }
 
 std::shared_ptr<BitmapData> StageArtwork::box(int n) {
@@ -615,8 +654,14 @@ void StageArtwork::makeTrayImages() {
     if (trayImagesMade_) return;
     trayImagesMade_ = true;
     // Every picture, shadow and tray image at once on the band threads (each object, and each
-    // recording, by one thread only).
-    onRenderThreads(partCount(), [this](int i) {
+    // recording, by one thread only); alongside, the backdrop's drawing parsed again and its
+    // extent worked out, so that the finished object's clip is quick to make at the clear.
+    onRenderThreads(partCount() + (backdrop_ ? 1 : 0), [this](int i) {
+        if (i == partCount()) {
+            backdrop_->inkBounds("backdrop");
+            backdrop_->prepareHandle(1);
+            return;
+        }
         const Part& part = parts_[std::size_t(i)];
         if (part.image != part.number) return;
         part.bitmap->pixels();
@@ -645,6 +690,7 @@ std::size_t StageArtwork::releasePictures() {
         }
     }
     trayImagesMade_ = false;
+    if (backdrop_) backdrop_->releaseHandles();
     return bytes;
 }
 

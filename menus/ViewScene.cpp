@@ -568,6 +568,8 @@ void ViewScene::_delete() {
     removeChildren();
     // The house's spare handles go (several MB each); another visit parses them again.
     if (houseDocument_) houseDocument_->releaseSpareHandles();
+    // Likewise the stages' box pictures: another visit makes them again as it shows the rooms.
+    StageBuilder::of(hub_.library).releaseViewPictures();
     // The runtime frees memory as it goes: nothing to collect.
 }
 
