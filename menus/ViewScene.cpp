@@ -378,6 +378,9 @@ void ViewScene::play_loop(platform::Event&) {
                 setChildIndex(fade_pop, numChildren() - 1);
             }
             if (zoomMc) zoomMc->visible = false;
+            // Hidden from now on: the house's spare handles go (several MB each) while the next
+            // scene is made.
+            if (houseDocument_) houseDocument_->releaseSpareHandles();
             return;
         } else if (ido_flg == 2 && f >= kLastCloseKey && f >= house_->totalFrames() - kCloseBands) {
             closingBand(f - (house_->totalFrames() - kCloseBands));
