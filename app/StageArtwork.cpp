@@ -538,28 +538,19 @@ void StageArtwork::buildFinished() {
 }
 
 std::shared_ptr<BitmapData> StageArtwork::stillImage() {
-    auto it = views_.find(3);
-    if (it != views_.end()) return it->second;
-    auto still = paintStill();
-    std::lock_guard lock(remakeMutex_);
-    views_[3] = still;
-    return still;
+    return view(3);
 }
 
-std::shared_ptr<BitmapData> StageArtwork::paintStill(bool parallel) const {
+std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
     // The parts' pictures, made on the band threads for this picture alone unless they are made
     // already (a box needs no more of a stage than its still image).
     std::vector<std::shared_ptr<BitmapData>> pictures(parts_.size());
-    auto picture = [&](int i) {
+    onRenderThreads(partCount(), [&](int i) {
         const Part& part = parts_[std::size_t(i)];
         if (part.image != part.number) return;
         pictures[std::size_t(i)] =
             part.bitmap->pixelsMade() ? part.bitmap : SvgDocument::rasterize(part.recording, part.rect, 1);
-    };
-    if (parallel)
-        onRenderThreads(partCount(), picture);
-    else
-        for (int i = 0; i < partCount(); ++i) picture(i);
+    });
     const Rectangle& b = objectBounds_;
     int half = int(std::ceil(std::max(-b.x, b.right())));
     int top = int(std::floor(std::min(b.y, -1.0)));
@@ -581,46 +572,64 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill(bool parallel) const {
     return still;
 }
 
-std::shared_ptr<BitmapData> StageArtwork::view(int n) {
-    if (n == 3) return stillImage();
-    if (n != 1 && n != 2) return nullptr;
-    auto it = views_.find(n);
-    if (it != views_.end()) {
-        it->second->pixels();  // made again here after releaseViewPictures()
-        return it->second;
+std::shared_ptr<BitmapData> StageArtwork::paintView(int n, bool keptStill) const {
+    if (n == 3) return paintStill();
+    // From the still image, kept only when asked for itself (the house shows boxes until a stage
+    // is cleared). Made again, from a still painted anew: the kept one may be being made again
+    // on another thread.
+    std::shared_ptr<BitmapData> still;
+    if (keptStill) {
+        std::lock_guard lock(remakeMutex_);
+        auto it = views_.find(3);
+        if (it != views_.end()) still = it->second;
     }
-    // Its maker is kept, so that releaseViewPictures() can let the pixels go; they are made now,
-    // as the house view asks for them on the band threads.
-    std::weak_ptr<const StageArtwork> self = weak_from_this();
-    auto v = BitmapData::deferred(kViewW, kViewH, true, [self, n](std::vector<std::uint32_t>& pixels) {
-        auto art = self.lock();
-        if (!art) return;
-        std::lock_guard lock(art->remakeMutex_);
-        pixels = art->paintView(n, false)->pixels();
-    });
-    v->keepMaker();
+    return BoxPainter::view(still ? *still : *paintStill(), n == 2, kViewW, kViewH);
+}
+
+std::shared_ptr<BitmapData> StageArtwork::view(int n) {
+    if (n < 1 || n > 3) return nullptr;
+    std::shared_ptr<BitmapData> v;
     {
         std::lock_guard lock(remakeMutex_);
-        views_[n] = v;
+        auto it = views_.find(n);
+        if (it != views_.end()) v = it->second;
     }
+    if (v) {
+        v->pixels();  // made again here after releaseViewPictures()
+        return v;
+    }
+    // Painted now, as the house view asks for them on the band threads; the maker is kept, so that
+    // releaseViewPictures() can let the pixels go and the same picture be made again.
+    auto painted = paintView(n, true);
+    const int width = painted->width(), height = painted->height();
+    std::weak_ptr<const StageArtwork> self = weak_from_this();
+    v = BitmapData::deferred(
+        width, height, true,
+        [self, n, first = std::move(painted)](std::vector<std::uint32_t>& pixels) mutable {
+            if (first) {
+                pixels = std::move(first->mutablePixels());
+                first.reset();
+                return;
+            }
+            if (auto art = self.lock()) pixels = art->paintView(n, false)->pixels();
+        });
+    v->keepMaker();
     v->pixels();
+    std::lock_guard lock(remakeMutex_);
+    views_[n] = v;
     return v;
 }
 
-std::shared_ptr<BitmapData> StageArtwork::paintView(int n, bool parallel) const {
-    // From the still image, kept only when asked for itself (the house shows boxes until a stage
-    // is cleared).
-    auto still = views_.find(3);
-    return BoxPainter::view(still != views_.end() ? *still->second : *paintStill(parallel), n == 2, kViewW,
-                            kViewH);
-}
-
 std::size_t StageArtwork::releaseViewPictures() {
+    std::vector<std::shared_ptr<BitmapData>> views;
+    {
+        std::lock_guard lock(remakeMutex_);
+        for (const auto& [n, v] : views_) views.push_back(v);
+    }
     std::size_t bytes = 0;
-    for (int n : {1, 2}) {
-        auto it = views_.find(n);
-        if (it != views_.end() && it->second->releasePixels())
-            bytes += std::size_t(kViewW) * std::size_t(kViewH) * 4;
+    for (const auto& v : views) {
+        const std::size_t size = std::size_t(v->width()) * std::size_t(v->height()) * 4;
+        if (v->releasePixels()) bytes += size;
     }
     return bytes;
 }
@@ -630,8 +639,13 @@ std::shared_ptr<BitmapData> StageArtwork::box(int n) {
     auto it = boxes_.find(n);
     if (it != boxes_.end()) return it->second;
     // From the still image, which is kept only when the house view asks for it.
-    auto v = views_.find(3);
-    auto b = BoxPainter::box(v != views_.end() ? *v->second : *paintStill(), n == 2, kBoxW, kBoxH);
+    std::shared_ptr<BitmapData> still;
+    {
+        std::lock_guard lock(remakeMutex_);
+        auto it = views_.find(3);
+        if (it != views_.end()) still = it->second;
+    }
+    auto b = BoxPainter::box(still ? *still : *paintStill(), n == 2, kBoxW, kBoxH);
     boxes_[n] = b;
     return b;
 }

@@ -90,9 +90,9 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
     // valid). The house-view pictures and the boxes stay. Returns the bytes let go. The drawing's
     // parsed form goes too (it is read again from its text when the backdrop is next drawn).
     std::size_t releasePictures();
-    // Lets go of the house view's closed and open box pictures (view 1 and 2), for when the house
-    // view is gone: view(n) makes them again, the same, in place (every holder of one keeps a valid
-    // bitmap). Returns the bytes let go.
+    // Lets go of the house view's pictures (view 1, 2 and 3), for when the house view is gone: they
+    // are made again, the same, in place, by view(n) or when next drawn (every holder of one keeps
+    // a valid bitmap). Returns the bytes let go.
     std::size_t releaseViewPictures();
 
   private:
@@ -109,10 +109,10 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
     void buildStrip();
     void buildFinished();
     std::shared_ptr<platform::BitmapData> stillImage();
-    // `parallel`: the parts' pictures made on the band threads.
-    std::shared_ptr<platform::BitmapData> paintStill(bool parallel = true) const;
-    // Box picture n (1 closed, 2 open) of the house view.
-    std::shared_ptr<platform::BitmapData> paintView(int n, bool parallel) const;
+    std::shared_ptr<platform::BitmapData> paintStill() const;
+    // House-view picture n (1 closed box, 2 open box, 3 the still image), painted anew; a box from
+    // the kept still image when `keptStill` and there is one.
+    std::shared_ptr<platform::BitmapData> paintView(int n, bool keptStill) const;
     // Makes the deferred shadows and tray images (first asked for with the outline or the strip).
     void makeTrayImages();
     std::string key() const { return std::to_string(world_) + "_" + std::to_string(stage_); }
@@ -126,6 +126,6 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
     std::shared_ptr<const platform::SvgDocument> backdrop_;  // the drawing, when it has a backdrop
     std::map<int, std::shared_ptr<platform::BitmapData>> views_, boxes_;
     bool trayImagesMade_ = false;
-    // One view picture made again at a time (they replay the same recordings).
+    // Guards views_ (a view picture can be made again on any thread).
     mutable std::mutex remakeMutex_;
 };

@@ -279,7 +279,7 @@ TEST_P(DrawnStages, PicturesLetGoAreMadeAgainTheSame) {
     }
 }
 
-// Once the house view is gone its box pictures go; asked for again (as the house view asks, on the
+// Once the house view is gone its pictures go; asked for again (as the house view asks, on the
 // band threads), each holder's bitmap shows exactly the same picture. The other pictures stay.
 TEST_P(DrawnStages, HouseViewPicturesLetGoAreMadeAgainTheSame) {
     const auto& c = GetParam();
@@ -288,7 +288,7 @@ TEST_P(DrawnStages, HouseViewPicturesLetGoAreMadeAgainTheSame) {
     ASSERT_TRUE(art);
     std::vector<std::shared_ptr<BitmapData>> views;
     std::vector<std::vector<std::uint32_t>> pictures;
-    for (int n = 1; n <= 2; ++n) {
+    for (int n = 1; n <= 3; ++n) {
         views.push_back(lib.bitmap("view_" + key(c) + "_" + std::to_string(n)));
         ASSERT_TRUE(views.back());
         pictures.push_back(views.back()->pixels());
@@ -302,8 +302,8 @@ TEST_P(DrawnStages, HouseViewPicturesLetGoAreMadeAgainTheSame) {
     for (const auto& view : views) EXPECT_FALSE(view->pixelsMade());
     EXPECT_TRUE(box->pixelsMade());
     RenderPool workers;
-    workers.parallelFor(2, [&](int i) { EXPECT_EQ(art->view(i + 1), views[std::size_t(i)]); });
-    for (int n = 1; n <= 2; ++n) {
+    workers.parallelFor(3, [&](int i) { EXPECT_EQ(art->view(i + 1), views[std::size_t(i)]); });
+    for (int n = 1; n <= 3; ++n) {
         EXPECT_TRUE(views[std::size_t(n - 1)]->pixelsMade());
         EXPECT_EQ(views[std::size_t(n - 1)]->pixels(), pictures[std::size_t(n - 1)]) << n;
     }
