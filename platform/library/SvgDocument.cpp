@@ -6,10 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/app/Runtime.h"
 #include "platform/core/Log.h"
 #include "platform/library/CairoPixels.h"
-#include "platform/render/RenderPool.h"
 
 namespace platform {
 namespace {
@@ -102,14 +100,7 @@ void SvgDocument::releaseIdle(std::size_t keep) const {
             spare.push_back(h);
         }
     }
-    // A large document's handle takes a while to free (half a millisecond and more): side by side
-    // on the render threads, when there are several.
-    Runtime* rt = spare.size() > 1 ? Runtime::current() : nullptr;
-    if (rt)
-        rt->renderPool().parallelFor(int(spare.size()),
-                                     [&](int i) { g_object_unref(spare[std::size_t(i)]); });
-    else
-        for (RsvgHandle* h : spare) g_object_unref(h);
+    for (RsvgHandle* h : spare) g_object_unref(h);
 }
 
 void SvgDocument::giveBack(RsvgHandle* handle) const {
