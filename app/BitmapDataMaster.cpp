@@ -147,10 +147,6 @@ void BitmapDataMaster::releaseFadePictures() {
         if (tile) tile->revertToMaker();
 }
 
-void BitmapDataMaster::releaseFadeSource() {
-    if (fade_sorce) fade_sorce->revertToMaker();
-}
-
 BitmapDataMaster::BitmapRef BitmapDataMaster::getFadeBmp(int i) const {
     return inRange(i, kTiles) ? fade_bmp_List[static_cast<std::size_t>(i)] : nullptr;
 }

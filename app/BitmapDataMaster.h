@@ -60,8 +60,6 @@ class BitmapDataMaster {
     // keeping their size) until the next one draws and cuts them. Every scene's snapshot covers
     // the whole snapshot opaquely, so no earlier picture would have shown through anyway.
     void releaseFadePictures();
-    // Once the tiles are cut: fade_sorce white again without pixels (the tiles keep theirs).
-    void releaseFadeSource();
 
     // The transition snapshots, 880 x 1320, opaque white at first; scenes draw into them.
     BitmapRef fade_sorce;

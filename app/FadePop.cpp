@@ -120,9 +120,6 @@ void FadePop::_open(int overlay) {
             }
         }
     }
-    // The tiles hold what the fade shows of the snapshot, which nothing draws: it holds no pixels
-    // until the next snapshot is drawn into it.
-    cache.releaseFadeSource();
     if (overlay > 0) {
         if (fade_bmp) removeChild(fade_bmp);
         fade_bmp = std::make_shared<platform::Bitmap>(cache.fade_sorce2, true);
