@@ -20,6 +20,7 @@ namespace platform {
 class BitmapData;
 class Bitmap;
 class Library;
+class Renderer;
 }  // namespace platform
 
 class FadePop : public BasePop {
@@ -41,6 +42,10 @@ class FadePop : public BasePop {
     // Draws `scene` into a snapshot bitmap the way the tiles cut it: shifted by (100, 100), clipped
     // to the 880 x 1320 snapshot and smoothed.
     static void drawSnapshot(platform::DisplayObject& scene, platform::BitmapData* target);
+    // The same through `renderer` (see SnapshotRenderer).
+    static void drawSnapshot(platform::Renderer& renderer, platform::DisplayObject& scene,
+                             platform::BitmapData* target);
+    static constexpr int kSnapshotWidth = 880, kSnapshotHeight = 1320;
 
     FadePop();
     std::string className() const override { return kClassName; }

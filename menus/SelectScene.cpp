@@ -18,6 +18,7 @@
 #include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
+#include "app/SnapshotRenderer.h"
 #include "app/SoundMaster.h"
 #include "app/StaticStringKey.h"
 #include "app/Sutility.h"
@@ -168,6 +169,30 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()), hub_(Main::h
     queueAhead();
 }
 
+int SelectScene::firstPanel(int clearWorld, int clearStage, const Main& main) {
+    if (clearWorld > 0 && clearStage > 0) return pannelOf((clearWorld - 1) * 5 + clearStage);
+    if (main.NEXT_WORLD > 0 && main.NEXT_STAGE > 0)
+        return pannelOf((main.NEXT_WORLD - 1) * 5 + main.NEXT_STAGE);
+    return 1;
+}
+
+void SelectScene::prepareAhead() {
+    Main* m = Main::getInstance();
+    if (!m) return;
+    auto& hub = Main::hub();
+    const platform::Value& data = hub.so.data;
+    const int p = firstPanel(data["clear_world"].toInt(), data["clear_stage"].toInt(), *m);
+    std::vector<std::shared_ptr<platform::BitmapData>> batch;
+    for (int n = (p - 1) * kStagesPerPanel + 1;
+         n <= p * kStagesPerPanel && int(batch.size()) < kPicturesInCurtain; ++n) {
+        const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
+        auto picture =
+            hub.bitmapDataMaster.getHako(w, s, data["clear_data"][w][s].toInt() == kStateLocked ? 1 : 2);
+        if (picture && !picture->pixelsMade()) batch.push_back(picture);
+    }
+    onRenderThreads(int(batch.size()), [&batch](int i) { batch[std::size_t(i)]->pixels(); });
+}
+
 void SelectScene::queueAhead() {
     std::vector<AheadJob> jobs;
     // The layouts of the texts shown under `root`; hidden ones, and the marks of the boxes, which
@@ -191,12 +216,14 @@ void SelectScene::queueAhead() {
                 jobs.push_back({[picture] { picture->pixels(); }, true, p});
         }
     };
-    // The panel that the start shows (its rules below), then the next and the previous one.
-    int first = 1;
-    if (clear_world > 0 && clear_stage > 0)
-        first = pannelOf((clear_world - 1) * 5 + clear_stage);
-    else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
-        first = pannelOf((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
+    // The panel that the start shows, then the next and the previous one.
+    const int first = firstPanel(clear_world, clear_stage, *main);
+    // The start's snapshot drawn ahead in steps through a cache of its own (the screen's stays as
+    // it was: see SnapshotRenderer), its last step once the first panel's boxes are made; after a
+    // first clear the placement clip's steps below draw it their way.
+    const bool afterClear = clear_world > 0 && clear_stage > 0;
+    if (!afterClear)
+        for (int step = 0; step < kSnapshotSteps - 1; ++step) jobs.push_back(warmJob(step));
     // The start's snapshot shows the header, the buttons and the first panel with its boxes.
     for (const auto& child : children())
         if (std::find(itiran.begin(), itiran.end(), child) == itiran.end()) texts(child);
@@ -208,7 +235,8 @@ void SelectScene::queueAhead() {
         // the raster cache keeps, and so its picture), for the start: the placement clip, then the
         // scene shown under the curtain with what the start hides after its snapshot hidden (see
         // revealAhead).
-        if (p != first || clear_world <= 0 || clear_stage <= 0) continue;
+        if (p == first && !afterClear) jobs.push_back(warmJob(kSnapshotSteps - 1));
+        if (p != first || !afterClear) continue;
         jobs.push_back({[this] { makeHaiti(); }, false, 0, true});
         jobs.push_back({[this] { revealAhead(); }, false, 0, true});
     }
@@ -313,6 +341,33 @@ SelectScene::AheadJob SelectScene::readerJob(std::shared_ptr<const platform::Svg
                 if (!prepareReaders(*document, kReadersAtOnce)) aheadJobs_.push_back(readerJob(document));
             },
             false, 0, true};
+}
+
+SelectScene::AheadJob SelectScene::warmJob(int step) {
+    return {[this, step] { warmStartSnapshot(step); }, false, 0, true};
+}
+
+void SelectScene::warmStartSnapshot(int step) {
+    auto* rt = platform::Runtime::current();
+    if (!rt || !main || !main->bitmapDataMaster) return;
+    if (!startSnapshot_) startSnapshot_ = std::make_shared<SnapshotRenderer>(rt->renderer().pool());
+    // The panel and boxes as the start shows them (the start lays them out again, the same).
+    if (step == kSnapshotSteps - 1) {
+        layOutBoxes(false);
+        writeIndex();
+        placeStartPanel();
+    }
+    // First the backdrop alone, then all but the panels, then all.
+    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> hidden;
+    auto page = getChildByName("page");
+    for (const auto& child : children()) {
+        const bool panel = std::find(itiran.begin(), itiran.end(), child) != itiran.end();
+        const bool drawn = step == 0 ? child == page : step == 1 ? !panel : true;
+        if (child->visible && !drawn) hidden.emplace_back(child, true);
+    }
+    for (const auto& h : hidden) h.first->visible = false;
+    startSnapshot_->warm(*this);
+    for (const auto& h : hidden) h.first->visible = h.second;
 }
 
 void SelectScene::endReveal() {
@@ -465,6 +520,42 @@ void SelectScene::_start() {
         }
     }
     // 6.
+    layOutBoxes(true);
+    // 7.
+    writeIndex();
+    // 8.
+    placeStartPanel();
+    // The snapshot shows the panel's boxes: what the frames before have not made yet is made now.
+    makeAheadNow(target_pannel);
+    // 9.
+    fade_pop = FadePop::createIn(*this);
+    fade_pop->_init(0);
+    if (startSnapshot_) {
+        // Its rasters go in a later frame (they take a while to free).
+        startSnapshot_->draw(*this, hub_.bitmapDataMaster.fade_sorce.get());
+        startSnapshotSpent_ = true;
+    } else {
+        drawFadeSource();
+    }
+    fade_pop->_open();
+    showScreen(false);
+    // 10.
+    untouchable(itiran_no.get());
+    untouchable(index_mc.get());
+    // 11, 12, 13.
+    hub_.soundMaster.playFadeBGM(SoundMaster::kMusicId, 1000);
+    hub_.ad_fotter._start();
+    Sutility::getLoginBounus(main);
+    // 14.
+    rewardSuccFlg = false;
+    for (auto* panel : {tipspopwindow.get(), aboutusobj.get(), endcrossobj.get()})
+        if (panel) panel->visible = false;
+    // 15.
+    initVorlinCross();
+}
+
+void SelectScene::layOutBoxes(bool listen) {
+    auto self = sharedAs<SelectScene>();
     for (int p = 1; p <= MAX_PANNEL; ++p) {
         auto panel = itiran[p];
         if (!panel) {
@@ -481,7 +572,7 @@ void SelectScene::_start() {
                 const int n = (w - 1) * 5 + s;
                 button_mc[n] = box;
                 no_modosi[n] = {w, s};
-                if (box->hako_mc && main->myClickManager) {
+                if (listen && box->hako_mc && main->myClickManager) {
                     hub_.myClickManager.addEventListener(
                         box->hako_mc, platform::bindWeakEvent(self, &SelectScene::_select_btn));
                     hub_.myClickManager.setKey(box->hako_mc, n);
@@ -490,9 +581,9 @@ void SelectScene::_start() {
             }
         }
     }
-    // 7.
-    writeIndex();
-    // 8.
+}
+
+void SelectScene::placeStartPanel() {
     if (clear_world > 0 && clear_stage > 0) {
         makeHaiti();
         zizen_ido((clear_world - 1) * 5 + clear_stage);
@@ -504,27 +595,6 @@ void SelectScene::_start() {
         zizen_henko();
         writeIndex();
     }
-    // The snapshot shows the panel's boxes: what the frames before have not made yet is made now.
-    makeAheadNow(target_pannel);
-    // 9.
-    fade_pop = FadePop::createIn(*this);
-    fade_pop->_init(0);
-    drawFadeSource();
-    fade_pop->_open();
-    showScreen(false);
-    // 10.
-    untouchable(itiran_no.get());
-    untouchable(index_mc.get());
-    // 11, 12, 13.
-    hub_.soundMaster.playFadeBGM(SoundMaster::kMusicId, 1000);
-    hub_.ad_fotter._start();
-    Sutility::getLoginBounus(main);
-    // 14.
-    rewardSuccFlg = false;
-    for (auto* panel : {tipspopwindow.get(), aboutusobj.get(), endcrossobj.get()})
-        if (panel) panel->visible = false;
-    // 15.
-    initVorlinCross();
 }
 
 void SelectScene::showScreen(bool shown) {
@@ -564,6 +634,7 @@ void SelectScene::coverFade(int overlay) {
 }
 
 void SelectScene::play_loop(platform::Event&) {
+    if (std::exchange(startSnapshotSpent_, false)) startSnapshot_.reset();
     // 1.
     if (stepFade()) return;
     // 2.

@@ -31,6 +31,7 @@ class Main;
 class NotEnoughKeyPop;
 class ReviewPop;
 class SelectStar;
+class SnapshotRenderer;
 class StagePop;
 class TitleBackPop;
 namespace platform {
@@ -83,6 +84,9 @@ class SelectScene : public platform::MovieClip, public IFScene {
 
     SelectScene();
     std::string className() const override { return kClassName; }
+    // While the curtain closes before the screen is built: a few box pictures of the panel it
+    // shows first, side by side, each frame.
+    static void prepareAhead();
 
     void _start() override;
     void play_loop(platform::Event& event) override;
@@ -168,6 +172,9 @@ class SelectScene : public platform::MovieClip, public IFScene {
   private:
     explicit SelectScene(ClassesBound);
     static ClassesBound bindMainClasses();
+    // The panel the start shows first: the stage cleared, else the one to play next, else the first.
+    static int firstPanel(int clearWorld, int clearStage, const Main& main);
+    static constexpr int kPicturesInCurtain = 3;
 
     std::shared_ptr<SelectStar> star(int position, int j) const;
     std::shared_ptr<platform::TextField> headerText(const std::string& name) const;
@@ -232,5 +239,15 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // visibility before.
     std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_, heldBack_;
     std::vector<AheadJob> aheadJobs_;  // the next one last
+    // The start's snapshot drawn ahead (its rasters kept apart from the screen's), until the start.
+    std::shared_ptr<SnapshotRenderer> startSnapshot_;
+    bool startSnapshotSpent_ = false;  // drawn: it goes in the next frame
+    static constexpr int kSnapshotSteps = 3;
+    void warmStartSnapshot(int step);
+    AheadJob warmJob(int step);
+    // The start's panels: all hidden, the boxes placed and set up (with their taps when `listen`).
+    void layOutBoxes(bool listen);
+    // The start's panel shown: the one of the stage cleared or to play next, else the first.
+    void placeStartPanel();
     bool startedThisFrame_ = false;
 };
