@@ -35,7 +35,8 @@ std::shared_ptr<FadePop> FadePop::createIn(platform::DisplayObjectContainer& sce
 }
 
 namespace {
-const platform::Rectangle kSnapshotClip{0, 0, FadePop::kSnapshotWidth, FadePop::kSnapshotHeight};
+const platform::Rectangle kSnapshotClip{0, 0, BitmapDataMaster::kSnapshotWidth,
+                                        BitmapDataMaster::kSnapshotHeight};
 }
 
 void FadePop::drawSnapshot(platform::DisplayObject& scene, platform::BitmapData* target) {

@@ -45,7 +45,6 @@ class FadePop : public BasePop {
     // The same through `renderer` (see SnapshotRenderer).
     static void drawSnapshot(platform::Renderer& renderer, platform::DisplayObject& scene,
                              platform::BitmapData* target);
-    static constexpr int kSnapshotWidth = 880, kSnapshotHeight = 1320;
 
     FadePop();
     std::string className() const override { return kClassName; }

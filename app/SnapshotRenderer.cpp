@@ -1,5 +1,6 @@
 #include "app/SnapshotRenderer.h"
 
+#include "app/BitmapDataMaster.h"
 #include "app/FadePop.h"
 #include "platform/app/Runtime.h"
 #include "platform/display/BitmapData.h"
@@ -7,7 +8,8 @@
 SnapshotRenderer::SnapshotRenderer(platform::RenderPool& pool) : cache_(pool), renderer_(cache_, pool) {}
 
 void SnapshotRenderer::warm(platform::DisplayObject& scene) {
-    platform::BitmapData scratch(FadePop::kSnapshotWidth, FadePop::kSnapshotHeight, false, 0);
+    platform::BitmapData scratch(BitmapDataMaster::kSnapshotWidth, BitmapDataMaster::kSnapshotHeight, false,
+                                 0);
     FadePop::drawSnapshot(renderer_, scene, &scratch);
 }
 

@@ -348,15 +348,20 @@ SelectScene::AheadJob SelectScene::warmJob(int step) {
 }
 
 void SelectScene::warmStartSnapshot(int step) {
-    auto* rt = platform::Runtime::current();
-    if (!rt || !main || !main->bitmapDataMaster) return;
-    if (!startSnapshot_) startSnapshot_ = std::make_shared<SnapshotRenderer>(rt->renderer().pool());
     // The panel and boxes as the start shows them (the start lays them out again, the same).
     if (step == kSnapshotSteps - 1) {
         layOutBoxes(false);
         writeIndex();
         placeStartPanel();
     }
+    warmSnapshot(step);
+}
+
+void SelectScene::warmSnapshot(int step) {
+    auto* rt = platform::Runtime::current();
+    if (!rt || !main || !main->bitmapDataMaster) return;
+    if (!snapshot_) snapshot_ = std::make_shared<SnapshotRenderer>(rt->renderer().pool());
+    if (step == kSnapshotSteps - 1) warmedPanel_ = target_pannel;
     // First the backdrop alone, then all but the panels, then all.
     std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> hidden;
     auto page = getChildByName("page");
@@ -366,7 +371,7 @@ void SelectScene::warmStartSnapshot(int step) {
         if (child->visible && !drawn) hidden.emplace_back(child, true);
     }
     for (const auto& h : hidden) h.first->visible = false;
-    startSnapshot_->warm(*this);
+    snapshot_->warm(*this);
     for (const auto& h : hidden) h.first->visible = h.second;
 }
 
@@ -530,13 +535,9 @@ void SelectScene::_start() {
     // 9.
     fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
-    if (startSnapshot_) {
-        // Its rasters go in a later frame (they take a while to free).
-        startSnapshot_->draw(*this, hub_.bitmapDataMaster.fade_sorce.get());
-        startSnapshotSpent_ = true;
-    } else {
-        drawFadeSource();
-    }
+    drawFadeSource();
+    // What it made is kept for the snapshots of the leave (see warmAtRest).
+    warmedPanel_ = snapshot_ ? target_pannel : 0;
     fade_pop->_open();
     showScreen(false);
     // 10.
@@ -611,7 +612,27 @@ void SelectScene::showScreen(bool shown) {
 void SelectScene::drawFadeSource(bool second) {
     if (!main || !main->bitmapDataMaster) return;
     auto& target = second ? hub_.bitmapDataMaster.fade_sorce2 : hub_.bitmapDataMaster.fade_sorce;
-    FadePop::drawSnapshot(*this, target.get());
+    if (snapshot_)
+        snapshot_->draw(*this, target.get());
+    else
+        FadePop::drawSnapshot(*this, target.get());
+}
+
+void SelectScene::warmAtRest() {
+    const bool still = move_stat == MOVE_NONE && kaiho_anim_stat == 0 && ido_flg == IDO_NONE &&
+                       clear_world <= 0 && (!haiti_anim || haiti_anim->stat == 0);
+    if (!still || (snapshot_ && warmedPanel_ == target_pannel)) return;
+    // Once made, a panel switched to is the one step left.
+    if (snapshot_ && warmedPanel_ > 0) restStep_ = kSnapshotSteps - 1;
+    warmSnapshot(restStep_);
+    restStep_ = std::min(restStep_ + 1, kSnapshotSteps - 1);
+}
+
+void SelectScene::dropSnapshot() {
+    snapshot_.reset();
+    snapshotSpent_ = false;
+    warmedPanel_ = 0;
+    restStep_ = 0;
 }
 
 void SelectScene::coverFade(int overlay) {
@@ -628,13 +649,15 @@ void SelectScene::coverFade(int overlay) {
         if (backdrop) backdrop->visible = true;
         drawFadeSource(true);
     }
+    // Its rasters go in the next frame (they take a while to free).
+    snapshotSpent_ = snapshot_ != nullptr;
     fade_pop->_open(overlay);
     setChildIndex(fade_pop, numChildren() - 1);
     showScreen(false);
 }
 
 void SelectScene::play_loop(platform::Event&) {
-    if (std::exchange(startSnapshotSpent_, false)) startSnapshot_.reset();
+    if (snapshotSpent_) dropSnapshot();
     // 1.
     if (stepFade()) return;
     // 2.
@@ -676,6 +699,8 @@ void SelectScene::play_loop(platform::Event&) {
     if (rewardSuccFlg && unlockByVideo()) return;
     // 10.
     if (move_stat > MOVE_NONE) stepPanelSwitch();
+    // The leave's snapshot drawn ahead while the screen stands still.
+    warmAtRest();
 }
 
 bool SelectScene::stepFade() {
@@ -1173,6 +1198,7 @@ void SelectScene::_chudan() {
 
 void SelectScene::_remove() {
     loop_.stop();
+    dropSnapshot();
     ahead_.reset();
     aheadJobs_.clear();
     if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
@@ -1217,6 +1243,7 @@ void SelectScene::_delete() {
 
 void SelectScene::_taiki() {
     loop_.stop();
+    dropSnapshot();
     ahead_.reset();
     aheadJobs_.clear();
     hub_.adManager._adStopAll();

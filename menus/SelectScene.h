@@ -239,9 +239,16 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // visibility before.
     std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_, heldBack_;
     std::vector<AheadJob> aheadJobs_;  // the next one last
-    // The start's snapshot drawn ahead (its rasters kept apart from the screen's), until the start.
-    std::shared_ptr<SnapshotRenderer> startSnapshot_;
-    bool startSnapshotSpent_ = false;  // drawn: it goes in the next frame
+    // The snapshots drawn ahead (their rasters kept apart from the screen's): the start's under the
+    // curtain, the leave's while the screen stands still; they go once the leave has drawn its own.
+    std::shared_ptr<SnapshotRenderer> snapshot_;
+    bool snapshotSpent_ = false;  // the leave has drawn: it goes in the next frame
+    int warmedPanel_ = 0;         // the panel it holds the pictures of (0: none yet)
+    int restStep_ = 0;            // the next step drawn at rest
+    // One step of drawing ahead: first the backdrop alone, then all but the panels, then all.
+    void warmSnapshot(int step);
+    void warmAtRest();
+    void dropSnapshot();
     static constexpr int kSnapshotSteps = 3;
     void warmStartSnapshot(int step);
     AheadJob warmJob(int step);
