@@ -27,8 +27,6 @@ class SnapshotRenderer {
     // snapshot is drawn through it.
     void draw(platform::DisplayObject& scene, platform::BitmapData* target);
 
-    platform::Renderer& renderer() { return renderer_; }
-
   private:
     platform::RasterCache cache_;
     platform::Renderer renderer_;

@@ -174,6 +174,7 @@ class SelectScene : public platform::MovieClip, public IFScene {
     static ClassesBound bindMainClasses();
     // The panel the start shows first: the stage cleared, else the one to play next, else the first.
     static int firstPanel(int clearWorld, int clearStage, const Main& main);
+    // Box pictures made side by side in each frame of the closing curtain (it shows nothing else).
     static constexpr int kPicturesInCurtain = 3;
 
     std::shared_ptr<SelectStar> star(int position, int j) const;
