@@ -34,10 +34,20 @@ std::shared_ptr<FadePop> FadePop::createIn(platform::DisplayObjectContainer& sce
     return pop;
 }
 
+namespace {
+const platform::Rectangle kSnapshotClip{0, 0, BitmapDataMaster::kSnapshotWidth,
+                                        BitmapDataMaster::kSnapshotHeight};
+}
+
 void FadePop::drawSnapshot(platform::DisplayObject& scene, platform::BitmapData* target) {
     if (!target) return;
-    const platform::Rectangle clip{0, 0, 880, 1320};
-    target->draw(scene, platform::Matrix::translation(100, 100), &clip, true);
+    target->draw(scene, platform::Matrix::translation(100, 100), &kSnapshotClip, true);
+}
+
+void FadePop::drawSnapshot(platform::Renderer& renderer, platform::DisplayObject& scene,
+                           platform::BitmapData* target) {
+    if (!target) return;
+    target->draw(renderer, scene, platform::Matrix::translation(100, 100), &kSnapshotClip, true);
 }
 
 int FadePop::startDelay(int row, int column) {

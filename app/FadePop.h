@@ -20,6 +20,7 @@ namespace platform {
 class BitmapData;
 class Bitmap;
 class Library;
+class Renderer;
 }  // namespace platform
 
 class FadePop : public BasePop {
@@ -41,6 +42,9 @@ class FadePop : public BasePop {
     // Draws `scene` into a snapshot bitmap the way the tiles cut it: shifted by (100, 100), clipped
     // to the 880 x 1320 snapshot and smoothed.
     static void drawSnapshot(platform::DisplayObject& scene, platform::BitmapData* target);
+    // The same through `renderer` (see SnapshotRenderer).
+    static void drawSnapshot(platform::Renderer& renderer, platform::DisplayObject& scene,
+                             platform::BitmapData* target);
 
     FadePop();
     std::string className() const override { return kClassName; }

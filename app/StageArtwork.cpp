@@ -348,6 +348,9 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
     art->buildOutline();
     art->buildStrip();
     if (outline.hasBackdrop) art->backdrop_ = drawing;
+    // Most stages are built for the house view's pictures (made from the recordings) and never
+    // played: the drawing is parsed again when a stage's outline or backdrop is next asked for.
+    drawing->releaseHandles();
     for (const auto& w : art->warnings_) log("library: " + w);
     return art;
 }
@@ -535,11 +538,7 @@ void StageArtwork::buildFinished() {
 }
 
 std::shared_ptr<BitmapData> StageArtwork::stillImage() {
-    auto it = views_.find(3);
-    if (it != views_.end()) return it->second;
-    auto still = paintStill();
-    views_[3] = still;
-    return still;
+    return view(3);
 }
 
 std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
@@ -573,17 +572,66 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
     return still;
 }
 
-std::shared_ptr<BitmapData> StageArtwork::view(int n) {
-    if (n == 3) return stillImage();
-    if (n != 1 && n != 2) return nullptr;
-    auto it = views_.find(n);
-    if (it != views_.end()) return it->second;
+std::shared_ptr<BitmapData> StageArtwork::paintView(int n, bool keptStill) const {
+    if (n == 3) return paintStill();
     // From the still image, kept only when asked for itself (the house shows boxes until a stage
-    // is cleared).
-    auto still = views_.find(3);
-    auto v = BoxPainter::view(still != views_.end() ? *still->second : *paintStill(), n == 2, kViewW, kViewH);
+    // is cleared). Made again, from a still painted anew: the kept one may be being made again
+    // on another thread.
+    std::shared_ptr<BitmapData> still;
+    if (keptStill) {
+        std::lock_guard lock(remakeMutex_);
+        auto it = views_.find(3);
+        if (it != views_.end()) still = it->second;
+    }
+    return BoxPainter::view(still ? *still : *paintStill(), n == 2, kViewW, kViewH);
+}
+
+std::shared_ptr<BitmapData> StageArtwork::view(int n) {
+    if (n < 1 || n > 3) return nullptr;
+    std::shared_ptr<BitmapData> v;
+    {
+        std::lock_guard lock(remakeMutex_);
+        auto it = views_.find(n);
+        if (it != views_.end()) v = it->second;
+    }
+    if (v) {
+        v->pixels();  // made again here after releaseViewPictures()
+        return v;
+    }
+    // Painted now, as the house view asks for them on the band threads; the maker is kept, so that
+    // releaseViewPictures() can let the pixels go and the same picture be made again.
+    auto painted = paintView(n, true);
+    const int width = painted->width(), height = painted->height();
+    std::weak_ptr<const StageArtwork> self = weak_from_this();
+    v = BitmapData::deferred(
+        width, height, true,
+        [self, n, first = std::move(painted)](std::vector<std::uint32_t>& pixels) mutable {
+            if (first) {
+                pixels = std::move(first->mutablePixels());
+                first.reset();
+                return;
+            }
+            if (auto art = self.lock()) pixels = art->paintView(n, false)->pixels();
+        });
+    v->keepMaker();
+    v->pixels();
+    std::lock_guard lock(remakeMutex_);
     views_[n] = v;
     return v;
+}
+
+std::size_t StageArtwork::releaseViewPictures() {
+    std::vector<std::shared_ptr<BitmapData>> views;
+    {
+        std::lock_guard lock(remakeMutex_);
+        for (const auto& [n, v] : views_) views.push_back(v);
+    }
+    std::size_t bytes = 0;
+    for (const auto& v : views) {
+        const std::size_t size = std::size_t(v->width()) * std::size_t(v->height()) * 4;
+        if (v->releasePixels()) bytes += size;
+    }
+    return bytes;
 }
 
 std::shared_ptr<BitmapData> StageArtwork::box(int n) {
@@ -591,8 +639,13 @@ std::shared_ptr<BitmapData> StageArtwork::box(int n) {
     auto it = boxes_.find(n);
     if (it != boxes_.end()) return it->second;
     // From the still image, which is kept only when the house view asks for it.
-    auto v = views_.find(3);
-    auto b = BoxPainter::box(v != views_.end() ? *v->second : *paintStill(), n == 2, kBoxW, kBoxH);
+    std::shared_ptr<BitmapData> still;
+    {
+        std::lock_guard lock(remakeMutex_);
+        auto it = views_.find(3);
+        if (it != views_.end()) still = it->second;
+    }
+    auto b = BoxPainter::box(still ? *still : *paintStill(), n == 2, kBoxW, kBoxH);
     boxes_[n] = b;
     return b;
 }
@@ -615,8 +668,14 @@ void StageArtwork::makeTrayImages() {
     if (trayImagesMade_) return;
     trayImagesMade_ = true;
     // Every picture, shadow and tray image at once on the band threads (each object, and each
-    // recording, by one thread only).
-    onRenderThreads(partCount(), [this](int i) {
+    // recording, by one thread only); alongside, the backdrop's drawing parsed again and its
+    // extent worked out, so that the finished object's clip is quick to make at the clear.
+    onRenderThreads(partCount() + (backdrop_ ? 1 : 0), [this](int i) {
+        if (i == partCount()) {
+            backdrop_->inkBounds("backdrop");
+            backdrop_->prepareHandle(1);
+            return;
+        }
         const Part& part = parts_[std::size_t(i)];
         if (part.image != part.number) return;
         part.bitmap->pixels();
@@ -645,6 +704,7 @@ std::size_t StageArtwork::releasePictures() {
         }
     }
     trayImagesMade_ = false;
+    if (backdrop_) backdrop_->releaseHandles();
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@
 // - view_<w>_<s>_1/2/3: closed box, open box (kViewW x kViewH), and the finished object's still
 //   image (bottom centre = reference point). hako_<w>_<s>_1/2: locked and unlocked box
 //   (kBoxW x kBoxH, one outline for all stages). Made on first request.
-class StageArtwork {
+class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
   public:
     static constexpr int kTrayCell = 120, kTrayMargin = 70, kTrayFit = 100;
     static constexpr double kBandTop = -58, kBandHeight = 110;
@@ -86,8 +87,13 @@ class StageArtwork {
 
     // Lets go of the part pictures, their shadows and tray images, for a stage no longer shown:
     // they are made again, the same, when next needed (every clip and bitmap handed out stays
-    // valid). The house-view pictures and the boxes stay. Returns the bytes let go.
+    // valid). The house-view pictures and the boxes stay. Returns the bytes let go. The drawing's
+    // parsed form goes too (it is read again from its text when the backdrop is next drawn).
     std::size_t releasePictures();
+    // Lets go of the house view's pictures (view 1, 2 and 3), for when the house view is gone: they
+    // are made again, the same, in place, by view(n) or when next drawn (every holder of one keeps
+    // a valid bitmap). Returns the bytes let go.
+    std::size_t releaseViewPictures();
 
   private:
     struct Part {
@@ -104,6 +110,9 @@ class StageArtwork {
     void buildFinished();
     std::shared_ptr<platform::BitmapData> stillImage();
     std::shared_ptr<platform::BitmapData> paintStill() const;
+    // House-view picture n (1 closed box, 2 open box, 3 the still image), painted anew; a box from
+    // the kept still image when `keptStill` and there is one.
+    std::shared_ptr<platform::BitmapData> paintView(int n, bool keptStill) const;
     // Makes the deferred shadows and tray images (first asked for with the outline or the strip).
     void makeTrayImages();
     std::string key() const { return std::to_string(world_) + "_" + std::to_string(stage_); }
@@ -117,4 +126,6 @@ class StageArtwork {
     std::shared_ptr<const platform::SvgDocument> backdrop_;  // the drawing, when it has a backdrop
     std::map<int, std::shared_ptr<platform::BitmapData>> views_, boxes_;
     bool trayImagesMade_ = false;
+    // Guards views_ (a view picture can be made again on any thread).
+    mutable std::mutex remakeMutex_;
 };

@@ -126,6 +126,13 @@ std::size_t StageBuilder::releasePictures(std::pair<int, int> keep) {
     return bytes;
 }
 
+std::size_t StageBuilder::releaseViewPictures() {
+    std::size_t bytes = 0;
+    for (const auto& [key, art] : built_)
+        if (art) bytes += art->releaseViewPictures();
+    return bytes;
+}
+
 std::string StageBuilder::error(int world, int stage) const {
     auto it = errors_.find({world, stage});
     return it == errors_.end() ? std::string() : it->second;

@@ -56,6 +56,9 @@ class StageBuilder : public platform::SymbolSource {
     // Lets go of the part pictures (StageArtwork::releasePictures) of every built stage but `keep`
     // (world, stage): for stages no longer shown. Returns the bytes let go.
     std::size_t releasePictures(std::pair<int, int> keep);
+    // Lets go of every built stage's house-view box pictures (StageArtwork::releaseViewPictures):
+    // for when the house view is gone. Returns the bytes let go.
+    std::size_t releaseViewPictures();
     // Why the stage could not be built ("" when it was, or was never tried).
     std::string error(int world, int stage) const;
     // Stages with a drawing in the folder, sorted.

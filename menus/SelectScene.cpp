@@ -18,6 +18,7 @@
 #include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
+#include "app/SnapshotRenderer.h"
 #include "app/SoundMaster.h"
 #include "app/StaticStringKey.h"
 #include "app/Sutility.h"
@@ -168,6 +169,30 @@ SelectScene::SelectScene(ClassesBound) : main(Main::getInstance()), hub_(Main::h
     queueAhead();
 }
 
+int SelectScene::firstPanel(int clearWorld, int clearStage, const Main& main) {
+    if (clearWorld > 0 && clearStage > 0) return pannelOf((clearWorld - 1) * 5 + clearStage);
+    if (main.NEXT_WORLD > 0 && main.NEXT_STAGE > 0)
+        return pannelOf((main.NEXT_WORLD - 1) * 5 + main.NEXT_STAGE);
+    return 1;
+}
+
+void SelectScene::prepareAhead() {
+    Main* m = Main::getInstance();
+    if (!m) return;
+    auto& hub = Main::hub();
+    const platform::Value& data = hub.so.data;
+    const int p = firstPanel(data["clear_world"].toInt(), data["clear_stage"].toInt(), *m);
+    std::vector<std::shared_ptr<platform::BitmapData>> batch;
+    for (int n = (p - 1) * kStagesPerPanel + 1;
+         n <= p * kStagesPerPanel && int(batch.size()) < kPicturesInCurtain; ++n) {
+        const int w = (n - 1) / 5 + 1, s = (n - 1) % 5 + 1;
+        auto picture =
+            hub.bitmapDataMaster.getHako(w, s, data["clear_data"][w][s].toInt() == kStateLocked ? 1 : 2);
+        if (picture && !picture->pixelsMade()) batch.push_back(picture);
+    }
+    onRenderThreads(int(batch.size()), [&batch](int i) { batch[std::size_t(i)]->pixels(); });
+}
+
 void SelectScene::queueAhead() {
     std::vector<AheadJob> jobs;
     // The layouts of the texts shown under `root`; hidden ones, and the marks of the boxes, which
@@ -191,12 +216,14 @@ void SelectScene::queueAhead() {
                 jobs.push_back({[picture] { picture->pixels(); }, true, p});
         }
     };
-    // The panel that the start shows (its rules below), then the next and the previous one.
-    int first = 1;
-    if (clear_world > 0 && clear_stage > 0)
-        first = pannelOf((clear_world - 1) * 5 + clear_stage);
-    else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0)
-        first = pannelOf((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
+    // The panel that the start shows, then the next and the previous one.
+    const int first = firstPanel(clear_world, clear_stage, *main);
+    // The start's snapshot drawn ahead in steps through a cache of its own (the screen's stays as
+    // it was: see SnapshotRenderer), its last step once the first panel's boxes are made; after a
+    // first clear the placement clip's steps below draw it their way.
+    const bool afterClear = clear_world > 0 && clear_stage > 0;
+    if (!afterClear)
+        for (int step = 0; step < kSnapshotSteps - 1; ++step) jobs.push_back(warmJob(step));
     // The start's snapshot shows the header, the buttons and the first panel with its boxes.
     for (const auto& child : children())
         if (std::find(itiran.begin(), itiran.end(), child) == itiran.end()) texts(child);
@@ -208,7 +235,8 @@ void SelectScene::queueAhead() {
         // the raster cache keeps, and so its picture), for the start: the placement clip, then the
         // scene shown under the curtain with what the start hides after its snapshot hidden (see
         // revealAhead).
-        if (p != first || clear_world <= 0 || clear_stage <= 0) continue;
+        if (p == first && !afterClear) jobs.push_back(warmJob(kSnapshotSteps - 1));
+        if (p != first || !afterClear) continue;
         jobs.push_back({[this] { makeHaiti(); }, false, 0, true});
         jobs.push_back({[this] { revealAhead(); }, false, 0, true});
     }
@@ -313,6 +341,38 @@ SelectScene::AheadJob SelectScene::readerJob(std::shared_ptr<const platform::Svg
                 if (!prepareReaders(*document, kReadersAtOnce)) aheadJobs_.push_back(readerJob(document));
             },
             false, 0, true};
+}
+
+SelectScene::AheadJob SelectScene::warmJob(int step) {
+    return {[this, step] { warmStartSnapshot(step); }, false, 0, true};
+}
+
+void SelectScene::warmStartSnapshot(int step) {
+    // The panel and boxes as the start shows them (the start lays them out again, the same).
+    if (step == kSnapshotSteps - 1) {
+        layOutBoxes(false);
+        writeIndex();
+        placeStartPanel();
+    }
+    warmSnapshot(step);
+}
+
+void SelectScene::warmSnapshot(int step) {
+    auto* rt = platform::Runtime::current();
+    if (!rt || !main || !main->bitmapDataMaster) return;
+    if (!snapshot_) snapshot_ = std::make_shared<SnapshotRenderer>(rt->renderer().pool());
+    if (step == kSnapshotSteps - 1) warmedPanel_ = target_pannel;
+    // First the backdrop alone, then all but the panels, then all.
+    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> hidden;
+    auto page = getChildByName("page");
+    for (const auto& child : children()) {
+        const bool panel = std::find(itiran.begin(), itiran.end(), child) != itiran.end();
+        const bool drawn = step == 0 ? child == page : step == 1 ? !panel : true;
+        if (child->visible && !drawn) hidden.emplace_back(child, true);
+    }
+    for (const auto& h : hidden) h.first->visible = false;
+    snapshot_->warm(*this);
+    for (const auto& h : hidden) h.first->visible = h.second;
 }
 
 void SelectScene::endReveal() {
@@ -465,51 +525,19 @@ void SelectScene::_start() {
         }
     }
     // 6.
-    for (int p = 1; p <= MAX_PANNEL; ++p) {
-        auto panel = itiran[p];
-        if (!panel) {
-            platform::log("SelectScene: no panel itiran_" + std::to_string(p));
-            continue;
-        }
-        panel->visible = false;
-        for (int w = 1; w <= MAX_STAGE; ++w) {
-            if (!panel->getChildByName("btn_" + std::to_string(w) + "_1")) continue;
-            for (int s = 1; s <= 5; ++s) {
-                auto box =
-                    panel->getChildByNameAs<HakoMC>("btn_" + std::to_string(w) + "_" + std::to_string(s));
-                if (!box) continue;
-                const int n = (w - 1) * 5 + s;
-                button_mc[n] = box;
-                no_modosi[n] = {w, s};
-                if (box->hako_mc && main->myClickManager) {
-                    hub_.myClickManager.addEventListener(
-                        box->hako_mc, platform::bindWeakEvent(self, &SelectScene::_select_btn));
-                    hub_.myClickManager.setKey(box->hako_mc, n);
-                }
-                box->_init(w, s, clear_data[w][s]);
-            }
-        }
-    }
+    layOutBoxes(true);
     // 7.
     writeIndex();
     // 8.
-    if (clear_world > 0 && clear_stage > 0) {
-        makeHaiti();
-        zizen_ido((clear_world - 1) * 5 + clear_stage);
-    } else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0) {
-        zizen_ido((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
-    } else {
-        target_pannel = 1;
-        if (itiran[1]) itiran[1]->visible = true;
-        zizen_henko();
-        writeIndex();
-    }
+    placeStartPanel();
     // The snapshot shows the panel's boxes: what the frames before have not made yet is made now.
     makeAheadNow(target_pannel);
     // 9.
     fade_pop = FadePop::createIn(*this);
     fade_pop->_init(0);
     drawFadeSource();
+    // What it made is kept for the snapshots of the leave (see warmAtRest).
+    warmedPanel_ = snapshot_ ? target_pannel : 0;
     fade_pop->_open();
     showScreen(false);
     // 10.
@@ -527,6 +555,49 @@ void SelectScene::_start() {
     initVorlinCross();
 }
 
+void SelectScene::layOutBoxes(bool listen) {
+    auto self = sharedAs<SelectScene>();
+    for (int p = 1; p <= MAX_PANNEL; ++p) {
+        auto panel = itiran[p];
+        if (!panel) {
+            platform::log("SelectScene: no panel itiran_" + std::to_string(p));
+            continue;
+        }
+        panel->visible = false;
+        for (int w = 1; w <= MAX_STAGE; ++w) {
+            if (!panel->getChildByName("btn_" + std::to_string(w) + "_1")) continue;
+            for (int s = 1; s <= 5; ++s) {
+                auto box =
+                    panel->getChildByNameAs<HakoMC>("btn_" + std::to_string(w) + "_" + std::to_string(s));
+                if (!box) continue;
+                const int n = (w - 1) * 5 + s;
+                button_mc[n] = box;
+                no_modosi[n] = {w, s};
+                if (listen && box->hako_mc && main->myClickManager) {
+                    hub_.myClickManager.addEventListener(
+                        box->hako_mc, platform::bindWeakEvent(self, &SelectScene::_select_btn));
+                    hub_.myClickManager.setKey(box->hako_mc, n);
+                }
+                box->_init(w, s, clear_data[w][s]);
+            }
+        }
+    }
+}
+
+void SelectScene::placeStartPanel() {
+    if (clear_world > 0 && clear_stage > 0) {
+        makeHaiti();
+        zizen_ido((clear_world - 1) * 5 + clear_stage);
+    } else if (main->NEXT_WORLD > 0 && main->NEXT_STAGE > 0) {
+        zizen_ido((main->NEXT_WORLD - 1) * 5 + main->NEXT_STAGE);
+    } else {
+        target_pannel = 1;
+        if (itiran[1]) itiran[1]->visible = true;
+        zizen_henko();
+        writeIndex();
+    }
+}
+
 void SelectScene::showScreen(bool shown) {
     for (auto* o : {headerMC.get(), view_btn.get(), moveBtn_1.get(), moveBtn_2.get(), index_mc.get()})
         if (o) o->visible = shown;
@@ -541,7 +612,27 @@ void SelectScene::showScreen(bool shown) {
 void SelectScene::drawFadeSource(bool second) {
     if (!main || !main->bitmapDataMaster) return;
     auto& target = second ? hub_.bitmapDataMaster.fade_sorce2 : hub_.bitmapDataMaster.fade_sorce;
-    FadePop::drawSnapshot(*this, target.get());
+    if (snapshot_)
+        snapshot_->draw(*this, target.get());
+    else
+        FadePop::drawSnapshot(*this, target.get());
+}
+
+void SelectScene::warmAtRest() {
+    const bool still = move_stat == MOVE_NONE && kaiho_anim_stat == 0 && ido_flg == IDO_NONE &&
+                       clear_world <= 0 && (!haiti_anim || haiti_anim->stat == 0);
+    if (!still || (snapshot_ && warmedPanel_ == target_pannel)) return;
+    // Once made, a panel switched to is the one step left.
+    if (snapshot_ && warmedPanel_ > 0) restStep_ = kSnapshotSteps - 1;
+    warmSnapshot(restStep_);
+    restStep_ = std::min(restStep_ + 1, kSnapshotSteps - 1);
+}
+
+void SelectScene::dropSnapshot() {
+    snapshot_.reset();
+    snapshotSpent_ = false;
+    warmedPanel_ = 0;
+    restStep_ = 0;
 }
 
 void SelectScene::coverFade(int overlay) {
@@ -558,12 +649,15 @@ void SelectScene::coverFade(int overlay) {
         if (backdrop) backdrop->visible = true;
         drawFadeSource(true);
     }
+    // Its rasters go in the next frame (they take a while to free).
+    snapshotSpent_ = snapshot_ != nullptr;
     fade_pop->_open(overlay);
     setChildIndex(fade_pop, numChildren() - 1);
     showScreen(false);
 }
 
 void SelectScene::play_loop(platform::Event&) {
+    if (snapshotSpent_) dropSnapshot();
     // 1.
     if (stepFade()) return;
     // 2.
@@ -605,6 +699,8 @@ void SelectScene::play_loop(platform::Event&) {
     if (rewardSuccFlg && unlockByVideo()) return;
     // 10.
     if (move_stat > MOVE_NONE) stepPanelSwitch();
+    // The leave's snapshot drawn ahead while the screen stands still.
+    warmAtRest();
 }
 
 bool SelectScene::stepFade() {
@@ -1102,6 +1198,7 @@ void SelectScene::_chudan() {
 
 void SelectScene::_remove() {
     loop_.stop();
+    dropSnapshot();
     ahead_.reset();
     aheadJobs_.clear();
     if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
@@ -1146,6 +1243,7 @@ void SelectScene::_delete() {
 
 void SelectScene::_taiki() {
     loop_.stop();
+    dropSnapshot();
     ahead_.reset();
     aheadJobs_.clear();
     hub_.adManager._adStopAll();

@@ -31,6 +31,7 @@ class Main;
 class NotEnoughKeyPop;
 class ReviewPop;
 class SelectStar;
+class SnapshotRenderer;
 class StagePop;
 class TitleBackPop;
 namespace platform {
@@ -83,6 +84,9 @@ class SelectScene : public platform::MovieClip, public IFScene {
 
     SelectScene();
     std::string className() const override { return kClassName; }
+    // While the curtain closes before the screen is built: a few box pictures of the panel it
+    // shows first, side by side, each frame.
+    static void prepareAhead();
 
     void _start() override;
     void play_loop(platform::Event& event) override;
@@ -168,6 +172,10 @@ class SelectScene : public platform::MovieClip, public IFScene {
   private:
     explicit SelectScene(ClassesBound);
     static ClassesBound bindMainClasses();
+    // The panel the start shows first: the stage cleared, else the one to play next, else the first.
+    static int firstPanel(int clearWorld, int clearStage, const Main& main);
+    // Box pictures made side by side in each frame of the closing curtain (it shows nothing else).
+    static constexpr int kPicturesInCurtain = 3;
 
     std::shared_ptr<SelectStar> star(int position, int j) const;
     std::shared_ptr<platform::TextField> headerText(const std::string& name) const;
@@ -232,5 +240,22 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // visibility before.
     std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_, heldBack_;
     std::vector<AheadJob> aheadJobs_;  // the next one last
+    // The snapshots drawn ahead (their rasters kept apart from the screen's): the start's under the
+    // curtain, the leave's while the screen stands still; they go once the leave has drawn its own.
+    std::shared_ptr<SnapshotRenderer> snapshot_;
+    bool snapshotSpent_ = false;  // the leave has drawn: it goes in the next frame
+    int warmedPanel_ = 0;         // the panel it holds the pictures of (0: none yet)
+    int restStep_ = 0;            // the next step drawn at rest
+    // One step of drawing ahead: first the backdrop alone, then all but the panels, then all.
+    void warmSnapshot(int step);
+    void warmAtRest();
+    void dropSnapshot();
+    static constexpr int kSnapshotSteps = 3;
+    void warmStartSnapshot(int step);
+    AheadJob warmJob(int step);
+    // The start's panels: all hidden, the boxes placed and set up (with their taps when `listen`).
+    void layOutBoxes(bool listen);
+    // The start's panel shown: the one of the stage cleared or to play next, else the first.
+    void placeStartPanel();
     bool startedThisFrame_ = false;
 };

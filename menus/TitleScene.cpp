@@ -1,5 +1,7 @@
 #include "menus/TitleScene.h"
 
+#include <vector>
+
 #include "ads/AdManager.h"
 #include "app/BitmapDataMaster.h"
 #include "app/FadePop.h"
@@ -10,6 +12,7 @@
 #include "app/MyUtil.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
+#include "app/SnapshotRenderer.h"
 #include "app/SoundMaster.h"
 #include "app/StaticStringKey.h"
 #include "menus/SelectScene.h"
@@ -64,7 +67,27 @@ std::string TitleScene::privacyPolicyAddress() {
 }
 
 void TitleScene::drawFadeSource() {
-    FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
+    if (snapshot_)
+        snapshot_->draw(*this, hub_.bitmapDataMaster.fade_sorce.get());
+    else
+        FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
+}
+
+void TitleScene::warmAtRest() {
+    auto* rt = platform::Runtime::current();
+    if (!rt || snapshotStep_ >= kSnapshotSteps || _anim->currentFrame() != _anim->totalFrames()) return;
+    if (!snapshot_) snapshot_ = std::make_unique<SnapshotRenderer>(rt->renderer().pool());
+    // The looping clips change every frame: the leave draws them as they stand then. First without
+    // the animation's parts, then with all the others.
+    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> held;
+    for (const auto& part : _anim->children()) {
+        const bool loops = part == animChild("anim1") || part == animChild("anim2");
+        if (part->visible && (loops || snapshotStep_ == 0)) held.emplace_back(part, true);
+    }
+    for (const auto& h : held) h.first->visible = false;
+    snapshot_->warm(*this);
+    for (const auto& h : held) h.first->visible = h.second;
+    ++snapshotStep_;
 }
 
 void TitleScene::_start() {
@@ -108,6 +131,8 @@ void TitleScene::_start() {
 
 void TitleScene::play_loop(platform::Event&) {
     if (!_anim) return;
+    // What the leave's snapshot was drawn ahead with goes the frame after it.
+    if (ido_flg > 0) snapshot_.reset();
     auto logo = animClip("_logo");
     // 1. Held still while an in-house ad covers the screen.
     AdManager& ads = hub_.adManager;
@@ -142,6 +167,8 @@ void TitleScene::play_loop(platform::Event&) {
     }
     // 5. Started by itself once enough time has passed.
     if (now() - autoStartCheckTime >= kAutoStartMs) next_btn();
+    // The leave's snapshot drawn ahead once the title rests, unless an advert holds it.
+    if (ido_flg == 0 && _stopFlg == 0) warmAtRest();
 }
 
 void TitleScene::next_btn(platform::Event*) {
@@ -175,6 +202,8 @@ void TitleScene::_keyDown() {
 
 void TitleScene::_remove() {
     loop_.stop();
+    snapshot_.reset();
+    snapshotStep_ = 0;
     if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
     hub_.adManager._adStopAll();
     hub_.soundMaster.stopBGM();
@@ -202,6 +231,8 @@ void TitleScene::_delete() {
 
 void TitleScene::_taiki() {
     loop_.stop();
+    snapshot_.reset();
+    snapshotStep_ = 0;
     hub_.adManager._adStopAll();
     hub_.soundMaster.stopBGM();
 }

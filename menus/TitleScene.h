@@ -12,6 +12,7 @@
 #include "platform/display/MovieClip.h"
 
 class FadePop;
+class SnapshotRenderer;
 class TitleBackPop;
 
 class TitleScene : public platform::MovieClip, public IFScene {
@@ -60,6 +61,12 @@ class TitleScene : public platform::MovieClip, public IFScene {
     std::shared_ptr<platform::MovieClip> animClip(const std::string& name) const;
     std::shared_ptr<platform::DisplayObject> animChild(const std::string& name) const;
     void drawFadeSource();
+    // One step of the leave's snapshot drawn ahead through a cache of its own (the screen's stays as
+    // it was), a frame each, once the title rests.
+    void warmAtRest();
+    static constexpr int kSnapshotSteps = 2;
+    int snapshotStep_ = 0;
+    std::unique_ptr<SnapshotRenderer> snapshot_;
     static int now();
 
     // The hub's services, which exist for the whole run once the start-up has finished.

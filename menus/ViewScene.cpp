@@ -13,6 +13,7 @@
 #include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
+#include "app/SnapshotRenderer.h"
 #include "app/SoundMaster.h"
 #include "app/StageArtwork.h"
 #include "app/StageBuilder.h"
@@ -198,7 +199,10 @@ void ViewScene::prepareAll() {
 }
 
 void ViewScene::drawFadeSource() {
-    FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
+    if (snapshotAhead_)
+        snapshotAhead_->draw(*this, hub_.bitmapDataMaster.fade_sorce.get());
+    else
+        FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
 }
 
 void ViewScene::_junbi() {
@@ -210,12 +214,13 @@ void ViewScene::_junbi() {
         return;
     }
     // The start's snapshot shows the scene as it rests until then (the house closed, not moved):
-    // drawn here, the start only uses it. Drawn whole: in bands, the extra renders would change
-    // what the renderer's cache holds later, and with it the pixels of the opening's glide.
+    // drawn here, a step a frame, the start only uses it. Its own cache keeps the extra renders from
+    // changing what the renderer's cache holds later, and with it the pixels of the opening's glide.
     if (!startSnapshot_) {
         drawStartSnapshot();
         return;
     }
+    snapshotAhead_.reset();
     if (builtRooms_ < MAX_STAGE) buildRoom(++builtRooms_);
 }
 
@@ -228,19 +233,38 @@ void ViewScene::drawSnapshotBand(int band, int bands) {
 }
 
 void ViewScene::drawStartSnapshot() {
+    auto* rt = platform::Runtime::current();
+    if (!rt) {
+        startSnapshot_ = true;
+        drawFadeSource();
+        return;
+    }
+    if (!snapshotAhead_) snapshotAhead_ = std::make_unique<SnapshotRenderer>(rt->renderer().pool());
     // As _start has it when it draws: the back button moved by the margins, the house shown.
     if (back_btn) {
         back_btn->y -= hosei;
         back_btn->x -= hosei_x;
     }
     if (zoomMc) zoomMc->visible = true;
-    drawSnapshotBand(0, 1);
+    if (snapshotStep_ < int(kSnapshotShown.size()) && house_) {
+        // Drawn ahead in steps, more of the house each time, through a cache of its own.
+        std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> held;
+        const auto& parts = house_->children();
+        for (std::size_t k = std::size_t(kSnapshotShown[std::size_t(snapshotStep_)]); k < parts.size(); ++k)
+            held.emplace_back(parts[k], parts[k]->visible);
+        for (const auto& h : held) h.first->visible = false;
+        snapshotAhead_->warm(*this);
+        for (const auto& h : held) h.first->visible = h.second;
+        ++snapshotStep_;
+    } else {
+        drawFadeSource();
+        startSnapshot_ = true;
+    }
     if (zoomMc) zoomMc->visible = false;
     if (back_btn) {
         back_btn->y += hosei;
         back_btn->x += hosei_x;
     }
-    startSnapshot_ = true;
 }
 
 std::array<double, 4> ViewScene::widgetPlace() const {
@@ -335,6 +359,8 @@ void ViewScene::_start() {
 }
 
 void ViewScene::play_loop(platform::Event&) {
+    // What the start's snapshot was drawn ahead with goes after the start's frame.
+    snapshotAhead_.reset();
     // 1. Nothing else while the transition runs.
     if (fade_pop && fade_pop->_is_stat() == 1) {
         if (!glidePrepared_ && fade_pop->_is_mode() == 0) {
@@ -378,6 +404,9 @@ void ViewScene::play_loop(platform::Event&) {
                 setChildIndex(fade_pop, numChildren() - 1);
             }
             if (zoomMc) zoomMc->visible = false;
+            // Hidden from now on: the house's spare handles go (several MB each) while the next
+            // scene is made.
+            if (houseDocument_) houseDocument_->releaseSpareHandles();
             return;
         } else if (ido_flg == 2 && f >= kLastCloseKey && f >= house_->totalFrames() - kCloseBands) {
             closingBand(f - (house_->totalFrames() - kCloseBands));
@@ -547,6 +576,7 @@ void ViewScene::_keyDown() {
 
 void ViewScene::_remove() {
     loop_.stop();
+    snapshotAhead_.reset();
     if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
     multiDraggable->_remove();
     hub_.adManager._adStopAll();
@@ -568,11 +598,14 @@ void ViewScene::_delete() {
     removeChildren();
     // The house's spare handles go (several MB each); another visit parses them again.
     if (houseDocument_) houseDocument_->releaseSpareHandles();
+    // Likewise the stages' box pictures: another visit makes them again as it shows the rooms.
+    StageBuilder::of(hub_.library).releaseViewPictures();
     // The runtime frees memory as it goes: nothing to collect.
 }
 
 void ViewScene::_taiki() {
     loop_.stop();
+    snapshotAhead_.reset();
     hub_.adManager._adStopAll();
     hub_.soundMaster.stopBGM();
 }

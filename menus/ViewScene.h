@@ -24,6 +24,7 @@ class SvgDocument;
 
 class FadePop;
 class HirakuHako;
+class SnapshotRenderer;
 class Main;
 class MyMultiDraggable;
 
@@ -160,6 +161,12 @@ class ViewScene : public platform::MovieClip, public IFScene {
     int preparedRooms_ = 0;       // rooms 1..preparedRooms_ show their images
     int nextStage_ = 1;           // the next stage of the next room to show
     bool startSnapshot_ = false;  // the start's snapshot is drawn
+    // The start's snapshot drawn ahead, a step a frame, with more of the house's parts (its
+    // children) each time: the shell and first floor, the second floor, the first two walls; then
+    // all, into the snapshot.
+    static constexpr std::array<int, 3> kSnapshotShown = {2, 3, 5};
+    int snapshotStep_ = 0;
+    std::unique_ptr<SnapshotRenderer> snapshotAhead_;
     // The rooms' drawings are hidden while the closed walls and roof cover them whole, so that the
     // glide in draws only what shows; they come back one floor a frame before the house opens
     // (upstairs from its second frame, downstairs from its fourth), each raster made in a frame of

@@ -17,6 +17,7 @@
 #include "app/RenderThreads.h"
 #include "app/SceneClass.h"
 #include "app/SceneController.h"
+#include "app/SnapshotRenderer.h"
 #include "app/SoundMaster.h"
 #include "app/Sutility.h"
 #include "app/Tables.h"
@@ -517,6 +518,7 @@ void GameScene::play_loop(platform::Event&) {
     // 1. The fade; while leaving nothing else runs.
     if (fade_pop && fade_pop->_is_stat() == 1) fade_pop->_loop();
     if (ido_flg > 0) {
+        exitSnapshot_.reset();
         if (content_error) {
             changeScene();
         } else if (fade_pop && fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 1) {
@@ -1113,7 +1115,20 @@ void GameScene::clearProgress() {
 
 void GameScene::drawSnapshot(bool second) {
     auto& target = second ? hub_.bitmapDataMaster.fade_sorce2 : hub_.bitmapDataMaster.fade_sorce;
-    FadePop::drawSnapshot(*this, target.get());
+    if (exitSnapshot_)
+        exitSnapshot_->draw(*this, target.get());
+    else
+        FadePop::drawSnapshot(*this, target.get());
+}
+
+void GameScene::drawExitAhead(int step) {
+    auto* rt = platform::Runtime::current();
+    if (!rt) return;
+    if (!exitSnapshot_) exitSnapshot_ = std::make_unique<SnapshotRenderer>(rt->renderer().pool());
+    const bool hide = step == 0 && clear_pop && clear_pop->visible;
+    if (hide) clear_pop->visible = false;
+    exitSnapshot_->warm(*this);
+    if (hide) clear_pop->visible = true;
 }
 
 void GameScene::startExit(int flg, bool fadeMusic, const Clip& popBackdrop, bool twoSnapshots) {
@@ -1260,12 +1275,11 @@ void GameScene::dropClearPieces() {
 void GameScene::clearPopStep() {
     if (!clear_pop) return;
     clear_pop->_loop();
-    // While a choice waits for its advert to close, the exit's snapshot is drawn ahead (twice, after
-    // the advert's own first frames, then once in a while), so that the exit finds its pictures
-    // made.
+    // While a choice waits for its advert to close, the exit's snapshot is drawn ahead, so that the
+    // exit finds its pictures made.
     if (clear_pop->intersitialCloseCallback) {
-        if (exitAhead_ == 3 || exitAhead_ == 4 || (exitAhead_ > 0 && exitAhead_ % kExitAheadFrames == 0))
-            drawSnapshot(false);
+        if (exitAhead_ >= kExitAheadFrom && exitAhead_ < kExitAheadFrom + kExitAheadSteps)
+            drawExitAhead(exitAhead_ - kExitAheadFrom);
         ++exitAhead_;
     } else {
         exitAhead_ = 0;
@@ -1298,6 +1312,7 @@ void GameScene::clearPopStep() {
 
 void GameScene::_remove() {
     loop_.stop();
+    exitSnapshot_.reset();
     if (auto self = weak_from_this().lock()) hub_.myClickManager.removeEventListenerAll(self);
     hub_.adManager._adStopAll();
     hub_.soundMaster.stopBGM();
@@ -1353,6 +1368,7 @@ void GameScene::_delete() {
 
 void GameScene::_taiki() {
     loop_.stop();
+    exitSnapshot_.reset();
     hub_.adManager._adStopAll();
     hub_.soundMaster.stopBGM();
 }

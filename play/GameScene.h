@@ -39,6 +39,7 @@ class RunnerTori;
 class PartsHamari;
 class MyScrollHorizontal;
 class SceneClass;
+class SnapshotRenderer;
 namespace platform {
 class Library;
 class SvgDocument;
@@ -263,10 +264,14 @@ class GameScene : public platform::MovieClip, public IFScene {
     bool content_error = false;
     bool sceneAsked_ = false;
     bool placed_ = false;
-    // Frames a choice of the clear pop-up has waited for its advert; the snapshot drawn ahead then
-    // keeps its pictures for longer than this many frames.
-    static constexpr int kExitAheadFrames = 60;
+    // Frames a choice of the clear pop-up has waited for its advert. From the advert's fourth frame
+    // the exit's snapshot is drawn ahead, a step a frame (without the pop-up, then with it), through
+    // a cache of its own that keeps its pictures however long the advert stays; the exit's snapshot
+    // is drawn through it and it goes the frame after.
+    static constexpr int kExitAheadFrom = 3, kExitAheadSteps = 2;
     int exitAhead_ = 0;
+    std::unique_ptr<SnapshotRenderer> exitSnapshot_;
+    void drawExitAhead(int step);
     struct AheadJob {
         std::function<void()> run;
         bool alone = false;     // costly: the only job of its frame

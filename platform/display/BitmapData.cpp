@@ -266,6 +266,13 @@ struct Layer {
 void BitmapData::draw(const DisplayObject& source, const Matrix& matrix, const Rectangle* clipRect,
                       bool smoothing, const ColorTransform* colorTransform) {
     if (disposed_) return;
+    withRenderer(
+        [&](Renderer& renderer) { draw(renderer, source, matrix, clipRect, smoothing, colorTransform); });
+}
+
+void BitmapData::draw(Renderer& renderer, const DisplayObject& source, const Matrix& matrix,
+                      const Rectangle* clipRect, bool smoothing, const ColorTransform* colorTransform) {
+    if (disposed_) return;
     PixelRect region = drawRegion(clipRect, width_, height_);
     if (region.empty()) return;
     // A bitmap still to be made waits: a drawing that covers it opaque (a snapshot of a scene)
@@ -276,18 +283,16 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& matrix, const R
     // pixels the drawing leaves alone keep their exact values.
     Layer layer(region);
     Matrix toLayer = matrix.then(Matrix::translation(-region.x0, -region.y0));
-    withRenderer([&](Renderer& renderer) {
-        renderer.renderIntoSurface(source, layer.surface, toLayer, true, smoothing, colorTransform);
-        cairo_surface_flush(layer.surface);
-        if (maker_ && coversOpaque(layer.image, renderer.pool())) {
-            // Opaque premultiplied pixels are their straight values.
-            makeOverwritten(layer.image.data());
-            ++version_;
-            return;
-        }
-        make();
-        compositeLayer(layer.image, region.x0, region.y0, renderer.pool());
-    });
+    renderer.renderIntoSurface(source, layer.surface, toLayer, true, smoothing, colorTransform);
+    cairo_surface_flush(layer.surface);
+    if (maker_ && coversOpaque(layer.image, renderer.pool())) {
+        // Opaque premultiplied pixels are their straight values.
+        makeOverwritten(layer.image.data());
+        ++version_;
+        return;
+    }
+    make();
+    compositeLayer(layer.image, region.x0, region.y0, renderer.pool());
 }
 
 void BitmapData::draw(const BitmapData& source, const Matrix& matrix, const Rectangle* clipRect,

@@ -14,6 +14,7 @@ namespace platform {
 class DisplayObject;
 class RasterImage;
 class RenderPool;
+class Renderer;
 
 // A picture of width x height pixels stored as straight (not premultiplied) 0xAARRGGBB, so values
 // read back exactly as written. Opaque bitmaps (transparent = false) force alpha 255 on every write.
@@ -66,6 +67,10 @@ class BitmapData {
     // to clipRect (whole bitmap when null), with or without smoothing. Same renderer as the screen.
     void draw(const DisplayObject& source, const Matrix& matrix = {}, const Rectangle* clipRect = nullptr,
               bool smoothing = true, const ColorTransform* colorTransform = nullptr);
+    // The same through `renderer` (one with a raster cache of its own keeps the screen's untouched).
+    void draw(Renderer& renderer, const DisplayObject& source, const Matrix& matrix = {},
+              const Rectangle* clipRect = nullptr, bool smoothing = true,
+              const ColorTransform* colorTransform = nullptr);
     void draw(const BitmapData& source, const Matrix& matrix = {}, const Rectangle* clipRect = nullptr,
               bool smoothing = true);
 

@@ -82,10 +82,18 @@ std::size_t SvgDocument::handleCount() const {
 }
 
 void SvgDocument::releaseSpareHandles() const {
+    releaseIdle(1);
+}
+
+void SvgDocument::releaseHandles() const {
+    releaseIdle(0);
+}
+
+void SvgDocument::releaseIdle(std::size_t keep) const {
     std::vector<RsvgHandle*> spare;
     {
         std::lock_guard lock(mutex_);
-        while (handles_.size() > 1 && !idle_.empty()) {
+        while (handles_.size() > keep && !idle_.empty()) {
             RsvgHandle* h = idle_.back();
             idle_.pop_back();
             std::erase(handles_, h);

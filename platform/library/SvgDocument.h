@@ -22,7 +22,7 @@ namespace platform {
 // every call borrows a handle of its own: calls from several threads run side by side, each extra
 // handle parsed from the text when all are busy (and kept for later calls). A big document's extra
 // handles can be parsed ahead, one at a time (so that a render drawing it on many threads parses
-// nothing), and freed again when it is no longer drawn.
+// nothing), and freed again when it is no longer drawn; a document put away frees all of them.
 class SvgDocument {
   public:
     // Null (and logs) when the file is missing or not valid SVG.
@@ -77,6 +77,9 @@ class SvgDocument {
     std::size_t handleCount() const;
     // Frees the idle handles beyond the first; handles lent out stay until a later call.
     void releaseSpareHandles() const;
+    // Frees every idle handle, the first one too, for a document not drawn for a while: only its
+    // text stays, and the next call that needs a handle parses one again.
+    void releaseHandles() const;
 
   private:
     class Borrowed;
@@ -85,6 +88,8 @@ class SvgDocument {
     // Parses one more handle from the text and keeps it (lent out at once, or idle when `idle`).
     RsvgHandle* parseAnother(bool idle) const;
     void giveBack(RsvgHandle* handle) const;
+    // Frees idle handles while more than `keep` exist.
+    void releaseIdle(std::size_t keep) const;
 
     std::string name_;
     std::string text_;

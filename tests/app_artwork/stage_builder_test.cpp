@@ -279,6 +279,43 @@ TEST_P(DrawnStages, PicturesLetGoAreMadeAgainTheSame) {
     }
 }
 
+// Once the house view is gone its pictures go; asked for again (as the house view asks, on the
+// band threads), each holder's bitmap shows exactly the same picture. The other pictures stay.
+TEST_P(DrawnStages, HouseViewPicturesLetGoAreMadeAgainTheSame) {
+    const auto& c = GetParam();
+    auto& builder = StageBuilder::of(lib);
+    auto art = builder.stage(c.world, c.stage);
+    ASSERT_TRUE(art);
+    std::vector<std::shared_ptr<BitmapData>> views;
+    std::vector<std::vector<std::uint32_t>> pictures;
+    for (int n = 1; n <= 3; ++n) {
+        views.push_back(lib.bitmap("view_" + key(c) + "_" + std::to_string(n)));
+        ASSERT_TRUE(views.back());
+        pictures.push_back(views.back()->pixels());
+    }
+    const auto box = lib.bitmap("hako_" + key(c) + "_2");
+    ASSERT_TRUE(box);
+    const auto boxPicture = box->pixels();
+    EXPECT_NE(pictures[0], pictures[1]);
+
+    EXPECT_GT(builder.releaseViewPictures(), 0u);
+    for (const auto& view : views) EXPECT_FALSE(view->pixelsMade());
+    EXPECT_TRUE(box->pixelsMade());
+    RenderPool workers;
+    workers.parallelFor(3, [&](int i) { EXPECT_EQ(art->view(i + 1), views[std::size_t(i)]); });
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_TRUE(views[std::size_t(n - 1)]->pixelsMade());
+        EXPECT_EQ(views[std::size_t(n - 1)]->pixels(), pictures[std::size_t(n - 1)]) << n;
+    }
+    // Let go again, then drawn straight from the holder's bitmap.
+    auto reference = std::make_shared<BitmapData>(StageArtwork::kViewW, StageArtwork::kViewH, true, 0);
+    reference->mutablePixels() = pictures[1];
+    builder.releaseViewPictures();
+    EXPECT_EQ(render(Bitmap(views[1]))->pixels(), render(Bitmap(reference))->pixels());
+    EXPECT_EQ(lib.bitmap("view_" + key(c) + "_2"), views[1]);
+    EXPECT_EQ(box->pixels(), boxPicture);
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, DrawnStages, ::testing::ValuesIn(kDrawn),
                          [](const auto& info) { return "stage_" + key(info.param); });
 

@@ -3,7 +3,9 @@
 // house-view button and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "platform/display/TextField.h"
 #include "platform/input/InputDispatcher.h"
 #include "platform/library/Library.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/Renderer.h"
 
 namespace {
 
@@ -385,5 +389,80 @@ TEST_F(SelectSceneTest, AStartComingBeforeTheWorkAheadEndsShowsWhatAFullWaitShow
             full = shown();
         else
             EXPECT_EQ(shown(), full);
+    }
+}
+
+namespace {
+
+// The largest difference of a channel between two pictures of the same size (256: sizes differ).
+int largestDifference(const platform::BitmapData& a, const platform::BitmapData& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 256;
+    int most = 0;
+    const auto &pa = a.pixels(), &pb = b.pixels();
+    for (std::size_t i = 0; i < pa.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            most = std::max(most, std::abs(int((pa[i] >> shift) & 0xFF) - int((pb[i] >> shift) & 0xFF)));
+    return most;
+}
+
+class SelectSnapshotTest : public SelectSceneTest {
+  protected:
+    // The transition's snapshot against the screen as it stood when drawn (what the transition has
+    // hidden since shown again, the transition itself left out), drawn from scratch.
+    int snapshotDifference() {
+        auto s = scene();
+        std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> held;
+        for (const auto& o : std::vector<std::shared_ptr<platform::DisplayObject>>{
+                 s->headerMC, s->view_btn, s->moveBtn_1, s->moveBtn_2, s->index_mc,
+                 s->itiran[s->target_pannel]})
+            if (o) held.emplace_back(o, true);
+        held.emplace_back(s->fade_pop, false);
+        std::vector<bool> was;
+        for (const auto& [o, v] : held) {
+            was.push_back(o->visible);
+            o->visible = v;
+        }
+        platform::RasterCache cache(rt->renderer().pool());
+        platform::Renderer renderer(cache, rt->renderer().pool());
+        const auto& shot = *main->bitmapDataMaster->fade_sorce;
+        platform::BitmapData fresh(shot.width(), shot.height(), shot.transparent());
+        FadePop::drawSnapshot(renderer, *s, &fresh);
+        for (std::size_t i = 0; i < held.size(); ++i) held[i].first->visible = was[i];
+        return largestDifference(shot, fresh);
+    }
+};
+
+}  // namespace
+
+// The start's snapshot is drawn ahead under the curtain in steps, the leave's while the screen stands
+// still: whichever steps were done when it is needed (the frame-rate gate may start the screen early),
+// it shows what the screen shows, the panel switched to included.
+TEST_F(SelectSnapshotTest, SnapshotsShowTheScreenWhateverWasDrawnAhead) {
+    for (double seconds : {0.5, 0.05, 0.2}) {
+        SCOPED_TRACE(seconds);
+        quit();
+        files = platform::MemoryFileSystem::create();
+        launch("android", 30, 0, 0);
+        dropSplash();
+        frames(3);
+        main->NEXT_WORLD = 5;  // the second panel
+        main->NEXT_STAGE = 1;
+        controller().onetime_set_fps_ok_sec(seconds);
+        ASSERT_TRUE(untilStarted(SceneClass::of<SelectScene>(), true));
+        EXPECT_LE(snapshotDifference(), 2);
+    }
+    // The leave right when a panel switch ends, and a while after.
+    for (int rest : {0, 10}) {
+        SCOPED_TRACE(rest);
+        enter([&](Record&) {
+            main->NEXT_WORLD = 5;
+            main->NEXT_STAGE = 1;
+        });
+        tapOn(*scene()->moveBtn_2);
+        for (int i = 0; i < 60 && scene()->move_stat != SelectScene::MOVE_NONE; ++i) frame();
+        run(rest);
+        tapOn(*scene()->view_btn);
+        ASSERT_EQ(scene()->ido_flg, SelectScene::IDO_VIEW);
+        EXPECT_LE(snapshotDifference(), 2);
     }
 }

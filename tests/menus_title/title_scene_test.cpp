@@ -3,13 +3,16 @@
 // button, and the quit confirmation (its resting frame, the back key, yes quitting).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/BitmapDataMaster.h"
 #include "app/FadePop.h"
 #include "app/HubFixture.h"
 #include "app/MySound.h"
@@ -20,10 +23,14 @@
 #include "menus/SelectScene.h"
 #include "menus/TitleBackPop.h"
 #include "menus/TitleScene.h"
+#include "platform/app/Runtime.h"
+#include "platform/display/BitmapData.h"
 #include "platform/display/EventType.h"
 #include "platform/input/InputDispatcher.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/net/UrlOpener.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/Renderer.h"
 
 namespace {
 
@@ -350,6 +357,41 @@ TEST_F(TitleSceneTest, ConfirmationShowsItsQuestionAndButtonsOnTheirFrames) {
         EXPECT_EQ(v[2], f >= 23);
     }
     EXPECT_EQ(pop->getChildByNameAs<platform::MovieClip>("s3")->currentLabel(), "en");
+}
+
+}  // namespace
+
+namespace {
+
+// The leave's snapshot is drawn ahead once the title rests, its looping clips left to the leave:
+// whether the start comes at once or after a while, the snapshot shows the title as it stood.
+TEST_F(TitleSceneTest, TheLeavesSnapshotShowsTheTitleAsItStood) {
+    for (int rest : {0, 1, 20}) {
+        SCOPED_TRACE(rest);
+        launch();
+        ASSERT_TRUE(untilStarted(SceneClass::of<TitleScene>()));
+        ASSERT_TRUE(untilAnimFrame(78));
+        run(rest);
+        auto t = title();
+        t->next_btn();
+        ASSERT_EQ(t->ido_flg, 2);
+        // As it stood: the animation shown, the transition not yet.
+        anim().visible = true;
+        t->fade_pop->visible = false;
+        platform::RasterCache cache(rt->renderer().pool());
+        platform::Renderer renderer(cache, rt->renderer().pool());
+        const auto& shot = *main->bitmapDataMaster->fade_sorce;
+        platform::BitmapData fresh(shot.width(), shot.height(), shot.transparent());
+        FadePop::drawSnapshot(renderer, *t, &fresh);
+        anim().visible = false;
+        t->fade_pop->visible = true;
+        int most = 0;
+        const auto &a = shot.pixels(), &b = fresh.pixels();
+        for (std::size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+        EXPECT_LE(most, 2);
+    }
 }
 
 }  // namespace

@@ -4,17 +4,22 @@
 // and stopped with the scene, the back button and key, and the view bounds on other screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ViewFixture.h"
+#include "app/BitmapDataMaster.h"
 #include "app/FadePop.h"
 #include "app/Tables.h"
 #include "menus/SelectScene.h"
 #include "platform/app/Runtime.h"
 #include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
 #include "platform/library/Library.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/Renderer.h"
 #include "platform/storage/Value.h"
 
@@ -461,6 +466,49 @@ TEST_F(ViewSceneTest, ThePinchZoomsTheOpenHouseAndSettlesWithinItsLimits) {
     step(10);
     EXPECT_NEAR(widget().scaleX, 2, 1e-9) << "and settles to 2";
     EXPECT_TRUE(behaviorClicks().empty()) << "no tap came of it";
+}
+
+}  // namespace
+}  // namespace view
+
+namespace view {
+namespace {
+
+// The start's snapshot is drawn ahead in the waiting frames, in steps through a cache of its own;
+// whether the start comes after them, amid them or before them, it cuts its tiles from a picture of
+// the scene as the start shows it, the same as one drawn from scratch.
+TEST_F(ViewSceneTest, TheStartsSnapshotShowsTheSceneAsTheStartHasIt) {
+    // The gate's window in seconds: 2 leaves the work ahead time to end, 0.5 (the default) none to
+    // begin in the test's frames, 0.6 some.
+    for (double seconds : {2.0, 0.6, 0.5}) {
+        SCOPED_TRACE(seconds);
+        quit();
+        files = platform::MemoryFileSystem::create();
+        launch("android", 30);
+        dropSplash();
+        controller().onetime_set_fps_ok_sec(seconds);
+        controller().toScene(SceneClass::of<ViewScene>(), false);
+        for (int i = 0; i < 400 && !scene(); ++i) frames(1);
+        ASSERT_NE(scene(), nullptr);
+        auto s = scene();
+        // As the start drew it: the house shown, the transition not yet.
+        const bool house = s->zoomMc->visible, transition = s->fade_pop->visible;
+        s->zoomMc->visible = true;
+        s->fade_pop->visible = false;
+        platform::RasterCache cache(rt->renderer().pool());
+        platform::Renderer renderer(cache, rt->renderer().pool());
+        const auto& shot = *main->bitmapDataMaster->fade_sorce;
+        platform::BitmapData fresh(shot.width(), shot.height(), shot.transparent());
+        FadePop::drawSnapshot(renderer, *s, &fresh);
+        s->zoomMc->visible = house;
+        s->fade_pop->visible = transition;
+        int most = 0;
+        const auto &a = shot.pixels(), &b = fresh.pixels();
+        for (std::size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+        EXPECT_LE(most, 2);
+    }
 }
 
 }  // namespace

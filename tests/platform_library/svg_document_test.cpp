@@ -101,4 +101,31 @@ TEST(SvgDocument, HandlesParsedAheadServeAndGoAgain) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(during[i] == alone) << "thread " << i;
 }
 
+// A document put away keeps only its text: it answers and draws as before, parsing a handle again.
+TEST(SvgDocument, DocumentPutAwayDrawsTheSameAgain) {
+    auto doc = SvgDocument::fromData(kDrawing, "test.svg");
+    ASSERT_TRUE(doc);
+    const auto alone = paint(*doc, 0.5);
+    ASSERT_TRUE(doc->prepareHandle(2));
+    doc->releaseHandles();
+    EXPECT_EQ(doc->handleCount(), 0u);
+    EXPECT_TRUE(paint(*doc, 0.5) == alone);
+    EXPECT_EQ(doc->handleCount(), 1u);
+    doc->releaseHandles();
+    EXPECT_TRUE(doc->hasElement("art"));
+    EXPECT_FALSE(doc->hasElement("nothing"));
+    EXPECT_FALSE(doc->inkBounds("art").isEmpty());
+    std::vector<std::thread> threads;
+    std::vector<std::vector<unsigned char>> during(3);
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 4; ++k) {
+                during[i] = paint(*doc, 0.5);
+                if (i == 0) doc->releaseHandles();
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(during[i] == alone) << "thread " << i;
+}
+
 }  // namespace
