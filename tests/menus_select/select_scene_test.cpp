@@ -12,6 +12,7 @@
 
 #include "SelectFixture.h"
 #include "app/BitmapDataMaster.h"
+#include "app/SnapshotCheck.h"
 #include "app/StageBuilder.h"
 #include "menus/HaitiAnime.h"
 #include "menus/SelectStar.h"
@@ -394,17 +395,6 @@ TEST_F(SelectSceneTest, AStartComingBeforeTheWorkAheadEndsShowsWhatAFullWaitShow
 
 namespace {
 
-// The largest difference of a channel between two pictures of the same size (256: sizes differ).
-int largestDifference(const platform::BitmapData& a, const platform::BitmapData& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return 256;
-    int most = 0;
-    const auto &pa = a.pixels(), &pb = b.pixels();
-    for (std::size_t i = 0; i < pa.size(); ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            most = std::max(most, std::abs(int((pa[i] >> shift) & 0xFF) - int((pb[i] >> shift) & 0xFF)));
-    return most;
-}
-
 class SelectSnapshotTest : public SelectSceneTest {
   protected:
     // The transition's snapshot against the screen as it stood when drawn (what the transition has
@@ -422,13 +412,10 @@ class SelectSnapshotTest : public SelectSceneTest {
             was.push_back(o->visible);
             o->visible = v;
         }
-        platform::RasterCache cache(rt->renderer().pool());
-        platform::Renderer renderer(cache, rt->renderer().pool());
-        const auto& shot = *main->bitmapDataMaster->fade_sorce;
-        platform::BitmapData fresh(shot.width(), shot.height(), shot.transparent());
-        FadePop::drawSnapshot(renderer, *s, &fresh);
+        const int most = snapshotcheck::differenceFromScratch(*main->bitmapDataMaster->fade_sorce, *s,
+                                                              rt->renderer().pool());
         for (std::size_t i = 0; i < held.size(); ++i) held[i].first->visible = was[i];
-        return largestDifference(shot, fresh);
+        return most;
     }
 };
 

@@ -18,6 +18,7 @@
 #include "app/MySound.h"
 #include "app/MySoundManager.h"
 #include "app/SceneClass.h"
+#include "app/SnapshotCheck.h"
 #include "app/SoundMaster.h"
 #include "app/StaticStringKey.h"
 #include "menus/SelectScene.h"
@@ -378,18 +379,10 @@ TEST_F(TitleSceneTest, TheLeavesSnapshotShowsTheTitleAsItStood) {
         // As it stood: the animation shown, the transition not yet.
         anim().visible = true;
         t->fade_pop->visible = false;
-        platform::RasterCache cache(rt->renderer().pool());
-        platform::Renderer renderer(cache, rt->renderer().pool());
-        const auto& shot = *main->bitmapDataMaster->fade_sorce;
-        platform::BitmapData fresh(shot.width(), shot.height(), shot.transparent());
-        FadePop::drawSnapshot(renderer, *t, &fresh);
+        const int most = snapshotcheck::differenceFromScratch(*main->bitmapDataMaster->fade_sorce, *t,
+                                                              rt->renderer().pool());
         anim().visible = false;
         t->fade_pop->visible = true;
-        int most = 0;
-        const auto &a = shot.pixels(), &b = fresh.pixels();
-        for (std::size_t i = 0; i < a.size(); ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                most = std::max(most, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
         EXPECT_LE(most, 2);
     }
 }

@@ -13,6 +13,7 @@
 #include "ViewFixture.h"
 #include "app/BitmapDataMaster.h"
 #include "app/FadePop.h"
+#include "app/SnapshotCheck.h"
 #include "app/Tables.h"
 #include "menus/SelectScene.h"
 #include "platform/app/Runtime.h"
@@ -495,18 +496,10 @@ TEST_F(ViewSceneTest, TheStartsSnapshotShowsTheSceneAsTheStartHasIt) {
         const bool house = s->zoomMc->visible, transition = s->fade_pop->visible;
         s->zoomMc->visible = true;
         s->fade_pop->visible = false;
-        platform::RasterCache cache(rt->renderer().pool());
-        platform::Renderer renderer(cache, rt->renderer().pool());
-        const auto& shot = *main->bitmapDataMaster->fade_sorce;
-        platform::BitmapData fresh(shot.width(), shot.height(), shot.transparent());
-        FadePop::drawSnapshot(renderer, *s, &fresh);
+        const int most = snapshotcheck::differenceFromScratch(*main->bitmapDataMaster->fade_sorce, *s,
+                                                              rt->renderer().pool());
         s->zoomMc->visible = house;
         s->fade_pop->visible = transition;
-        int most = 0;
-        const auto &a = shot.pixels(), &b = fresh.pixels();
-        for (std::size_t i = 0; i < a.size(); ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                most = std::max(most, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
         EXPECT_LE(most, 2);
     }
 }
