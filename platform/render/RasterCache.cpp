@@ -277,6 +277,11 @@ RasterCache::Spot RasterCache::spotFor(const Request& rq, const Matrix& m, int s
             IntRect around{rq.target.x0 - margin, rq.target.y0 - margin, rq.target.x1 + margin,
                            rq.target.y1 + margin};
             visible = whole.intersect(around);
+        } else if (!keepNew_) {
+            // A snapshot draws into one picture: only what it shows, when the whole holds much more
+            // (a backdrop larger than the snapshot).
+            IntRect part = whole.intersect(rq.target);
+            if (wholeArea > kWholeShare * double(part.width()) * part.height()) visible = part;
         }
     }
     if (visible.empty()) return sp;

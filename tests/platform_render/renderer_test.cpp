@@ -20,6 +20,7 @@
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/render/PixelOps.h"
 #include "platform/render/RasterCache.h"
 
 using namespace platform;
@@ -926,6 +927,36 @@ TEST(RendererCache, DropsRastersOfGoneContentAndKeepsToTheBudget) {
     }
     EXPECT_EQ(target.getPixel32(25, 25), 0xFF0000FFu);
     cache.setByteBudget(std::size_t(256) << 20);
+}
+
+// A snapshot of a drawing much larger than the picture (a backdrop) keeps a raster of what the
+// picture shows only, drawn again from it, with the pixels of a picture that shows all of it (to
+// the antialiasing's rounding, which differs by a few levels on a smaller surface).
+TEST(RendererCache, SnapshotsKeepOnlyWhatTheirPictureShows) {
+    Runtime rt;
+    RasterCache cache(rt.renderPool());
+    Renderer renderer(cache, rt.renderPool());
+    auto drawing = std::make_shared<RingsDrawing>(900, true);
+    auto root = std::make_shared<Sprite>();
+    root->addChild(std::make_shared<DrawingView>(drawing));
+    const Matrix place = Matrix::translation(50, 40);
+    BitmapData shot(300, 200, true, 0);
+    shot.draw(renderer, *root, place);
+    EXPECT_LE(cache.bytes(), std::size_t(300 * 200 * 4));
+    const int paints = drawing->paints;
+    BitmapData again(300, 200, true, 0);
+    again.draw(renderer, *root, place);
+    EXPECT_EQ(drawing->paints, paints);
+    EXPECT_EQ(again.pixels(), shot.pixels());
+
+    RasterCache wholeCache(rt.renderPool());
+    Renderer wholeRenderer(wholeCache, rt.renderPool());
+    BitmapData all(1000, 1000, true, 0);
+    all.draw(wholeRenderer, *root, place);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            expectNear(pixel::premultiply(shot.getPixel32(x, y)), pixel::premultiply(all.getPixel32(x, y)), 6,
+                       std::to_string(x) + "," + std::to_string(y));
 }
 
 TEST(RendererRender, DrawsIntoAnyCairoContextThroughItsMatrix) {
