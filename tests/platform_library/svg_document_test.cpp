@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,26 @@ std::vector<unsigned char> paint(const SvgDocument& doc, double angle) {
     std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(s) * 300);
     cairo_surface_destroy(s);
     return out;
+}
+
+// Draws `doc` on `threads` threads, `rounds` times each, the first thread calling `release` after each
+// of its draws; true when every thread's last picture is `alone`.
+bool drawsTheSameWhileReleasing(const SvgDocument& doc, int threads, int rounds,
+                                const std::function<void()>& release,
+                                const std::vector<unsigned char>& alone) {
+    std::vector<std::thread> running;
+    std::vector<std::vector<unsigned char>> during(threads);
+    for (int i = 0; i < threads; ++i)
+        running.emplace_back([&, i] {
+            for (int k = 0; k < rounds; ++k) {
+                during[i] = paint(doc, 0.5);
+                if (i == 0) release();
+            }
+        });
+    for (auto& t : running) t.join();
+    for (int i = 0; i < threads; ++i)
+        if (during[i] != alone) return false;
+    return true;
 }
 
 // The renderer draws one document on several threads at once; each call must draw what it draws alone.
@@ -88,17 +109,8 @@ TEST(SvgDocument, HandlesParsedAheadServeAndGoAgain) {
     EXPECT_EQ(doc->handleCount(), 1u);
     EXPECT_TRUE(paint(*doc, 0.5) == alone);
     // While the others draw, the spare handles go and come back as needed.
-    std::vector<std::thread> threads;
-    std::vector<std::vector<unsigned char>> during(4);
-    for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&, i] {
-            for (int k = 0; k < 6; ++k) {
-                during[i] = paint(*doc, 0.5);
-                if (i == 0) doc->releaseSpareHandles();
-            }
-        });
-    for (auto& t : threads) t.join();
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(during[i] == alone) << "thread " << i;
+    EXPECT_TRUE(drawsTheSameWhileReleasing(
+        *doc, 4, 6, [&] { doc->releaseSpareHandles(); }, alone));
 }
 
 // A document put away keeps only its text: it answers and draws as before, parsing a handle again.
@@ -115,17 +127,8 @@ TEST(SvgDocument, DocumentPutAwayDrawsTheSameAgain) {
     EXPECT_TRUE(doc->hasElement("art"));
     EXPECT_FALSE(doc->hasElement("nothing"));
     EXPECT_FALSE(doc->inkBounds("art").isEmpty());
-    std::vector<std::thread> threads;
-    std::vector<std::vector<unsigned char>> during(3);
-    for (int i = 0; i < 3; ++i)
-        threads.emplace_back([&, i] {
-            for (int k = 0; k < 4; ++k) {
-                during[i] = paint(*doc, 0.5);
-                if (i == 0) doc->releaseHandles();
-            }
-        });
-    for (auto& t : threads) t.join();
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(during[i] == alone) << "thread " << i;
+    EXPECT_TRUE(drawsTheSameWhileReleasing(
+        *doc, 3, 4, [&] { doc->releaseHandles(); }, alone));
 }
 
 }  // namespace
