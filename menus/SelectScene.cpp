@@ -363,16 +363,14 @@ void SelectScene::warmSnapshot(int step) {
     if (!snapshot_) snapshot_ = std::make_shared<SnapshotRenderer>(rt->renderer().pool());
     if (step == kSnapshotSteps - 1) warmedPanel_ = target_pannel;
     // First the backdrop alone, then all but the panels, then all.
-    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> hidden;
+    std::vector<std::shared_ptr<platform::DisplayObject>> leftOut;
     auto page = getChildByName("page");
     for (const auto& child : children()) {
         const bool panel = std::find(itiran.begin(), itiran.end(), child) != itiran.end();
         const bool drawn = step == 0 ? child == page : step == 1 ? !panel : true;
-        if (child->visible && !drawn) hidden.emplace_back(child, true);
+        if (!drawn) leftOut.push_back(child);
     }
-    for (const auto& h : hidden) h.first->visible = false;
-    snapshot_->warm(*this);
-    for (const auto& h : hidden) h.first->visible = h.second;
+    snapshot_->warm(*this, leftOut);
 }
 
 void SelectScene::endReveal() {
@@ -612,10 +610,7 @@ void SelectScene::showScreen(bool shown) {
 void SelectScene::drawFadeSource(bool second) {
     if (!main || !main->bitmapDataMaster) return;
     auto& target = second ? hub_.bitmapDataMaster.fade_sorce2 : hub_.bitmapDataMaster.fade_sorce;
-    if (snapshot_)
-        snapshot_->draw(*this, target.get());
-    else
-        FadePop::drawSnapshot(*this, target.get());
+    SnapshotRenderer::draw(snapshot_.get(), *this, target.get());
 }
 
 void SelectScene::warmAtRest() {

@@ -67,10 +67,7 @@ std::string TitleScene::privacyPolicyAddress() {
 }
 
 void TitleScene::drawFadeSource() {
-    if (snapshot_)
-        snapshot_->draw(*this, hub_.bitmapDataMaster.fade_sorce.get());
-    else
-        FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
+    SnapshotRenderer::draw(snapshot_.get(), *this, hub_.bitmapDataMaster.fade_sorce.get());
 }
 
 void TitleScene::warmAtRest() {
@@ -79,14 +76,12 @@ void TitleScene::warmAtRest() {
     if (!snapshot_) snapshot_ = std::make_unique<SnapshotRenderer>(rt->renderer().pool());
     // The looping clips change every frame: the leave draws them as they stand then. First without
     // the animation's parts, then with all the others.
-    std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> held;
+    std::vector<std::shared_ptr<platform::DisplayObject>> leftOut;
     for (const auto& part : _anim->children()) {
         const bool loops = part == animChild("anim1") || part == animChild("anim2");
-        if (part->visible && (loops || snapshotStep_ == 0)) held.emplace_back(part, true);
+        if (loops || snapshotStep_ == 0) leftOut.push_back(part);
     }
-    for (const auto& h : held) h.first->visible = false;
-    snapshot_->warm(*this);
-    for (const auto& h : held) h.first->visible = h.second;
+    snapshot_->warm(*this, leftOut);
     ++snapshotStep_;
 }
 

@@ -199,10 +199,7 @@ void ViewScene::prepareAll() {
 }
 
 void ViewScene::drawFadeSource() {
-    if (snapshotAhead_)
-        snapshotAhead_->draw(*this, hub_.bitmapDataMaster.fade_sorce.get());
-    else
-        FadePop::drawSnapshot(*this, hub_.bitmapDataMaster.fade_sorce.get());
+    SnapshotRenderer::draw(snapshotAhead_.get(), *this, hub_.bitmapDataMaster.fade_sorce.get());
 }
 
 void ViewScene::_junbi() {
@@ -248,13 +245,11 @@ void ViewScene::drawStartSnapshot() {
     if (zoomMc) zoomMc->visible = true;
     if (snapshotStep_ < int(kSnapshotShown.size()) && house_) {
         // Drawn ahead in steps, more of the house each time, through a cache of its own.
-        std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> held;
         const auto& parts = house_->children();
-        for (std::size_t k = std::size_t(kSnapshotShown[std::size_t(snapshotStep_)]); k < parts.size(); ++k)
-            held.emplace_back(parts[k], parts[k]->visible);
-        for (const auto& h : held) h.first->visible = false;
-        snapshotAhead_->warm(*this);
-        for (const auto& h : held) h.first->visible = h.second;
+        const std::size_t shown = std::size_t(kSnapshotShown[std::size_t(snapshotStep_)]);
+        snapshotAhead_->warm(*this,
+                             std::vector<std::shared_ptr<platform::DisplayObject>>(
+                                 parts.begin() + std::ptrdiff_t(std::min(shown, parts.size())), parts.end()));
         ++snapshotStep_;
     } else {
         drawFadeSource();

@@ -1115,20 +1115,17 @@ void GameScene::clearProgress() {
 
 void GameScene::drawSnapshot(bool second) {
     auto& target = second ? hub_.bitmapDataMaster.fade_sorce2 : hub_.bitmapDataMaster.fade_sorce;
-    if (exitSnapshot_)
-        exitSnapshot_->draw(*this, target.get());
-    else
-        FadePop::drawSnapshot(*this, target.get());
+    SnapshotRenderer::draw(exitSnapshot_.get(), *this, target.get());
 }
 
 void GameScene::drawExitAhead(int step) {
     auto* rt = platform::Runtime::current();
     if (!rt) return;
     if (!exitSnapshot_) exitSnapshot_ = std::make_unique<SnapshotRenderer>(rt->renderer().pool());
-    const bool hide = step == 0 && clear_pop && clear_pop->visible;
-    if (hide) clear_pop->visible = false;
-    exitSnapshot_->warm(*this);
-    if (hide) clear_pop->visible = true;
+    if (step == 0 && clear_pop)
+        exitSnapshot_->warm(*this, {clear_pop});
+    else
+        exitSnapshot_->warm(*this);
 }
 
 void GameScene::startExit(int flg, bool fadeMusic, const Clip& popBackdrop, bool twoSnapshots) {
