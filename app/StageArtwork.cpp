@@ -572,28 +572,24 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
     return still;
 }
 
+std::shared_ptr<BitmapData> StageArtwork::keptView(int n) const {
+    std::lock_guard lock(remakeMutex_);
+    auto it = views_.find(n);
+    return it != views_.end() ? it->second : nullptr;
+}
+
 std::shared_ptr<BitmapData> StageArtwork::paintView(int n, bool keptStill) const {
     if (n == 3) return paintStill();
     // From the still image, kept only when asked for itself (the house shows boxes until a stage
     // is cleared). Made again, from a still painted anew: the kept one may be being made again
     // on another thread.
-    std::shared_ptr<BitmapData> still;
-    if (keptStill) {
-        std::lock_guard lock(remakeMutex_);
-        auto it = views_.find(3);
-        if (it != views_.end()) still = it->second;
-    }
+    std::shared_ptr<BitmapData> still = keptStill ? keptView(3) : nullptr;
     return BoxPainter::view(still ? *still : *paintStill(), n == 2, kViewW, kViewH);
 }
 
 std::shared_ptr<BitmapData> StageArtwork::view(int n) {
     if (n < 1 || n > 3) return nullptr;
-    std::shared_ptr<BitmapData> v;
-    {
-        std::lock_guard lock(remakeMutex_);
-        auto it = views_.find(n);
-        if (it != views_.end()) v = it->second;
-    }
+    std::shared_ptr<BitmapData> v = keptView(n);
     if (v) {
         v->pixels();  // made again here after releaseViewPictures()
         return v;
@@ -639,12 +635,7 @@ std::shared_ptr<BitmapData> StageArtwork::box(int n) {
     auto it = boxes_.find(n);
     if (it != boxes_.end()) return it->second;
     // From the still image, which is kept only when the house view asks for it.
-    std::shared_ptr<BitmapData> still;
-    {
-        std::lock_guard lock(remakeMutex_);
-        auto it = views_.find(3);
-        if (it != views_.end()) still = it->second;
-    }
+    std::shared_ptr<BitmapData> still = keptView(3);
     auto b = BoxPainter::box(still ? *still : *paintStill(), n == 2, kBoxW, kBoxH);
     boxes_[n] = b;
     return b;

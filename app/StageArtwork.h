@@ -110,6 +110,8 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
     void buildFinished();
     std::shared_ptr<platform::BitmapData> stillImage();
     std::shared_ptr<platform::BitmapData> paintStill() const;
+    // The view picture n kept so far (null: none yet), read under the lock.
+    std::shared_ptr<platform::BitmapData> keptView(int n) const;
     // House-view picture n (1 closed box, 2 open box, 3 the still image), painted anew; a box from
     // the kept still image when `keptStill` and there is one.
     std::shared_ptr<platform::BitmapData> paintView(int n, bool keptStill) const;
