@@ -3,41 +3,46 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
 #include "platform/render/PixelOps.h"
+#include "platform/render/PixelPool.h"
 
 namespace platform {
 
 namespace {
 
-// Pictures this large are mapped from the system and given back when they go: the heap would keep
-// the pages of freed ones (rasters come and go during animations), holding memory nobody uses.
-constexpr std::size_t kMappedBytes = std::size_t(256) << 10;
+// Pictures this large are mapped from the system and given back when they go; smaller ones come from
+// the pixel pool, which gives back the pages of freed ones beyond a few it keeps for reuse. From the
+// heap, freed pictures (they come and go during animations) would leave holes it cannot give back.
+constexpr std::size_t kMappedBytes = PixelPool::kLargestBlock;
 
 }  // namespace
 
 void RasterImage::Free::operator()(std::uint32_t* p) const {
-    if (mapped)
-        munmap(p, mapped);
+    if (pool)
+        pool->release(p, bytes);
     else
-        std::free(p);
+        munmap(p, bytes);
 }
 
 RasterImage::RasterImage(int width, int height)
-    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(nullptr, Free(0)) {
+    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(nullptr, Free()) {
     // Zeroed memory from the system, without a pass over it here.
     std::size_t n = std::max<std::size_t>(1, pixelCount());
     std::size_t bytes = n * sizeof(std::uint32_t);
     if (bytes >= kMappedBytes) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
-        pixels_ = std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(p), Free{bytes});
+        pixels_ =
+            std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(p), Free{bytes, nullptr});
         return;
     }
-    pixels_.reset(static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t))));
-    if (!pixels_) throw std::bad_alloc();
+    std::shared_ptr<PixelPool> pool = PixelPool::shared();
+    void* p = pool->allocate(bytes);
+    if (!p) throw std::bad_alloc();
+    pixels_ =
+        std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(p), Free{bytes, std::move(pool)});
 }
 
 std::shared_ptr<RasterImage> RasterImage::fromStraight(const std::uint32_t* pixels, int width, int height,

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class PixelPool;
+
 // An immutable-once-built picture in cairo's premultiplied ARGB32 layout: the form in which the
 // renderer draws bitmaps and rasterised drawings and texts. Shared read-only between render threads;
 // each thread wraps the pixels in its own cairo surface (cairo surfaces are not safe to share as
@@ -68,8 +70,10 @@ class RasterImage {
 
   private:
     struct Free {
-        Free(std::size_t bytes = 0) : mapped(bytes) {}
-        std::size_t mapped;  // bytes mapped from the system (0: from the heap)
+        Free(std::size_t size = 0, std::shared_ptr<PixelPool> from = nullptr)
+            : bytes(size), pool(std::move(from)) {}
+        std::size_t bytes;
+        std::shared_ptr<PixelPool> pool;  // null: mapped from the system on its own
         void operator()(std::uint32_t* p) const;
     };
     int width_, height_;
