@@ -25,8 +25,9 @@ namespace platform {
 
 namespace {
 
-// Freed small pictures kept resident for reuse: about what the pictures made and dropped within a
-// few frames of an animation take, so that steady drawing neither faults pages in nor gives them back.
+// Freed small pictures kept resident for reuse: what the pictures made and dropped within a few
+// frames of an animation take, so that steady drawing neither faults pages in nor gives them back.
+// More would stay resident beside the next screen's large pictures.
 constexpr std::size_t kSharedKeepBytes = std::size_t(4) << 20;
 
 }  // namespace
@@ -67,10 +68,14 @@ std::uint8_t* PixelPool::carve(std::size_t pages) {
 }
 
 void* PixelPool::allocate(std::size_t bytes) {
-    if (bytes == 0 || bytes > kLargestBlock) return nullptr;
+    if (bytes == 0) return nullptr;
+    if (bytes > kLargestBlock) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
     std::size_t pages = pagesFor(bytes);
     std::uint8_t* at = nullptr;
-    bool dirty = false;
+    bool dirty = false;  // resident with old pixels, else zero pages yet to be faulted in
     {
         std::lock_guard lock(mutex_);
         auto& kept = kept_[pages - 1];
@@ -90,12 +95,29 @@ void* PixelPool::allocate(std::size_t bytes) {
     }
     if (!at) return nullptr;
     TH_UNPOISON(at, bytes);
-    if (dirty) std::memset(at, 0, bytes);
+    if (dirty) {
+        std::memset(at, 0, bytes);
+    } else {
+#if defined(MADV_POPULATE_WRITE)
+        // One call faults every page in, several times cheaper than a fault per page when written
+        // (a screen's worth of small pictures is made in one frame). Refused by older kernels: then
+        // the pages fault in as they are written.
+        madvise(at, pages * kPageBytes, MADV_POPULATE_WRITE);
+#endif
+    }
     return at;
 }
 
 void PixelPool::release(void* block, std::size_t bytes) {
     if (!block) return;
+    if (bytes > kLargestBlock) {
+        {
+            std::lock_guard lock(mutex_);
+            unmaps_.emplace_back(block, bytes);
+        }
+        wake_.notify_one();
+        return;
+    }
     std::size_t pages = pagesFor(bytes);
     auto* at = static_cast<std::uint8_t*>(block);
     TH_POISON(at, pages * kPageBytes);
@@ -104,15 +126,13 @@ void PixelPool::release(void* block, std::size_t bytes) {
         std::lock_guard lock(mutex_);
         kept_[pages - 1].push_back({at, order_++});
         keptBytes_ += pages * kPageBytes;
-        if (keptBytes_ > keepBytes_) {
-            giveBackExcess();
-            wake = true;
-        }
+        wake = giveBackExcess();
     }
     if (wake) wake_.notify_one();
 }
 
-void PixelPool::giveBackExcess() {
+bool PixelPool::giveBackExcess() {
+    bool queued = false;
     while (keptBytes_ > keepBytes_) {
         std::size_t oldest = kClasses;
         for (std::size_t c = 0; c < kClasses; ++c)
@@ -123,18 +143,24 @@ void PixelPool::giveBackExcess() {
         pending_.emplace_back(kept_[oldest].front().at, oldest + 1);
         kept_[oldest].pop_front();
         keptBytes_ -= (oldest + 1) * kPageBytes;
+        queued = true;
     }
+    return queued;
 }
 
 void PixelPool::run() {
     std::vector<std::pair<std::uint8_t*, std::size_t>> work;
+    std::vector<std::pair<void*, std::size_t>> unmaps;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
-        if (pending_.empty()) return;  // stopping
+        wake_.wait(lock, [this] { return stop_ || !pending_.empty() || !unmaps_.empty(); });
+        if (pending_.empty() && unmaps_.empty()) return;  // stopping
         work.swap(pending_);
+        unmaps.swap(unmaps_);
         busy_ = true;
         lock.unlock();
+        for (auto& [at, bytes] : unmaps) munmap(at, bytes);
+        unmaps.clear();
         // Neighbouring blocks are given back in one call.
         std::sort(work.begin(), work.end());
         for (std::size_t i = 0; i < work.size();) {
@@ -158,7 +184,7 @@ std::size_t PixelPool::keptBytes() const {
 
 void PixelPool::settle() {
     std::unique_lock lock(mutex_);
-    settled_.wait(lock, [this] { return pending_.empty() && !busy_; });
+    settled_.wait(lock, [this] { return pending_.empty() && unmaps_.empty() && !busy_; });
 }
 
 }  // namespace platform

@@ -10,17 +10,19 @@
 
 namespace platform {
 
-// Zeroed, page-granular blocks for the pixels of small pictures, carved from large mappings of our
-// own. The heap cannot give back the pages of freed pictures while live blocks sit above them, so
-// the resident memory of a session would keep the high-water mark of its small pictures. Here a
-// freed block stays resident for reuse (without a system call or page faults) only while the kept
-// blocks total at most `keepBytes`; the oldest beyond that have their pages given back to the system
-// by a thread of the pool, off the threads that draw, and are reused as fresh zero pages.
-// Safe to use from any thread.
+// Zeroed memory for the pixels of pictures. Small blocks (whole pages) are carved from large mappings
+// of our own: the heap cannot give back the pages of freed pictures while live blocks sit above
+// them, so the resident memory of a session would keep the high-water mark of its small pictures.
+// Here a freed small block stays resident for reuse (without a system call or page faults) only
+// while the kept blocks total at most `keepBytes`; the oldest beyond that have their pages given
+// back to the system and are reused as fresh zero pages, faulted in at once. Larger blocks are mapped
+// on their own (left untouched, so that the threads painting them take their page faults).
+// Pages are given back and large blocks unmapped by a thread of the pool, off the threads that
+// draw (unmapping a full-screen picture takes a millisecond or more). Safe to use from any thread.
 class PixelPool {
   public:
     static constexpr std::size_t kPageBytes = 4096;
-    // Blocks are at most this large (whole pages).
+    // Blocks up to this size (whole pages) are carved and kept for reuse; larger ones are mapped.
     static constexpr std::size_t kLargestBlock = std::size_t(256) << 10;
 
     explicit PixelPool(std::size_t keepBytes);
@@ -31,15 +33,16 @@ class PixelPool {
     // The pool the renderer's pictures share (it lives until the last of their blocks is freed).
     static std::shared_ptr<PixelPool> shared();
 
-    // A block of at least `bytes` (1 .. kLargestBlock) whose first `bytes` bytes are zero; null when
-    // the system refuses more memory.
+    // A page-aligned block of at least `bytes` (1 or more) whose first `bytes` bytes are zero; null
+    // when the system refuses more memory.
     void* allocate(std::size_t bytes);
     // Gives back a block from allocate() with the same `bytes`.
     void release(void* block, std::size_t bytes);
 
-    // Bytes of freed blocks kept resident for reuse, at most keepBytes once settle() returned.
+    // Bytes of freed blocks kept resident for reuse, at most keepBytes.
     std::size_t keptBytes() const;
-    // Waits until the blocks beyond the kept ones have had their pages given back (for tests).
+    // Waits until the blocks beyond the kept ones have had their pages given back and the released
+    // large blocks are unmapped (for tests).
     void settle();
 
   private:
@@ -53,7 +56,7 @@ class PixelPool {
 
     static std::size_t pagesFor(std::size_t bytes) { return (bytes + kPageBytes - 1) / kPageBytes; }
     std::uint8_t* carve(std::size_t pages);  // called with mutex_ held
-    void giveBackExcess();                   // called with mutex_ held
+    bool giveBackExcess();                   // called with mutex_ held; true when it queued any
     void run();
 
     const std::size_t keepBytes_;
@@ -62,6 +65,7 @@ class PixelPool {
     std::deque<Block> kept_[kClasses];                            // resident, newest at the back
     std::vector<std::uint8_t*> cold_[kClasses];                   // given back: zero pages on next touch
     std::vector<std::pair<std::uint8_t*, std::size_t>> pending_;  // blocks (pages) to give back
+    std::vector<std::pair<void*, std::size_t>> unmaps_;           // large blocks (bytes) to unmap
     std::vector<std::pair<std::uint8_t*, std::size_t>> regions_;  // mappings (bytes)
     std::uint8_t* next_ = nullptr;                                // unused part of the newest region
     std::uint8_t* end_ = nullptr;

@@ -1,7 +1,5 @@
 #include "platform/render/RasterImage.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <new>
 
@@ -10,34 +8,16 @@
 
 namespace platform {
 
-namespace {
-
-// Pictures this large are mapped from the system and given back when they go; smaller ones come from
-// the pixel pool, which gives back the pages of freed ones beyond a few it keeps for reuse. From the
-// heap, freed pictures (they come and go during animations) would leave holes it cannot give back.
-constexpr std::size_t kMappedBytes = PixelPool::kLargestBlock;
-
-}  // namespace
-
 void RasterImage::Free::operator()(std::uint32_t* p) const {
-    if (pool)
-        pool->release(p, bytes);
-    else
-        munmap(p, bytes);
+    if (pool) pool->release(p, bytes);
 }
 
 RasterImage::RasterImage(int width, int height)
     : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(nullptr, Free()) {
-    // Zeroed memory from the system, without a pass over it here.
+    // Zeroed memory, without a pass over it here. The pool gives back the memory of freed pictures
+    // (they come and go during animations), which the heap would keep as holes.
     std::size_t n = std::max<std::size_t>(1, pixelCount());
     std::size_t bytes = n * sizeof(std::uint32_t);
-    if (bytes >= kMappedBytes) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        pixels_ =
-            std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(p), Free{bytes, nullptr});
-        return;
-    }
     std::shared_ptr<PixelPool> pool = PixelPool::shared();
     void* p = pool->allocate(bytes);
     if (!p) throw std::bad_alloc();

@@ -73,7 +73,7 @@ class RasterImage {
         Free(std::size_t size = 0, std::shared_ptr<PixelPool> from = nullptr)
             : bytes(size), pool(std::move(from)) {}
         std::size_t bytes;
-        std::shared_ptr<PixelPool> pool;  // null: mapped from the system on its own
+        std::shared_ptr<PixelPool> pool;
         void operator()(std::uint32_t* p) const;
     };
     int width_, height_;

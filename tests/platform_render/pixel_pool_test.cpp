@@ -63,17 +63,29 @@ TEST(PixelPool, ReusedBlocksReadAsZero) {
     }
 }
 
-TEST(PixelPool, RefusesSizesOutsideItsBlocks) {
-    PixelPool pool(0);
+// Blocks larger than the kept ones are mapped on their own, zeroed, and unmapped once released.
+TEST(PixelPool, MapsLargeBlocksAndUnmapsThemWhenReleased) {
+    PixelPool pool(std::size_t(16) << 20);  // keeping would not apply to them
     EXPECT_EQ(pool.allocate(0), nullptr);
-    EXPECT_EQ(pool.allocate(PixelPool::kLargestBlock + 1), nullptr);
-    void* largest = pool.allocate(PixelPool::kLargestBlock);
-    ASSERT_NE(largest, nullptr);
-    pool.release(largest, PixelPool::kLargestBlock);
     pool.release(nullptr, 100);  // ignored
+    const std::size_t sizes[] = {PixelPool::kLargestBlock + 1, std::size_t(1336) * 2176 * 4};
+    for (std::size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        void* block = pool.allocate(bytes);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kPage, 0u);
+        EXPECT_TRUE(allZero(block, bytes));
+        std::memset(block, 0x11, bytes);
+        pool.release(block, bytes);
+        pool.settle();
+        std::vector<unsigned char> pages((bytes + kPage - 1) / kPage);
+        EXPECT_NE(mincore(block, bytes, pages.data()), 0);  // no longer mapped
+        EXPECT_EQ(pool.keptBytes(), 0u);
+    }
 }
 
-// Freed blocks beyond the budget have their pages given back; the newest within it stay resident.
+// Freed blocks beyond what the pool keeps resident have their pages given back; the newest within it
+// stay resident.
 TEST(PixelPool, GivesBackPagesBeyondWhatItKeeps) {
     constexpr std::size_t kBlock = 4 * 4096;  // 16 KB
     PixelPool pool(2 * kBlock);
