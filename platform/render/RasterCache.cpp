@@ -734,8 +734,14 @@ void RasterCache::paintAlongside(int count, const std::function<void(int)>& body
             return;
         }
         const Item& item = items[static_cast<std::size_t>(i)];
+        // Counted as painted even when painting fails, so that no band waits for ever.
+        struct Painted {
+            RasterImage* canvas;
+            ~Painted() {
+                if (canvas) canvas->stripPainted();
+            }
+        } painted{static_cast<std::size_t>(i) < own ? item.job->canvas.get() : nullptr};
         paintStrip(*item.job, item.job->strips[item.strip]);
-        if (static_cast<std::size_t>(i) < own) item.job->canvas->stripPainted();
     });
     if (items.empty()) return;
     takeIn(now, items);
