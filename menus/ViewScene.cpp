@@ -43,12 +43,10 @@ int now() {
     return rt ? rt->getTimer() : 0;
 }
 
-// The document of an SVG drawing shown by `object` (null when it shows none).
-std::shared_ptr<const platform::SvgDocument> documentOf(
-    const std::shared_ptr<platform::DisplayObject>& object) {
+// The SVG drawing shown by `object` (null when it shows none).
+const platform::SvgDrawing* drawingOf(const std::shared_ptr<platform::DisplayObject>& object) {
     auto* view = dynamic_cast<platform::DrawingView*>(object.get());
-    auto* drawing = view ? dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()) : nullptr;
-    return drawing ? drawing->document() : nullptr;
+    return view ? dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()) : nullptr;
 }
 
 std::string markerName(int w, int s) {
@@ -98,7 +96,10 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()), hub_(Main::hub(
     if (house_) {
         f_1 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_1");
         f_2 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_2");
-        houseDocument_ = documentOf(house_->getChildByName("_haikei"));
+        if (const auto* shell = drawingOf(house_->getChildByName("_haikei")); shell && shell->document()) {
+            houseDocument_ = shell->document();
+            houseReaders_ = readersOf(*houseDocument_, shell->id());
+        }
     }
     // 2. The stage states and the markers (the click handlers follow in _start, once the scene
     // can be referred to weakly). The markers' images are made room by room while the reveal
@@ -206,8 +207,8 @@ void ViewScene::_junbi() {
     // The snapshot draws the house on every render thread at once, each with a handle of its own:
     // they are parsed here, one a frame, rather than all in that frame.
     const std::size_t threads = renderThreadCount();
-    if (houseDocument_ && houseDocument_->handleCount() < threads) {
-        houseDocument_->prepareHandle(threads);
+    if (houseDocument_ && houseDocument_->handleCount(houseReaders_) < threads) {
+        houseDocument_->prepareHandle(threads, houseReaders_);
         return;
     }
     // The start's snapshot shows the scene as it rests until then (the house closed, not moved):

@@ -153,8 +153,10 @@ class ViewScene : public platform::MovieClip, public IFScene {
     Main::Services& hub_;
     std::shared_ptr<platform::MovieClip> house_;
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
-    // The house's drawing (its shell's document), drawn on every render thread at once.
+    // The house's drawing (its shell's document), drawn on every render thread at once, and the
+    // readers that draw the shell (see readersOf).
     std::shared_ptr<const platform::SvgDocument> houseDocument_;
+    std::string houseReaders_;
     SceneLoop loop_;
     bool handlersAdded_ = false;
     int builtRooms_ = 0;          // rooms 1..builtRooms_ are built
