@@ -43,6 +43,10 @@ int now() {
     return rt ? rt->getTimer() : 0;
 }
 
+// The house's layers besides its shell (view.sym).
+const char* const kLayers[] = {"floor_1", "floor_2", "roof",    "front_1",
+                               "front_2", "front_3", "front_4", "front_5"};
+
 // The SVG drawing shown by `object` (null when it shows none).
 const platform::SvgDrawing* drawingOf(const std::shared_ptr<platform::DisplayObject>& object) {
     auto* view = dynamic_cast<platform::DrawingView*>(object.get());
@@ -73,8 +77,6 @@ void ViewScene::prepareAhead() {
     // The drawings the house clip shows (view.sym): the first call parses the house.
     auto shell =
         std::dynamic_pointer_cast<const platform::SvgDrawing>(library.drawing("view/house.svg#shell"));
-    static const char* const kLayers[] = {"floor_1", "floor_2", "roof",    "front_1",
-                                          "front_2", "front_3", "front_4", "front_5"};
     auto document = shell ? shell->document() : nullptr;
     if (!document) return;
     for (const char* id : kLayers) {
@@ -208,6 +210,7 @@ void ViewScene::_junbi() {
     // they are parsed here, one a frame, rather than all in that frame.
     const std::size_t threads = renderThreadCount();
     if (houseDocument_ && houseDocument_->handleCount(houseReaders_) < threads) {
+        prepareLayerReaders();
         houseDocument_->prepareHandle(threads, houseReaders_);
         return;
     }
@@ -220,6 +223,18 @@ void ViewScene::_junbi() {
     }
     snapshotAhead_.reset();
     if (builtRooms_ < MAX_STAGE) buildRoom(++builtRooms_);
+}
+
+void ViewScene::prepareLayerReaders() {
+    // Each layer that has readers of its own (parsed from its own text, a fraction of the house's)
+    // gets kLayerReaders of them, side by side on the render threads.
+    std::vector<const char*> missing;
+    for (const char* id : kLayers)
+        if (houseDocument_->standsAlone(id))
+            for (std::size_t n = houseDocument_->handleCount(id); n < kLayerReaders; ++n)
+                missing.push_back(id);
+    onRenderThreads(int(missing.size()),
+                    [&](int i) { houseDocument_->prepareHandle(kLayerReaders, missing[std::size_t(i)]); });
 }
 
 void ViewScene::drawSnapshotBand(int band, int bands) {
