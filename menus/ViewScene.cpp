@@ -79,6 +79,12 @@ void ViewScene::prepareAhead() {
         std::dynamic_pointer_cast<const platform::SvgDrawing>(library.drawing("view/house.svg#shell"));
     auto document = shell ? shell->document() : nullptr;
     if (!document) return;
+    // The call that parsed the house does no more.
+    static std::weak_ptr<const platform::SvgDocument> parsed;
+    if (parsed.lock() != document) {
+        parsed = document;
+        return;
+    }
     for (const char* id : kLayers) {
         if (document->hasInkBounds(id)) continue;
         document->inkBounds(id);
@@ -227,12 +233,11 @@ void ViewScene::_junbi() {
 
 void ViewScene::prepareLayerReaders() {
     // Each layer that has readers of its own (parsed from its own text, a fraction of the house's)
-    // gets kLayerReaders of them, side by side on the render threads.
+    // gets one more, up to kLayerReaders, side by side on the render threads.
     std::vector<const char*> missing;
     for (const char* id : kLayers)
-        if (houseDocument_->standsAlone(id))
-            for (std::size_t n = houseDocument_->handleCount(id); n < kLayerReaders; ++n)
-                missing.push_back(id);
+        if (houseDocument_->standsAlone(id) && houseDocument_->handleCount(id) < kLayerReaders)
+            missing.push_back(id);
     onRenderThreads(int(missing.size()),
                     [&](int i) { houseDocument_->prepareHandle(kLayerReaders, missing[std::size_t(i)]); });
 }

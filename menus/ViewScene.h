@@ -140,8 +140,8 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // The start's snapshot, drawn while waiting, as the start has the scene when it draws.
     void drawStartSnapshot();
     // The shell is drawn in strips on every render thread at once; the other layers, smaller, on a
-    // few at once (up to five in the zoom): a few readers each, parsed with the shell's first ones,
-    // keep the zoom's frames from parsing them.
+    // few at once (up to five in the zoom): a few readers each, one more each in the frames that
+    // parse the shell's, keep the zoom's frames from parsing them.
     static constexpr std::size_t kLayerReaders = 3;
     void prepareLayerReaders();
     // A band of the cover snapshot in a closing frame that looks as the last one does (none once a
