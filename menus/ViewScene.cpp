@@ -79,12 +79,6 @@ void ViewScene::prepareAhead() {
         std::dynamic_pointer_cast<const platform::SvgDrawing>(library.drawing("view/house.svg#shell"));
     auto document = shell ? shell->document() : nullptr;
     if (!document) return;
-    // The call that parsed the house does no more.
-    static std::weak_ptr<const platform::SvgDocument> parsed;
-    if (parsed.lock() != document) {
-        parsed = document;
-        return;
-    }
     for (const char* id : kLayers) {
         if (document->hasInkBounds(id)) continue;
         document->inkBounds(id);
@@ -233,13 +227,21 @@ void ViewScene::_junbi() {
 
 void ViewScene::prepareLayerReaders() {
     // Each layer that has readers of its own (parsed from its own text, a fraction of the house's)
-    // gets one more, up to kLayerReaders, side by side on the render threads.
-    std::vector<const char*> missing;
+    // gets one more, up to kLayerReaders, side by side on the render threads; so does the shell
+    // while it has none (its extent was recorded with the house's own reader), so that its readers
+    // take as many frames as with that one.
+    std::vector<std::pair<std::string, std::size_t>> missing;
     for (const char* id : kLayers)
         if (houseDocument_->standsAlone(id) && houseDocument_->handleCount(id) < kLayerReaders)
-            missing.push_back(id);
-    onRenderThreads(int(missing.size()),
-                    [&](int i) { houseDocument_->prepareHandle(kLayerReaders, missing[std::size_t(i)]); });
+            missing.emplace_back(id, kLayerReaders);
+    if (houseDocument_->standsAlone(houseReaders_) && houseDocument_->handleCount(houseReaders_) == 0)
+        missing.emplace_back(houseReaders_, renderThreadCount());
+    onRenderThreads(int(missing.size()), [&](int i) {
+        const auto& [id, count] = missing[std::size_t(i)];
+        houseDocument_->prepareHandle(count, id);
+    });
+    // The house's own reader recorded the layers' extents; from here they draw with theirs.
+    houseDocument_->releaseWholeHandles();
 }
 
 void ViewScene::drawSnapshotBand(int band, int bands) {

@@ -286,6 +286,20 @@ void SvgDocument::releaseHandles() const {
     releaseIdle(0);
 }
 
+void SvgDocument::releaseWholeHandles() const {
+    std::vector<RsvgHandle*> spare;
+    {
+        std::lock_guard lock(mutex_);
+        if (parts_.empty()) return;
+        for (RsvgHandle* h : whole_.idle) {
+            std::erase(whole_.handles, h);
+            spare.push_back(h);
+        }
+        whole_.idle.clear();
+    }
+    for (RsvgHandle* h : spare) g_object_unref(h);
+}
+
 void SvgDocument::releaseIdle(std::size_t keep) const {
     std::vector<RsvgHandle*> spare;
     {
@@ -347,9 +361,6 @@ std::shared_ptr<SvgDocument> SvgDocument::fromData(std::string_view data, const 
         else
             doc->viewBox_ = {0, 0, 100, 100};
     }
-    // Its elements are drawn with handles of their own: the whole document's is parsed again when
-    // something else needs it.
-    if (!doc->parts_.empty()) doc->releaseHandles();
     return doc;
 }
 
@@ -370,7 +381,22 @@ SvgDocument::Recording SvgDocument::record(const std::string& id) const {
     if (!hasElement(id)) return rec;
     cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
     cairo_t* cr = cairo_create(surface);
-    render(cr, id);
+    // A standalone element is recorded with an idle handle of the whole document's when there is
+    // one (the same operations): its own are parsed when it is drawn.
+    RsvgHandle* whole = nullptr;
+    if (standsAlone(id)) {
+        std::lock_guard lock(mutex_);
+        if (!whole_.idle.empty()) {
+            whole = whole_.idle.back();
+            whole_.idle.pop_back();
+        }
+    }
+    if (whole) {
+        renderWith(whole, cr, id);
+        giveBack(whole_, whole);
+    } else {
+        render(cr, id);
+    }
     cairo_destroy(cr);
     double x = 0, y = 0, w = 0, h = 0;
     cairo_recording_surface_ink_extents(surface, &x, &y, &w, &h);
@@ -398,12 +424,15 @@ bool SvgDocument::hasInkBounds(const std::string& id) const {
 
 bool SvgDocument::render(cairo_t* cr, const std::string& id) const {
     Borrowed handle(*this, id);
-    if (!handle.get()) return false;
+    return handle.get() && renderWith(handle.get(), cr, id);
+}
+
+bool SvgDocument::renderWith(RsvgHandle* handle, cairo_t* cr, const std::string& id) const {
     std::string frag = fragment(id);
     RsvgRectangle viewport{viewBox_.x, viewBox_.y, viewBox_.width, viewBox_.height};
     GError* err = nullptr;
-    gboolean ok = id.empty() ? rsvg_handle_render_document(handle.get(), cr, &viewport, &err)
-                             : rsvg_handle_render_layer(handle.get(), cr, frag.c_str(), &viewport, &err);
+    gboolean ok = id.empty() ? rsvg_handle_render_document(handle, cr, &viewport, &err)
+                             : rsvg_handle_render_layer(handle, cr, frag.c_str(), &viewport, &err);
     if (!ok) {
         logError("cannot render " + name_ + (id.empty() ? "" : frag), err);
         return false;

@@ -94,6 +94,9 @@ class SvgDocument {
     // Frees every idle handle, the first one too, for a document not drawn for a while: only its
     // text stays, and the next call that needs a handle parses one again.
     void releaseHandles() const;
+    // Frees the whole document's idle handles when it has standalone elements: its first one
+    // records them (record, inkBounds) until they are drawn with their own.
+    void releaseWholeHandles() const;
 
   private:
     class Borrowed;
@@ -113,6 +116,7 @@ class SvgDocument {
     // `idle`).
     RsvgHandle* parseAnother(Pool& pool, bool idle) const;
     void giveBack(Pool& pool, RsvgHandle* handle) const;
+    bool renderWith(RsvgHandle* handle, cairo_t* cr, const std::string& id) const;
     // Frees each pool's idle handles while it has more than `keep`.
     void releaseIdle(std::size_t keep) const;
 
@@ -120,9 +124,7 @@ class SvgDocument {
     std::string text_;
     Rectangle viewBox_;
     mutable std::mutex mutex_;
-    // The first handle is made when the document is parsed, and freed at once when it has standalone
-    // elements.
-    mutable Pool whole_;
+    mutable Pool whole_;                                      // the first handle made when parsed
     mutable std::map<std::string, Pool, std::less<>> parts_;  // standalone elements by id
     mutable std::map<std::string, Rectangle> ink_;            // inkBounds by element id
 };

@@ -265,19 +265,29 @@ TEST(SvgDocument, BigDocumentDrawsStandaloneElementsFromTheirOwnText) {
     }
 }
 
-// The standalone elements' handles are their own: drawing them parses no handle of the whole
-// document, they are prepared ahead and go again like the document's, and several threads drawing
-// them at once draw what one draws.
+// The standalone elements' handles are their own: their extents are worked out with the whole
+// document's first handle while it is there, drawing them parses no handle of the whole document,
+// they are prepared ahead and go again like the document's, and several threads drawing them at
+// once draw what one draws.
 TEST(SvgDocument, StandaloneElementsKeepHandlesOfTheirOwn) {
     const std::string svg = bigDrawing();
     auto doc = SvgDocument::fromData(svg, "big.svg");
     ASSERT_TRUE(doc);
     const auto alone = paintWhole(svg, "alone", 0.5), bulk = paintWhole(svg, "bulk", 0.5);
+    EXPECT_EQ(doc->handleCount(), 1u);
+    const Rectangle ink = doc->inkBounds("alone");
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_EQ(doc->handleCount("alone"), 0u);
+    doc->releaseWholeHandles();
+    EXPECT_EQ(doc->handleCount(), 0u);
     EXPECT_TRUE(paintElement(*doc, "alone", 0.5) == alone);
     EXPECT_TRUE(paintElement(*doc, "bulk", 0.5) == bulk);
     EXPECT_EQ(doc->handleCount(), 0u);
     EXPECT_EQ(doc->handleCount("alone"), 1u);
-    EXPECT_FALSE(doc->inkBounds("alone").isEmpty());
+    // Its own handle records the same extent.
+    const Rectangle again = doc->record("alone").ink;
+    EXPECT_TRUE(again.x == ink.x && again.y == ink.y && again.width == ink.width &&
+                again.height == ink.height);
     EXPECT_EQ(doc->handleCount(), 0u);
     EXPECT_FALSE(doc->prepareHandle(3, "alone"));
     EXPECT_TRUE(doc->prepareHandle(3, "alone"));
@@ -317,6 +327,7 @@ TEST(SvgDocument, HouseLayersStandAlone) {
     const std::string svg = text.str();
     auto doc = SvgDocument::fromData(svg, "house.svg");
     ASSERT_TRUE(doc);
+    doc->releaseWholeHandles();
     for (const char* id :
          {"shell", "floor_1", "floor_2", "roof", "front_1", "front_2", "front_3", "front_4", "front_5"}) {
         EXPECT_TRUE(doc->standsAlone(id)) << id;
