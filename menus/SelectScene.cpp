@@ -310,12 +310,12 @@ void SelectScene::revealAhead() {
     // ahead without what the reveal hid, then without the held-back drawings, with one more each
     // time, and once more with all, so that the start finds its pictures made.
     std::vector<AheadJob> next;
-    std::set<std::shared_ptr<const platform::SvgDocument>> documents;
+    std::set<std::pair<std::shared_ptr<const platform::SvgDocument>, std::string>> readers;
     for (const auto& held : heldBack_)
         if (auto view = std::dynamic_pointer_cast<platform::DrawingView>(held.first))
             if (auto* svg = dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()))
-                if (svg->document()) documents.insert(svg->document());
-    for (const auto& document : documents) next.push_back(readerJob(document));
+                if (svg->document()) readers.emplace(svg->document(), readersOf(*svg->document(), svg->id()));
+    for (const auto& [document, id] : readers) next.push_back(readerJob(document, id));
     for (std::size_t k = 0; k < heldBack_.size(); ++k)
         next.push_back({[this, k] { heldBack_[k].first->visible = heldBack_[k].second; }, false, 0, true});
     for (std::size_t k = 0; k <= heldBack_.size() + 2; ++k)
@@ -335,10 +335,12 @@ void SelectScene::revealAhead() {
         ahead_ = subscribe(platform::events::ENTER_FRAME, [this](platform::Event&) { makeAhead(); });
 }
 
-SelectScene::AheadJob SelectScene::readerJob(std::shared_ptr<const platform::SvgDocument> document) {
-    return {[this, document] {
+SelectScene::AheadJob SelectScene::readerJob(std::shared_ptr<const platform::SvgDocument> document,
+                                             std::string id) {
+    return {[this, document, id] {
                 // Next in line again until done.
-                if (!prepareReaders(*document, kReadersAtOnce)) aheadJobs_.push_back(readerJob(document));
+                if (!prepareReaders(*document, id, kReadersAtOnce))
+                    aheadJobs_.push_back(readerJob(document, id));
             },
             false, 0, true};
 }

@@ -235,7 +235,7 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // More readers of the document, a few side by side, again each frame until every render thread
     // can have one (the large drawings are drawn in strips on all of them at once).
     static constexpr std::size_t kReadersAtOnce = 3;
-    AheadJob readerJob(std::shared_ptr<const platform::SvgDocument> document);
+    AheadJob readerJob(std::shared_ptr<const platform::SvgDocument> document, std::string id);
     // What the reveal hid, and the placement clip's large drawings it holds back, with their
     // visibility before.
     std::vector<std::pair<std::shared_ptr<platform::DisplayObject>, bool>> revealHidden_, heldBack_;

@@ -43,12 +43,14 @@ int now() {
     return rt ? rt->getTimer() : 0;
 }
 
-// The document of an SVG drawing shown by `object` (null when it shows none).
-std::shared_ptr<const platform::SvgDocument> documentOf(
-    const std::shared_ptr<platform::DisplayObject>& object) {
+// The house's layers besides its shell (view.sym).
+const char* const kLayers[] = {"floor_1", "floor_2", "roof",    "front_1",
+                               "front_2", "front_3", "front_4", "front_5"};
+
+// The SVG drawing shown by `object` (null when it shows none).
+const platform::SvgDrawing* drawingOf(const std::shared_ptr<platform::DisplayObject>& object) {
     auto* view = dynamic_cast<platform::DrawingView*>(object.get());
-    auto* drawing = view ? dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()) : nullptr;
-    return drawing ? drawing->document() : nullptr;
+    return view ? dynamic_cast<const platform::SvgDrawing*>(view->drawing.get()) : nullptr;
 }
 
 std::string markerName(int w, int s) {
@@ -75,8 +77,6 @@ void ViewScene::prepareAhead() {
     // The drawings the house clip shows (view.sym): the first call parses the house.
     auto shell =
         std::dynamic_pointer_cast<const platform::SvgDrawing>(library.drawing("view/house.svg#shell"));
-    static const char* const kLayers[] = {"floor_1", "floor_2", "roof",    "front_1",
-                                          "front_2", "front_3", "front_4", "front_5"};
     auto document = shell ? shell->document() : nullptr;
     if (!document) return;
     for (const char* id : kLayers) {
@@ -98,7 +98,10 @@ ViewScene::ViewScene(SymbolsBound) : main_(Main::getInstance()), hub_(Main::hub(
     if (house_) {
         f_1 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_1");
         f_2 = house_->getChildByNameAs<platform::DisplayObjectContainer>("f_2");
-        houseDocument_ = documentOf(house_->getChildByName("_haikei"));
+        if (const auto* shell = drawingOf(house_->getChildByName("_haikei")); shell && shell->document()) {
+            houseDocument_ = shell->document();
+            houseReaders_ = readersOf(*houseDocument_, shell->id());
+        }
     }
     // 2. The stage states and the markers (the click handlers follow in _start, once the scene
     // can be referred to weakly). The markers' images are made room by room while the reveal
@@ -206,8 +209,9 @@ void ViewScene::_junbi() {
     // The snapshot draws the house on every render thread at once, each with a handle of its own:
     // they are parsed here, one a frame, rather than all in that frame.
     const std::size_t threads = renderThreadCount();
-    if (houseDocument_ && houseDocument_->handleCount() < threads) {
-        houseDocument_->prepareHandle(threads);
+    if (houseDocument_ && houseDocument_->handleCount(houseReaders_) < threads) {
+        prepareLayerReaders();
+        houseDocument_->prepareHandle(threads, houseReaders_);
         return;
     }
     // The start's snapshot shows the scene as it rests until then (the house closed, not moved):
@@ -219,6 +223,25 @@ void ViewScene::_junbi() {
     }
     snapshotAhead_.reset();
     if (builtRooms_ < MAX_STAGE) buildRoom(++builtRooms_);
+}
+
+void ViewScene::prepareLayerReaders() {
+    // Each layer that has readers of its own (parsed from its own text, a fraction of the house's)
+    // gets one more, up to kLayerReaders, side by side on the render threads; so does the shell
+    // while it has none (its extent was recorded with the house's own reader), so that its readers
+    // take as many frames as with that one.
+    std::vector<std::pair<std::string, std::size_t>> missing;
+    for (const char* id : kLayers)
+        if (houseDocument_->standsAlone(id) && houseDocument_->handleCount(id) < kLayerReaders)
+            missing.emplace_back(id, kLayerReaders);
+    if (houseDocument_->standsAlone(houseReaders_) && houseDocument_->handleCount(houseReaders_) == 0)
+        missing.emplace_back(houseReaders_, renderThreadCount());
+    onRenderThreads(int(missing.size()), [&](int i) {
+        const auto& [id, count] = missing[std::size_t(i)];
+        houseDocument_->prepareHandle(count, id);
+    });
+    // The house's own reader recorded the layers' extents; from here they draw with theirs.
+    houseDocument_->releaseWholeHandles();
 }
 
 void ViewScene::drawSnapshotBand(int band, int bands) {

@@ -139,6 +139,11 @@ class ViewScene : public platform::MovieClip, public IFScene {
     void drawSnapshotBand(int band, int bands);
     // The start's snapshot, drawn while waiting, as the start has the scene when it draws.
     void drawStartSnapshot();
+    // The shell is drawn in strips on every render thread at once; the other layers, smaller, on a
+    // few at once (up to five in the zoom): a few readers each, one more each in the frames that
+    // parse the shell's, keep the zoom's frames from parsing them.
+    static constexpr std::size_t kLayerReaders = 3;
+    void prepareLayerReaders();
     // A band of the cover snapshot in a closing frame that looks as the last one does (none once a
     // change was seen: the last frame then draws it whole).
     void closingBand(int band);
@@ -153,8 +158,10 @@ class ViewScene : public platform::MovieClip, public IFScene {
     Main::Services& hub_;
     std::shared_ptr<platform::MovieClip> house_;
     std::shared_ptr<platform::DisplayObjectContainer> f_1, f_2;
-    // The house's drawing (its shell's document), drawn on every render thread at once.
+    // The house's drawing (its shell's document), drawn on every render thread at once, and the
+    // readers that draw the shell (see readersOf).
     std::shared_ptr<const platform::SvgDocument> houseDocument_;
+    std::string houseReaders_;
     SceneLoop loop_;
     bool handlersAdded_ = false;
     int builtRooms_ = 0;          // rooms 1..builtRooms_ are built

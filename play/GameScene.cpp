@@ -156,21 +156,22 @@ void GameScene::queueAhead() {
     }
     // The texts shown, and for each drawing's document its smallest drawing shown, drawn on every
     // render thread at once so that each thread has a reader of the document of its own.
-    std::set<std::shared_ptr<const platform::SvgDocument>> documents;
+    std::set<std::pair<std::shared_ptr<const platform::SvgDocument>, std::string>> readers;
     std::function<void(const Object&)> walk = [&](const Object& o) {
         if (!o || !o->visible) return;
         if (auto text = std::dynamic_pointer_cast<platform::TextField>(o)) {
             jobs.push_back({[text] { text->layout(); }});
         } else if (auto view = std::dynamic_pointer_cast<platform::DrawingView>(o)) {
             auto* svg = dynamic_cast<const platform::SvgDrawing*>(view->drawing.get());
-            if (svg && svg->document()) documents.insert(svg->document());
+            if (svg && svg->document())
+                readers.emplace(svg->document(), readersOf(*svg->document(), svg->id()));
         } else if (auto* c = dynamic_cast<const platform::DisplayObjectContainer*>(o.get())) {
             for (const auto& child : c->children()) walk(child);
         }
     };
     for (const auto& child : children()) walk(child);
-    for (const auto& document : documents)
-        if (document->handleCount() < renderThreadCount()) jobs.push_back(readerJob(document));
+    for (const auto& [document, id] : readers)
+        if (document->handleCount(id) < renderThreadCount()) jobs.push_back(readerJob(document, id));
     // Placed as the start places it, and shown under the curtain: the next render makes its first
     // picture. Then the start's snapshot drawn twice, so that the start finds its pictures made.
     jobs.push_back({[this] {
@@ -182,10 +183,12 @@ void GameScene::queueAhead() {
     aheadJobs_.assign(std::make_move_iterator(jobs.rbegin()), std::make_move_iterator(jobs.rend()));
 }
 
-GameScene::AheadJob GameScene::readerJob(std::shared_ptr<const platform::SvgDocument> document) {
-    return {[this, document] {
+GameScene::AheadJob GameScene::readerJob(std::shared_ptr<const platform::SvgDocument> document,
+                                         std::string id) {
+    return {[this, document, id] {
                 // A few side by side (exactly as many as are missing, at most kReadersAtOnce).
-                if (!prepareReaders(*document, kReadersAtOnce)) aheadJobs_.push_back(readerJob(document));
+                if (!prepareReaders(*document, id, kReadersAtOnce))
+                    aheadJobs_.push_back(readerJob(document, id));
             },
             true, true};
 }

@@ -279,7 +279,7 @@ class GameScene : public platform::MovieClip, public IFScene {
     };
     // More readers of the document, again each frame until every render thread can have one.
     static constexpr std::size_t kReadersAtOnce = 4;
-    AheadJob readerJob(std::shared_ptr<const platform::SvgDocument> document);
+    AheadJob readerJob(std::shared_ptr<const platform::SvgDocument> document, std::string id);
     std::vector<AheadJob> aheadJobs_;  // the next one last
     // The stage's strip and outline made ahead for scroll_init (made: null when missing).
     std::optional<Clip> aheadStrip_, aheadOutline_;  // the next scene has been asked for

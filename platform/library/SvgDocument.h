@@ -23,6 +23,12 @@ namespace platform {
 // handle parsed from the text when all are busy (and kept for later calls). A big document's extra
 // handles can be parsed ahead, one at a time (so that a render drawing it on many threads parses
 // nothing), and freed again when it is no longer drawn; a document put away frees all of them.
+//
+// A parsed handle takes some twenty times its text in memory, or more. So a big document's elements that
+// stand alone (children of the root that refer to nothing outside themselves) are drawn with
+// handles of their own, parsed from a text holding only the root and that element: each a fraction
+// of a whole handle, drawing the same pixels. Every handle count below is per element for those
+// (the `id` arguments) and for the whole document otherwise.
 class SvgDocument {
   public:
     // Null (and logs) when the file is missing or not valid SVG.
@@ -71,33 +77,56 @@ class SvgDocument {
     static std::shared_ptr<BitmapData> rasterizeLater(Recording recording, const Rectangle& area,
                                                       double scale = 1);
 
-    // Parses one more handle when fewer than `count` exist; true once `count` exist. Safe while
-    // other threads draw the document.
-    bool prepareHandle(std::size_t count) const;
-    std::size_t handleCount() const;
-    // Frees the idle handles beyond the first; handles lent out stay until a later call.
+    // Documents of at least this much text draw their standalone elements with handles of their own.
+    static constexpr std::size_t kBigDocumentText = 64 * 1024;
+
+    // Parses one more handle for drawing `id` when fewer than `count` exist; true once `count`
+    // exist. Safe while other threads draw the document.
+    bool prepareHandle(std::size_t count, const std::string& id = "") const;
+    std::size_t handleCount(const std::string& id = "") const;
+    // Whether `id` is drawn with handles of its own.
+    bool standsAlone(const std::string& id) const;
+    // The text that the handles drawing `id` are parsed from (text() unless it stands alone).
+    const std::string& parsedText(const std::string& id) const;
+    // Frees the idle handles beyond the first (of the whole document and of each element); handles
+    // lent out stay until a later call.
     void releaseSpareHandles() const;
     // Frees every idle handle, the first one too, for a document not drawn for a while: only its
     // text stays, and the next call that needs a handle parses one again.
     void releaseHandles() const;
+    // Frees the whole document's idle handles when it has standalone elements: its first one
+    // records them (record, inkBounds) until they are drawn with their own.
+    void releaseWholeHandles() const;
 
   private:
     class Borrowed;
+    // Handles parsed from one text: the document's, or one standalone element's.
+    struct Pool {
+        std::string text;                  // empty for the whole document's (text_)
+        std::vector<RsvgHandle*> handles;  // every handle made
+        std::vector<RsvgHandle*> idle;
+    };
     SvgDocument() = default;
-    RsvgHandle* borrow() const;
-    // Parses one more handle from the text and keeps it (lent out at once, or idle when `idle`).
-    RsvgHandle* parseAnother(bool idle) const;
-    void giveBack(RsvgHandle* handle) const;
-    // Frees idle handles while more than `keep` exist.
+    // Finds the standalone elements of a big document and gives each a pool.
+    void findStandalone();
+    // The pool that draws `id`. The map of pools is not changed after the document is made.
+    Pool& poolFor(const std::string& id) const;
+    RsvgHandle* borrow(Pool& pool) const;
+    // Parses one more handle from the pool's text and keeps it (lent out at once, or idle when
+    // `idle`).
+    RsvgHandle* parseAnother(Pool& pool, bool idle) const;
+    void giveBack(Pool& pool, RsvgHandle* handle) const;
+    bool renderWith(RsvgHandle* handle, cairo_t* cr, const std::string& id) const;
+    // Frees each pool's idle handles while it has more than `keep`.
     void releaseIdle(std::size_t keep) const;
 
     std::string name_;
     std::string text_;
     Rectangle viewBox_;
     mutable std::mutex mutex_;
-    mutable std::vector<RsvgHandle*> handles_;  // every handle made (the first one when parsed)
-    mutable std::vector<RsvgHandle*> idle_;
-    mutable std::map<std::string, Rectangle> ink_;  // inkBounds by element id
+    mutable Pool whole_;                                      // the first handle made when parsed
+    mutable std::map<std::string, Pool, std::less<>> parts_;  // standalone elements by id
+    mutable std::map<std::string, Rectangle> ink_;            // inkBounds by element id
 };
 
 }  // namespace platform
