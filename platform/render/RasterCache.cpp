@@ -16,6 +16,16 @@ namespace {
 
 // Frames an unused entry survives.
 constexpr std::uint64_t kKeepFrames = 120;
+// Rasters of this many bytes or more (reused before) go sooner once not drawn for this long: they hold
+// most of the bytes, and content coming back after that draws from a raster remade meanwhile or
+// from a stand-in.
+constexpr std::uint64_t kKeepLargeUnusedFrames = 60;
+// Over the budget, rasters painted ahead included, entries not drawn for this many frames go first,
+// oldest first, before anything drawn lately.
+constexpr std::uint64_t kStaleFrames = 30;
+// A large drawing's rasters that this render did not draw from, nor the last few, go while the
+// drawing shows through others (a zoom leaves each scale's rasters behind).
+constexpr std::uint64_t kSupersededFrames = 4;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
 constexpr std::uint64_t kKeepBitmapFrames = 8;
@@ -667,10 +677,36 @@ RasterCache::Pool RasterCache::poolFor(Make make, const Source& source, std::siz
 }
 
 void RasterCache::store(const Key& key, Entry entry, Pool pool) {
+    if (byteSize(entry.image) >= kLargeRasterBytes) dropOtherScales(key);
     entry.pool = pool;
     resize(entry, 0, byteSize(entry.image));
     rasters_.emplace(key, std::move(entry));
     bySource_[key.identity].push_back(key);
+}
+
+// A zoom moving on: the source's large rasters at scales too far from this one to stand in for it,
+// not drawn from in this render, go before the new raster is painted (its pixels take memory only
+// once painted), so that a zoom holds one scale's rasters at a time rather than the last few.
+// Rasters painted ahead stay for the render they wait for.
+void RasterCache::dropOtherScales(const Key& key) {
+    auto list = bySource_.find(key.identity);
+    if (list == bySource_.end()) return;
+    const double scale = std::sqrt(std::fabs(key.a * key.d - key.b * key.c));
+    if (!(scale > 0)) return;
+    std::vector<Key> gone;
+    for (const Key& k : list->second) {
+        auto it = rasters_.find(k);
+        if (it == rasters_.end()) continue;
+        const Entry& e = it->second;
+        if (e.lastUse == frame_ || unusedPrepared(e) || byteSize(e.image) < kLargeRasterBytes) continue;
+        if (e.pool != Pool::Ordinary && e.pool != Pool::ShortLived && e.pool != Pool::Animated) continue;
+        double other = std::sqrt(std::fabs(k.a * k.d - k.b * k.c));
+        if (other > 0 && std::fabs(std::log(other / scale)) > std::log(kStandInScale)) gone.push_back(k);
+    }
+    for (const Key& k : gone) {
+        auto it = rasters_.find(k);
+        if (it != rasters_.end()) drop(it);
+    }
 }
 
 void RasterCache::resize(Entry& e, std::size_t before, std::size_t after) {
@@ -787,6 +823,12 @@ std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapDat
     return image;
 }
 
+bool RasterCache::shownNow(const void* identity) const {
+    auto it = shown_.find(identity);
+    return it != shown_.end() && std::any_of(it->second.begin(), it->second.end(),
+                                             [&](const Shown& sh) { return sh.frame == frame_; });
+}
+
 void RasterCache::endFrame() {
     for (auto it = rasters_.begin(); it != rasters_.end();) {
         const Entry& e = it->second;
@@ -795,13 +837,17 @@ void RasterCache::endFrame() {
         // Large rasters never reused go at once: a zoom makes a new one every frame or two.
         bool largeOnce =
             e.lastUse == e.created && e.pool == Pool::Ordinary && byteSize(e.image) >= kLargeRasterBytes;
+        bool large = byteSize(e.image) >= kLargeRasterBytes;
         std::uint64_t keep = unusedPrepared(e)            ? kPreparedFrames
                              : largeOnce                  ? kKeepLargeFrames
                              : e.pool == Pool::ShortLived ? kKeepBitmapFrames
                              : e.pool == Pool::Animated   ? kLoopFrames
-                             : e.lastUse != e.created     ? kKeepFrames
-                                                          : kKeepBitmapFrames;
-        if (e.guard.expired() || e.lastUse + keep < frame_)
+                             : e.lastUse == e.created     ? kKeepBitmapFrames
+                             : large                      ? kKeepLargeUnusedFrames
+                                                          : kKeepFrames;
+        bool superseded = large && (e.pool == Pool::Ordinary || e.pool == Pool::ShortLived) &&
+                          e.lastUse + kSupersededFrames < frame_ && shownNow(it->first.identity);
+        if (e.guard.expired() || e.lastUse + keep < frame_ || superseded)
             it = drop(it);
         else
             ++it;
@@ -823,6 +869,30 @@ void RasterCache::endFrame() {
         } else {
             ++it;
         }
+    }
+    // Rasters painted ahead take room from stale ones: over the budget with them, what no render
+    // drew for a while goes first, oldest first (animations' rasters wait for their loop).
+    if (bytes_ > budget_) {
+        auto isStale = [&](const Entry& e) {
+            return !unusedPrepared(e) && e.pool != Pool::Animated && e.lastUse + kStaleFrames < frame_;
+        };
+        std::vector<std::pair<std::uint64_t, std::size_t>> ages;
+        for (const auto& [k, e] : rasters_)
+            if (isStale(e)) ages.emplace_back(e.lastUse, byteSize(e.image));
+        std::sort(ages.begin(), ages.end());
+        // Whole frames' worth at a time, so that what stays depends on the renders only.
+        std::size_t excess = bytes_ - budget_, freed = 0;
+        std::uint64_t cutoff = 0;
+        bool any = false;
+        for (const auto& [age, size] : ages) {
+            if (freed >= excess) break;
+            cutoff = age;
+            freed += size;
+            any = true;
+        }
+        if (any)
+            for (auto it = rasters_.begin(); it != rasters_.end();)
+                it = isStale(it->second) && it->second.lastUse <= cutoff ? drop(it) : std::next(it);
     }
     // Rasters painted ahead for a render to come stay for it, outside the budget (they replace the
     // ones that render would make).

@@ -239,6 +239,7 @@ class RasterCache {
 
     Pool poolFor(Make make, const Source& source, std::size_t bytes) const;
     void store(const Key& key, Entry entry, Pool pool);
+    void dropOtherScales(const Key& key);
     RasterMap::iterator drop(RasterMap::iterator it);
     void resize(Entry& e, std::size_t before, std::size_t after);
 
@@ -260,6 +261,8 @@ class RasterCache {
     };
     // Transforms each large drawing was drawn through in the last two renders.
     std::unordered_map<const void*, std::vector<Shown>> shown_;
+    // Whether the large drawing was drawn in this render.
+    bool shownNow(const void* identity) const;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(64) << 20;
