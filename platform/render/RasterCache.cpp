@@ -20,9 +20,12 @@ constexpr std::uint64_t kKeepFrames = 120;
 // most of the bytes, and content coming back after that draws from a raster remade meanwhile or
 // from a stand-in.
 constexpr std::uint64_t kKeepLargeUnusedFrames = 60;
-// Over the budget, rasters painted ahead included, entries not drawn for this many frames go first,
-// oldest first, before anything drawn lately.
+// Over the budget, rasters painted ahead included, entries not drawn for this many frames (large
+// ones, animations' included, for kStaleLargeFrames) go first, oldest first, before anything drawn
+// lately.
 constexpr std::uint64_t kStaleFrames = 30;
+constexpr std::uint64_t kStaleLargeFrames = 8;
+constexpr double kStaleShare = 0.625;
 // A large drawing's rasters that this render did not draw from, nor the last few, go while the
 // drawing shows through others (a zoom leaves each scale's rasters behind).
 constexpr std::uint64_t kSupersededFrames = 4;
@@ -870,18 +873,23 @@ void RasterCache::endFrame() {
             ++it;
         }
     }
-    // Rasters painted ahead take room from stale ones: over the budget with them, what no render
-    // drew for a while goes first, oldest first (animations' rasters wait for their loop).
-    if (bytes_ > budget_) {
+    // Stale entries hold their bytes only while the cache is well within its budget, rasters painted
+    // ahead included: beyond kStaleShare of it, what no render drew for a while goes, oldest first
+    // (animations' rasters wait a little longer for their loop).
+    const std::size_t staleBudget = std::size_t(double(budget_) * kStaleShare);
+    if (bytes_ > staleBudget) {
         auto isStale = [&](const Entry& e) {
-            return !unusedPrepared(e) && e.pool != Pool::Animated && e.lastUse + kStaleFrames < frame_;
+            if (unusedPrepared(e)) return false;
+            if (byteSize(e.image) >= kLargeRasterBytes)
+                return e.lastUse + (e.pool == Pool::Animated ? kStaleFrames : kStaleLargeFrames) < frame_;
+            return e.pool != Pool::Animated && e.lastUse + kStaleFrames < frame_;
         };
         std::vector<std::pair<std::uint64_t, std::size_t>> ages;
         for (const auto& [k, e] : rasters_)
             if (isStale(e)) ages.emplace_back(e.lastUse, byteSize(e.image));
         std::sort(ages.begin(), ages.end());
         // Whole frames' worth at a time, so that what stays depends on the renders only.
-        std::size_t excess = bytes_ - budget_, freed = 0;
+        std::size_t excess = bytes_ - staleBudget, freed = 0;
         std::uint64_t cutoff = 0;
         bool any = false;
         for (const auto& [age, size] : ages) {
