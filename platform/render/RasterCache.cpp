@@ -680,7 +680,7 @@ RasterCache::Pool RasterCache::poolFor(Make make, const Source& source, std::siz
 }
 
 void RasterCache::store(const Key& key, Entry entry, Pool pool) {
-    if (byteSize(entry.image) >= kLargeRasterBytes) dropOtherScales(key);
+    dropOtherScales(key);
     entry.pool = pool;
     resize(entry, 0, byteSize(entry.image));
     rasters_.emplace(key, std::move(entry));

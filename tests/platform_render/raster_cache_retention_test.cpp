@@ -1,0 +1,125 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/display/ColorTransform.h"
+#include "platform/display/Matrix.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr std::size_t kMB = std::size_t(1) << 20;
+
+// A cache drawing square content, one solid fill over its bounds, into a 2000 x 2000 target. Each
+// piece of content is its own source; frame() ends a render.
+class RasterCacheRetention : public ::testing::Test {
+  protected:
+    struct Content {
+        double size;
+        std::shared_ptr<int> owner = std::make_shared<int>(0);
+    };
+    // Draws the content at `scale` from the origin in this render; true when its raster was made now.
+    bool draw(const Content& c, double scale) {
+        RasterCache::Source source{c.owner.get(), c.owner};
+        auto before = cache.misses();
+        auto placed = cache.raster(source, {0, 0, c.size, c.size}, Matrix{scale, 0, 0, scale, 0, 0},
+                                   ColorTransform{}, {0, 0, 2000, 2000}, [&c](cairo_t* cr) {
+                                       cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
+                                       cairo_rectangle(cr, 0, 0, c.size, c.size);
+                                       cairo_fill(cr);
+                                   });
+        EXPECT_TRUE(placed.image) << "content of " << c.size << " at " << scale;
+        return cache.misses() > before;
+    }
+    void frame() { cache.endFrame(); }
+
+    RenderPool pool;
+    RasterCache cache{pool};
+};
+
+}  // namespace
+
+// A zoom leaves each scale's rasters behind: a large raster goes as soon as one of its content at a
+// scale too far off for it to stand in is made, unless it was drawn in that render too. Small rasters,
+// and large ones near enough to stand in, stay as before.
+TEST_F(RasterCacheRetention, AZoomKeepsOneScaleOfLargeRasters) {
+    struct Case {
+        const char* what;
+        double size, nextScale;
+        bool bothInOneRender, firstKept;
+    };
+    const Case cases[] = {
+        {"large, zoomed to twice its scale", 600, 2.0, false, false},
+        {"large, zoomed to half its scale", 900, 0.5, false, false},
+        {"large, a scale near enough to stand in", 600, 1.2, false, true},
+        {"large, both scales drawn in one render", 600, 2.0, true, true},
+        {"small, zoomed to twice its scale", 200, 2.0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        Content content{c.size};
+        EXPECT_TRUE(draw(content, 1.0));
+        frame();
+        EXPECT_FALSE(draw(content, 1.0));
+        frame();
+        if (c.bothInOneRender) {
+            EXPECT_FALSE(draw(content, 1.0));
+        }
+        EXPECT_TRUE(draw(content, c.nextScale));
+        frame();
+        EXPECT_FALSE(draw(content, c.nextScale)) << "the raster in use stays";
+        EXPECT_EQ(draw(content, 1.0), !c.firstKept);
+        frame();
+    }
+}
+
+// Rasters no render draws from stay a while when the cache has room; once it holds more than part
+// of its budget, the stale ones go (large ones after a few frames unused, small ones later), never
+// what is drawn on every render.
+TEST_F(RasterCacheRetention, StaleRastersGiveWayBeforeTheBudgetIsReached) {
+    struct Case {
+        const char* what;
+        double oldSize, busySize;
+        std::size_t budget;
+        int framesUnused;
+        bool oldKept;
+    };
+    // 600 units: 1.4 MB; 300: 0.35 MB; 900: 3.1 MB.
+    const Case cases[] = {
+        {"large, room to spare, 40 frames", 600, 600, 64 * kMB, 40, true},
+        {"large, room to spare, 70 frames", 600, 600, 64 * kMB, 70, false},
+        {"large, past part of the budget, 5 frames", 600, 600, 4 * kMB, 5, true},
+        {"large, past part of the budget, 12 frames", 600, 600, 4 * kMB, 12, false},
+        {"small, room to spare, 100 frames", 300, 600, 64 * kMB, 100, true},
+        {"small, past part of the budget, 12 frames", 300, 900, 5 * kMB, 12, true},
+        {"small, past part of the budget, 40 frames", 300, 900, 5 * kMB, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        cache.setByteBudget(c.budget);
+        cache.setAnimationBudget(0);
+        Content old{c.oldSize}, busy{c.busySize};
+        for (int f = 0; f < 2; ++f) {  // drawn on two renders: kept as reused content
+            draw(old, 1.0);
+            draw(busy, 1.0);
+            frame();
+        }
+        ASSERT_LT(cache.bytes(), c.budget) << "the budget itself is never reached";
+        for (int f = 0; f < c.framesUnused; ++f) {
+            EXPECT_FALSE(draw(busy, 1.0)) << f;
+            frame();
+        }
+        EXPECT_FALSE(draw(busy, 1.0));
+        EXPECT_EQ(draw(old, 1.0), !c.oldKept);
+        frame();
+    }
+    cache.setByteBudget(64 * kMB);
+}
