@@ -680,7 +680,8 @@ RasterCache::Pool RasterCache::poolFor(Make make, const Source& source, std::siz
 }
 
 void RasterCache::store(const Key& key, Entry entry, Pool pool) {
-    dropOtherScales(key);
+    // Only a render kept on screen moves a zoom on (a snapshot draws content at a scale of its own).
+    if (keepNew_ && !exact_ && !preparing_) dropOtherScales(key);
     entry.pool = pool;
     resize(entry, 0, byteSize(entry.image));
     rasters_.emplace(key, std::move(entry));

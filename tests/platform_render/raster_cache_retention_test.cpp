@@ -47,19 +47,21 @@ class RasterCacheRetention : public ::testing::Test {
 
 // A zoom leaves each scale's rasters behind: a large raster goes as soon as one of its content at a
 // scale too far off for it to stand in is made, unless it was drawn in that render too. Small rasters,
-// and large ones near enough to stand in, stay as before.
+// large ones near enough to stand in, and those of content a one-off picture (a snapshot) draws at a
+// scale of its own, stay as before.
 TEST_F(RasterCacheRetention, AZoomKeepsOneScaleOfLargeRasters) {
     struct Case {
         const char* what;
         double size, nextScale;
-        bool bothInOneRender, firstKept;
+        bool bothInOneRender, oneOff, firstKept;
     };
     const Case cases[] = {
-        {"large, zoomed to twice its scale", 600, 2.0, false, false},
-        {"large, zoomed to half its scale", 900, 0.5, false, false},
-        {"large, a scale near enough to stand in", 600, 1.2, false, true},
-        {"large, both scales drawn in one render", 600, 2.0, true, true},
-        {"small, zoomed to twice its scale", 200, 2.0, false, true},
+        {"large, zoomed to twice its scale", 600, 2.0, false, false, false},
+        {"large, zoomed to half its scale", 900, 0.5, false, false, false},
+        {"large, a scale near enough to stand in", 600, 1.2, false, false, true},
+        {"large, both scales drawn in one render", 600, 2.0, true, false, true},
+        {"large, a snapshot at half its scale", 900, 0.5, false, true, true},
+        {"small, zoomed to twice its scale", 200, 2.0, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,9 +74,13 @@ TEST_F(RasterCacheRetention, AZoomKeepsOneScaleOfLargeRasters) {
         if (c.bothInOneRender) {
             EXPECT_FALSE(draw(content, 1.0));
         }
+        cache.setKeepNewRasters(!c.oneOff);
         EXPECT_TRUE(draw(content, c.nextScale));
+        cache.setKeepNewRasters(true);
         frame();
-        EXPECT_FALSE(draw(content, c.nextScale)) << "the raster in use stays";
+        if (!c.oneOff) {
+            EXPECT_FALSE(draw(content, c.nextScale)) << "the raster in use stays";
+        }
         EXPECT_EQ(draw(content, 1.0), !c.firstKept);
         frame();
     }
