@@ -16,13 +16,9 @@ namespace {
 
 // Frames an unused entry survives.
 constexpr std::uint64_t kKeepFrames = 120;
-// Rasters of this many bytes or more (reused before) go sooner once not drawn for this long: they hold
-// most of the bytes, and content coming back after that draws from a raster remade meanwhile or
-// from a stand-in.
-constexpr std::uint64_t kKeepLargeUnusedFrames = 60;
-// Over the budget, rasters painted ahead included, entries not drawn for this many frames (large
-// ones, animations' included, for kStaleLargeFrames) go first, oldest first, before anything drawn
-// lately.
+// Once the cache holds more than kStaleShare of its budget, rasters painted ahead included, entries
+// not drawn for kStaleFrames (large ones but animations' for kStaleLargeFrames) go, oldest first,
+// before anything drawn lately has to.
 constexpr std::uint64_t kStaleFrames = 30;
 constexpr std::uint64_t kStaleLargeFrames = 8;
 constexpr double kStaleShare = 0.625;
@@ -846,9 +842,8 @@ void RasterCache::endFrame() {
                              : largeOnce                  ? kKeepLargeFrames
                              : e.pool == Pool::ShortLived ? kKeepBitmapFrames
                              : e.pool == Pool::Animated   ? kLoopFrames
-                             : e.lastUse == e.created     ? kKeepBitmapFrames
-                             : large                      ? kKeepLargeUnusedFrames
-                                                          : kKeepFrames;
+                             : e.lastUse != e.created     ? kKeepFrames
+                                                          : kKeepBitmapFrames;
         bool superseded = large && (e.pool == Pool::Ordinary || e.pool == Pool::ShortLived) &&
                           e.lastUse + kSupersededFrames < frame_ && shownNow(it->first.identity);
         if (e.guard.expired() || e.lastUse + keep < frame_ || superseded)

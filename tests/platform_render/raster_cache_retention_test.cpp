@@ -86,9 +86,9 @@ TEST_F(RasterCacheRetention, AZoomKeepsOneScaleOfLargeRasters) {
     }
 }
 
-// Rasters no render draws from stay a while when the cache has room; once it holds more than part
-// of its budget, the stale ones go (large ones after a few frames unused, small ones later), never
-// what is drawn on every render.
+// Rasters no render draws from stay a while when the cache has room (content coming back finds
+// them); once it holds more than part of its budget, the stale ones go (large ones after a few
+// frames unused, small ones later), never what is drawn on every render.
 TEST_F(RasterCacheRetention, StaleRastersGiveWayBeforeTheBudgetIsReached) {
     struct Case {
         const char* what;
@@ -100,7 +100,7 @@ TEST_F(RasterCacheRetention, StaleRastersGiveWayBeforeTheBudgetIsReached) {
     // 600 units: 1.4 MB; 300: 0.35 MB; 900: 3.1 MB.
     const Case cases[] = {
         {"large, room to spare, 40 frames", 600, 600, 64 * kMB, 40, true},
-        {"large, room to spare, 70 frames", 600, 600, 64 * kMB, 70, false},
+        {"large, room to spare, 100 frames", 600, 600, 64 * kMB, 100, true},
         {"large, past part of the budget, 5 frames", 600, 600, 4 * kMB, 5, true},
         {"large, past part of the budget, 12 frames", 600, 600, 4 * kMB, 12, false},
         {"small, room to spare, 100 frames", 300, 600, 64 * kMB, 100, true},
