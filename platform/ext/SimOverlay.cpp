@@ -171,7 +171,7 @@ void SimOverlay::showNative(const Rectangle& r, const std::string& unit) {
 void SimOverlay::showInterstitial(const std::string& unit) {
     // The card covers everything; its controls sit within what the device screen shows.
     Rectangle v = OverlayLayer::visibleArea();
-    auto s = panel(OverlayLayer::coverArea(), 0.98, "Interstitial (simulated) \u2013 " + unit, 30);
+    auto s = panel(OverlayLayer::coverArea(), 1.0, "Interstitial (simulated) \u2013 " + unit, 30);
     s->name = "simInterstitial";
     swallowInput(s);
     std::vector<Subscription> presses;

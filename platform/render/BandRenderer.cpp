@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/display/Graphics.h"
 #include "platform/render/RenderPool.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kBandRows = 48;
 
 void drawImage(cairo_t* cr, const RenderOp& op) {
+    op.image->awaitPainted();
     cairo_surface_t* surface = op.image->wrap(!op.pixelAligned);
     cairo_identity_matrix(cr);
     if (op.pixelAligned) {
@@ -158,6 +160,14 @@ void BandRenderer::replay(cairo_t* cr, const RenderList& list, const IntRect& cl
 
 void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, RenderPool& workers,
                         const std::uint32_t* background) {
+    draw(
+        list, target,
+        [&](int count, const std::function<void(int)>& body) { workers.parallelFor(count, body); },
+        background);
+}
+
+void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, const Loop& loop,
+                        const std::uint32_t* background) {
     cairo_surface_flush(target);
     unsigned char* data = cairo_image_surface_get_data(target);
     int w = cairo_image_surface_get_width(target);
@@ -170,7 +180,21 @@ void BandRenderer::draw(const RenderList& list, cairo_surface_t* target, RenderP
     int bands = (h + rows - 1) / rows;
 
     IntRect area = IntRect{0, 0, w, h}.intersect(list.target);
-    workers.parallelFor(bands, [&](int band) {
+    // Bands drawing a raster still being painted (on other threads, in the same loop) come last, so
+    // that the threads draw the others meanwhile rather than wait.
+    std::vector<int> order(static_cast<std::size_t>(bands));
+    std::vector<char> waits(static_cast<std::size_t>(bands), 0);
+    for (const RenderOp& op : list.ops) {
+        if (op.kind != RenderOp::Kind::Image || !op.image->beingPainted()) continue;
+        int b0 = std::max(0, op.box.y0 / rows), b1 = std::min(bands, (op.box.y1 + rows - 1) / rows);
+        for (int b = b0; b < b1; ++b) waits[static_cast<std::size_t>(b)] = 1;
+    }
+    std::size_t next = 0;
+    for (char last : {0, 1})
+        for (int b = 0; b < bands; ++b)
+            if (waits[static_cast<std::size_t>(b)] == last) order[next++] = b;
+    loop(bands, [&](int index) {
+        const int band = order[static_cast<std::size_t>(index)];
         int y0 = band * rows, y1 = std::min(h, y0 + rows);
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
             data + static_cast<std::ptrdiff_t>(y0) * stride, format, w, y1 - y0, stride);

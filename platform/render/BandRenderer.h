@@ -21,6 +21,11 @@ class BandRenderer {
     // surface must be an ARGB32 or RGB24 image surface.
     static void draw(const RenderList& list, cairo_surface_t* target, RenderPool& workers,
                      const std::uint32_t* background = nullptr);
+    // The same, the bands run by `loop` (count, body: body(i) for every i in [0, count), in parallel),
+    // which may run other work in the same parallel loop.
+    using Loop = std::function<void(int, const std::function<void(int)>&)>;
+    static void draw(const RenderList& list, cairo_surface_t* target, const Loop& loop,
+                     const std::uint32_t* background = nullptr);
     // Draws into cr on the calling thread; cr's matrix must be device space (identity).
     static void replay(cairo_t* cr, const RenderList& list, const IntRect& clip);
 };

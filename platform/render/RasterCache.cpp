@@ -452,6 +452,7 @@ void RasterCache::finishNow(Pending& job) {
 }
 
 void RasterCache::finishBackground() {
+    paintLeftAlongside();
     std::vector<Pending> none;
     paintStrips(none, -1);
 }
@@ -726,26 +727,74 @@ RasterCache::RasterMap::iterator RasterCache::drop(RasterMap::iterator it) {
 }
 
 void RasterCache::paintPending() {
+    paintLeftAlongside();
     if (preparing_ || (pending_.empty() && jobs_.empty())) return;
     std::vector<Pending> now = std::move(pending_);
     pending_.clear();
     // What the render made leaves less time for the rest.
-    paintStrips(now, std::max(0.0, kBackgroundPixels - madePixels_));
+    double pixels = std::max(0.0, kBackgroundPixels - madePixels_);
+    if (!alongside_) {
+        paintStrips(now, pixels);
+        return;
+    }
+    alongsidePixels_ = pixels;
+    // Painted with the bands: those drawing one of them wait for its strips.
+    for (auto& job : now) job.canvas->setUnpainted(static_cast<int>(job.strips.size() - job.painted));
+    alongsideNow_ = std::move(now);
 }
 
-void RasterCache::paintStrips(std::vector<Pending>& now, double pixels) {
-    // Work items: the strips of this render's rasters, largest first, then those of the others up
-    // to the pixel quota, first made first.
-    struct Item {
-        Pending* job;
-        std::size_t strip;
-    };
+void RasterCache::paintLeftAlongside() {
+    if (alongsideNow_.empty()) return;
+    std::vector<Pending> now = std::move(alongsideNow_);
+    alongsideNow_.clear();
+    for (auto& job : now) job.canvas->setUnpainted(0);
+    paintStrips(now, 0);
+}
+
+void RasterCache::paintAlongside(int count, const std::function<void(int)>& body) {
+    std::vector<Pending> now = std::move(alongsideNow_);
+    alongsideNow_.clear();
+    // The strips come first, so that every strip a band waits for is being painted already: this
+    // render's rasters largest first, then the share of those painted over several renders.
+    std::vector<Item> items = unpaintedStrips(now);
+    const std::size_t own = items.size();
+    if (alongsidePixels_ > 0) {
+        std::vector<Item> later = backgroundStrips(alongsidePixels_);
+        items.insert(items.end(), later.begin(), later.end());
+    }
+    alongsidePixels_ = 0;
+    const int strips = static_cast<int>(items.size());
+    workers_.parallelFor(strips + count, [&](int i) {
+        if (i >= strips) {
+            body(i - strips);
+            return;
+        }
+        const Item& item = items[static_cast<std::size_t>(i)];
+        // Counted as painted even when painting fails, so that no band waits for ever.
+        struct Painted {
+            RasterImage* canvas;
+            ~Painted() {
+                if (canvas) canvas->stripPainted();
+            }
+        } painted{static_cast<std::size_t>(i) < own ? item.job->canvas.get() : nullptr};
+        paintStrip(*item.job, item.job->strips[item.strip]);
+    });
+    if (items.empty()) return;
+    takeIn(now, items);
+}
+
+std::vector<RasterCache::Item> RasterCache::unpaintedStrips(std::vector<Pending>& now) {
     std::vector<Item> items;
     for (auto& job : now)
         for (std::size_t i = job.painted; i < job.strips.size(); ++i) items.push_back({&job, i});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return a.job->canvas->byteSize() > b.job->canvas->byteSize();
     });
+    return items;
+}
+
+std::vector<RasterCache::Item> RasterCache::backgroundStrips(double pixels) {
+    std::vector<Item> items;
     double quota = pixels;
     std::erase_if(jobs_, [](const Pending& job) { return job.guard.expired(); });
     for (auto& job : jobs_) {
@@ -757,10 +806,25 @@ void RasterCache::paintStrips(std::vector<Pending>& now, double pixels) {
         }
         if (i < job.strips.size()) break;
     }
+    return items;
+}
+
+void RasterCache::paintStrips(std::vector<Pending>& now, double pixels) {
+    // Work items: the strips of this render's rasters, largest first, then those of the others up
+    // to the pixel quota, first made first.
+    std::vector<Item> items = unpaintedStrips(now);
+    if (pixels != 0) {
+        std::vector<Item> later = backgroundStrips(pixels);
+        items.insert(items.end(), later.begin(), later.end());
+    }
     workers_.parallelFor(static_cast<int>(items.size()), [&](int i) {
         const Item& item = items[static_cast<std::size_t>(i)];
         paintStrip(*item.job, item.job->strips[item.strip]);
     });
+    takeIn(now, items);
+}
+
+void RasterCache::takeIn(std::vector<Pending>& now, const std::vector<Item>& items) {
     for (const Item& item : items) {
         const Strip& strip = item.job->strips[item.strip];
         if (!strip.failure.empty()) log("render: drawing failed: " + strip.failure);
@@ -830,6 +894,7 @@ bool RasterCache::shownNow(const void* identity) const {
 }
 
 void RasterCache::endFrame() {
+    paintLeftAlongside();
     for (auto it = rasters_.begin(); it != rasters_.end();) {
         const Entry& e = it->second;
         // Rasters of animated content wait for their animation to come back to them; others never
@@ -930,6 +995,7 @@ void RasterCache::endFrame() {
 }
 
 void RasterCache::clear() {
+    paintLeftAlongside();
     jobs_.clear();
     shown_.clear();
     rasters_.clear();

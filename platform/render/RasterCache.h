@@ -84,6 +84,14 @@ class RasterCache {
     // the band threads, and some strips of those painted over several renders. The images raster()
     // handed out are blank until then.
     void paintPending();
+    // While on, paintPending paints nothing: paintAlongside paints the render's new rasters and its
+    // share of those painted over several renders in the same parallel loop as the render's bands
+    // (a band drawing a new raster waits for its strips; none reads the others), so that they take
+    // the threads' idle time. New rasters left unpainted are painted by the next call into the cache.
+    void setPaintAlongside(bool on) { alongside_ = on; }
+    // Runs body(i) for i in [0, count) (a render's bands) on the band threads together with the
+    // strips paintPending left for it, then takes in the rasters finished.
+    void paintAlongside(int count, const std::function<void(int)>& body);
     // Finishes the rasters painted over several renders now (a picture that is kept, a screenshot,
     // shows settled content exactly).
     void finishBackground();
@@ -196,6 +204,19 @@ class RasterCache {
         Pool pool = Pool::Ordinary;
     };
     static void paintStrip(Pending& job, Strip& strip);
+    struct Item {
+        Pending* job;
+        std::size_t strip;
+    };
+    // Strips of the rasters painted over several renders, up to `pixels` (all when negative), first
+    // made first.
+    std::vector<Item> backgroundStrips(double pixels);
+    // The strips of `now` still to paint, largest rasters first.
+    static std::vector<Item> unpaintedStrips(std::vector<Pending>& now);
+    // Paints the new rasters paintPending left for paintAlongside when it did not come.
+    void paintLeftAlongside();
+    // Notes the strips painted, trims the finished rasters and stores the finished jobs' entries.
+    void takeIn(std::vector<Pending>& now, const std::vector<Item>& items);
     static void trim(Pending& job);
     // Paints all strips of `now` and up to `pixels` pixels of strips of jobs_ (all of them when
     // negative) in one parallel loop, then takes in the finished jobs.
@@ -271,7 +292,10 @@ class RasterCache {
     bool keepNew_ = true;
     bool exact_ = false;
     bool preparing_ = false;
-    double madePixels_ = 0;  // new raster pixels in this render
+    bool alongside_ = false;
+    double alongsidePixels_ = 0;         // left by paintPending for paintAlongside
+    std::vector<Pending> alongsideNow_;  // the same
+    double madePixels_ = 0;              // new raster pixels in this render
     std::uint64_t hits_ = 0, misses_ = 0;
 };
 

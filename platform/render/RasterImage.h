@@ -1,6 +1,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -45,6 +46,17 @@ class RasterImage {
     // Whether every pixel of rows [y0, y1) is opaque.
     bool opaqueRows(int y0, int y1) const;
 
+    // A raster painted on other threads while a render draws: its strips still to paint. Drawing it
+    // waits for them (awaitPainted) rather than showing it half painted.
+    void setUnpainted(int strips) { unpainted_.store(strips, std::memory_order_relaxed); }
+    void stripPainted() {
+        if (unpainted_.fetch_sub(1, std::memory_order_acq_rel) == 1) unpainted_.notify_all();
+    }
+    bool beingPainted() const { return unpainted_.load(std::memory_order_acquire) > 0; }
+    void awaitPainted() const {
+        for (int left; (left = unpainted_.load(std::memory_order_acquire)) > 0;) unpainted_.wait(left);
+    }
+
     // A new cairo surface over the pixels (the caller destroys it; the image must outlive it).
     // Drawing into it is allowed only while nobody else uses the image. An opaque image is wrapped
     // without alpha (copied fastest) unless `withAlpha`: pixman resamples (scales, turns) pictures
@@ -74,6 +86,7 @@ class RasterImage {
     };
     int width_, height_;
     bool opaque_ = false;
+    std::atomic<int> unpainted_{0};
     std::unique_ptr<std::uint32_t[], Free> pixels_;
 };
 

@@ -124,9 +124,14 @@ void Renderer::renderStageInto(Stage& stage, cairo_surface_t* target, std::uint3
     RenderListBuilder::Options options;
     options.rootMatrix = showAllTransform(stage.stageWidth(), stage.stageHeight(), w, h);
     options.target = {0, 0, w, h};
+    // The rasters painted over several renders get their share of this render alongside its bands.
+    cache_.setPaintAlongside(true);
     RenderList list = RenderListBuilder::build(stage, options, cache_);
+    cache_.setPaintAlongside(false);
     std::uint32_t bg = background & 0xFFFFFF;
-    BandRenderer::draw(list, target, pool_, &bg);
+    BandRenderer::draw(
+        list, target,
+        [this](int count, const std::function<void(int)>& body) { cache_.paintAlongside(count, body); }, &bg);
     cache_.endFrame();
 }
 

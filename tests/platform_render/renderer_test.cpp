@@ -792,6 +792,60 @@ TEST(RendererCache, ManyLargeMovingBitmapsAreNotCopied) {
     }
 }
 
+// A drawing whose painting takes a while: bands that do not wait for it draw first.
+class SlowDrawing : public RingsDrawing {
+  public:
+    using RingsDrawing::RingsDrawing;
+    void render(cairo_t* cr) const override {
+        usleep(2000);
+        RingsDrawing::render(cr);
+    }
+};
+
+// The window's new rasters are painted in the same parallel loop as its bands: a band never shows
+// one half painted, so every frame of a turning, fading and growing set of drawings (new rasters
+// every frame, slow ones among them, with rasters painted over several renders in the background)
+// is the picture one thread draws, the rasters painted before any band.
+TEST(RendererBands, RastersPaintedWithTheBandsShowWhole) {
+    Runtime rt;  // its renderer, raster cache and threads
+    auto stage = std::make_shared<Stage>(640, 1120);
+    std::vector<std::shared_ptr<DrawingView>> views;
+    for (int i = 0; i < 9; ++i) {
+        std::shared_ptr<RingsDrawing> d;
+        if (i % 3 == 0)
+            d = std::make_shared<SlowDrawing>(120, true);
+        else
+            d = std::make_shared<RingsDrawing>(i == 4 ? 700 : 90, true);  // one large, painted in strips
+        auto v = std::make_shared<DrawingView>(d);
+        v->x = 40 + (i % 3) * 190;
+        v->y = 30 + (i / 3) * 370;
+        stage->addChild(v);
+        views.push_back(v);
+    }
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+    auto run = [&](int threads) {
+        rt.renderer().setThreadCount(threads);
+        rt.rasterCache().clear();
+        std::vector<std::vector<std::uint32_t>> frames;
+        for (int f = 0; f < 12; ++f) {
+            for (std::size_t i = 0; i < views.size(); ++i) {
+                views[i]->rotation = f * 7.0 + double(i);
+                views[i]->alpha = 0.6 + 0.03 * f;
+                if (i == 4) views[i]->scaleX = views[i]->scaleY = 0.8 + 0.02 * f;
+            }
+            rt.renderer().renderStageInto(*stage, window, 0x102030);
+            frames.push_back(windowPixels(window));
+        }
+        return frames;
+    };
+    const auto one = run(1);
+    const auto eight = run(8);
+    rt.renderer().setThreadCount(0);
+    cairo_surface_destroy(window);
+    for (std::size_t f = 0; f < one.size(); ++f) ASSERT_EQ(eight[f], one[f]) << "frame " << f;
+    rt.rasterCache().clear();
+}
+
 // The picture must not depend on how many threads draw it (headless runs are reproducible).
 TEST(RendererBands, ParallelBandsMatchOneThread) {
     Runtime rt;  // its renderer, raster cache and threads
