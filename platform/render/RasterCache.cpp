@@ -677,8 +677,9 @@ RasterCache::Pool RasterCache::poolFor(Make make, const Source& source, std::siz
 }
 
 void RasterCache::store(const Key& key, Entry entry, Pool pool) {
-    // Only a render kept on screen moves a zoom on (a snapshot draws content at a scale of its own).
-    if (keepNew_ && !exact_ && !preparing_) dropOtherScales(key);
+    // Only a raster a render on screen draws moves a zoom on (a snapshot draws content at a scale of
+    // its own; one painted ahead waits for a render to come).
+    if (keepNew_ && !exact_ && !preparing_ && pool != Pool::Prepared) dropOtherScales(key);
     entry.pool = pool;
     resize(entry, 0, byteSize(entry.image));
     rasters_.emplace(key, std::move(entry));

@@ -25,7 +25,9 @@ class RenderPool;
 // are made in device pixels for one linear part of the transform and a position within the pixel
 // grid (to a subpixel step), then drawn at whole-pixel offsets, so moved content reuses them. Rasters are
 // whole (usable anywhere) unless that would be huge, then limited to the target and a margin. Entries not
-// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Called on
+// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total, and
+// past part of it stale entries go first. A large drawing whose scale moves on keeps the rasters of
+// its new scale, not those it left. Called on
 // the main thread only; content that may be painted on any thread is painted on the band threads, all
 // of a render's new rasters at once (paintPending), large ones in strips, on `pool`.
 //

@@ -24,16 +24,22 @@ class RasterCacheRetention : public ::testing::Test {
         double size;
         std::shared_ptr<int> owner = std::make_shared<int>(0);
     };
-    // Draws the content at `scale` from the origin in this render; true when its raster was made now.
-    bool draw(const Content& c, double scale) {
+    // Asks for the content at `scale` from the origin in this render, as a large drawing (painted on
+    // any thread, drawn from stand-ins while it changes) or not.
+    RasterCache::Placed place(const Content& c, double scale, bool drawing) {
         RasterCache::Source source{c.owner.get(), c.owner};
+        source.anyThread = source.standIns = drawing;
+        return cache.raster(source, {0, 0, c.size, c.size}, Matrix{scale, 0, 0, scale, 0, 0},
+                            ColorTransform{}, {0, 0, 2000, 2000}, [size = c.size](cairo_t* cr) {
+                                cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
+                                cairo_rectangle(cr, 0, 0, size, size);
+                                cairo_fill(cr);
+                            });
+    }
+    // Draws the content in this render; true when its raster was made now.
+    bool draw(const Content& c, double scale, bool drawing = false) {
         auto before = cache.misses();
-        auto placed = cache.raster(source, {0, 0, c.size, c.size}, Matrix{scale, 0, 0, scale, 0, 0},
-                                   ColorTransform{}, {0, 0, 2000, 2000}, [&c](cairo_t* cr) {
-                                       cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
-                                       cairo_rectangle(cr, 0, 0, c.size, c.size);
-                                       cairo_fill(cr);
-                                   });
+        auto placed = place(c, scale, drawing);
         EXPECT_TRUE(placed.image) << "content of " << c.size << " at " << scale;
         return cache.misses() > before;
     }
@@ -127,5 +133,28 @@ TEST_F(RasterCacheRetention, StaleRastersGiveWayBeforeTheBudgetIsReached) {
         EXPECT_EQ(draw(old, 1.0), !c.oldKept);
         frame();
     }
+    cache.setByteBudget(64 * kMB);
+}
+
+// Rasters painted ahead for a render to come stay however full the cache is, and count with the
+// rest: with them, the cache is past part of its budget, and a stale raster goes.
+TEST_F(RasterCacheRetention, RastersPaintedAheadStayAndCrowdOutStaleOnes) {
+    cache.setByteBudget(8 * kMB);
+    cache.setAnimationBudget(0);
+    Content old{600}, ahead{1200};  // 1.4 MB; 5.5 MB
+    for (int f = 0; f < 2; ++f) {
+        draw(old, 1.0);
+        frame();
+    }
+    cache.setPreparing(true);
+    EXPECT_FALSE(place(ahead, 1.0, true).image) << "nothing is drawn while preparing";
+    cache.setPreparing(false);
+    cache.finishBackground();
+    EXPECT_EQ(cache.backgroundJobs(), 0u);
+    EXPECT_GT(cache.bytes(), 6 * kMB);
+    for (int f = 0; f < 12; ++f) frame();
+    EXPECT_FALSE(draw(ahead, 1.0, true)) << "painted ahead, found made";
+    EXPECT_TRUE(draw(old, 1.0)) << "stale, gone";
+    frame();
     cache.setByteBudget(64 * kMB);
 }
