@@ -22,8 +22,9 @@ constexpr std::uint64_t kKeepFrames = 120;
 constexpr std::uint64_t kStaleFrames = 30;
 constexpr std::uint64_t kStaleLargeFrames = 8;
 constexpr double kStaleShare = 0.625;
-// A large drawing's rasters that this render did not draw from, nor the last few, go while the
-// drawing shows through others (a zoom leaves each scale's rasters behind).
+// A large drawing's stand-ins (rasters of a zoom or a slide) that this render did not draw from, nor
+// the last few, go while the drawing shows through others. Its rasters at rest stay as long as any
+// (a panel popping up again finds them).
 constexpr std::uint64_t kSupersededFrames = 4;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
@@ -910,8 +911,8 @@ void RasterCache::endFrame() {
                              : e.pool == Pool::Animated   ? kLoopFrames
                              : e.lastUse != e.created     ? kKeepFrames
                                                           : kKeepBitmapFrames;
-        bool superseded = large && (e.pool == Pool::Ordinary || e.pool == Pool::ShortLived) &&
-                          e.lastUse + kSupersededFrames < frame_ && shownNow(it->first.identity);
+        bool superseded = large && e.pool == Pool::ShortLived && e.lastUse + kSupersededFrames < frame_ &&
+                          shownNow(it->first.identity);
         if (e.guard.expired() || e.lastUse + keep < frame_ || superseded)
             it = drop(it);
         else

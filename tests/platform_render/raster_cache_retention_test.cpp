@@ -43,7 +43,10 @@ class RasterCacheRetention : public ::testing::Test {
         EXPECT_TRUE(placed.image) << "content of " << c.size << " at " << scale;
         return cache.misses() > before;
     }
-    void frame() { cache.endFrame(); }
+    void frame() {
+        cache.paintPending();
+        cache.endFrame();
+    }
 
     RenderPool pool;
     RasterCache cache{pool};
