@@ -21,7 +21,7 @@ constexpr std::uint64_t kKeepFrames = 120;
 // before anything drawn lately has to.
 constexpr std::uint64_t kStaleFrames = 30;
 constexpr std::uint64_t kStaleLargeFrames = 8;
-constexpr double kStaleShare = 0.625;
+constexpr double kStaleShare = 0.8;
 // A large drawing's stand-ins (rasters of a zoom or a slide) that this render did not draw from, nor
 // the last few, go while the drawing shows through others. Its rasters at rest stay as long as any
 // (a panel popping up again finds them).

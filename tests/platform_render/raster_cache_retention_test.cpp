@@ -110,11 +110,11 @@ TEST_F(RasterCacheRetention, StaleRastersGiveWayBeforeTheBudgetIsReached) {
     const Case cases[] = {
         {"large, room to spare, 40 frames", 600, 600, 64 * kMB, 40, true},
         {"large, room to spare, 100 frames", 600, 600, 64 * kMB, 100, true},
-        {"large, past part of the budget, 5 frames", 600, 600, 4 * kMB, 5, true},
-        {"large, past part of the budget, 12 frames", 600, 600, 4 * kMB, 12, false},
+        {"large, past part of the budget, 5 frames", 600, 600, 3 * kMB, 5, true},
+        {"large, past part of the budget, 12 frames", 600, 600, 3 * kMB, 12, false},
         {"small, room to spare, 100 frames", 300, 600, 64 * kMB, 100, true},
-        {"small, past part of the budget, 12 frames", 300, 900, 5 * kMB, 12, true},
-        {"small, past part of the budget, 40 frames", 300, 900, 5 * kMB, 40, false},
+        {"small, past part of the budget, 12 frames", 300, 900, 4 * kMB, 12, true},
+        {"small, past part of the budget, 40 frames", 300, 900, 4 * kMB, 40, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
