@@ -16,6 +16,16 @@ namespace {
 
 // Frames an unused entry survives.
 constexpr std::uint64_t kKeepFrames = 120;
+// Once the cache holds more than kStaleShare of its budget, rasters painted ahead included, entries
+// not drawn for kStaleFrames (large ones but animations' for kStaleLargeFrames) go, oldest first,
+// before anything drawn lately has to.
+constexpr std::uint64_t kStaleFrames = 30;
+constexpr std::uint64_t kStaleLargeFrames = 8;
+constexpr double kStaleShare = 0.8;
+// A large drawing's stand-ins (rasters of a zoom or a slide) that this render did not draw from, nor
+// the last few, go while the drawing shows through others. Its rasters at rest stay as long as any
+// (a panel popping up again finds them).
+constexpr std::uint64_t kSupersededFrames = 4;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
 constexpr std::uint64_t kKeepBitmapFrames = 8;
@@ -668,10 +678,38 @@ RasterCache::Pool RasterCache::poolFor(Make make, const Source& source, std::siz
 }
 
 void RasterCache::store(const Key& key, Entry entry, Pool pool) {
+    // Only a raster a render on screen draws moves a zoom on (a snapshot draws content at a scale of
+    // its own; one painted ahead waits for a render to come).
+    if (keepNew_ && !exact_ && !preparing_ && pool != Pool::Prepared) dropOtherScales(key);
     entry.pool = pool;
     resize(entry, 0, byteSize(entry.image));
     rasters_.emplace(key, std::move(entry));
     bySource_[key.identity].push_back(key);
+}
+
+// A zoom moving on: the source's large rasters at scales too far from this one to stand in for it,
+// not drawn from in this render, go before the new raster is painted (its pixels take memory only
+// once painted), so that a zoom holds one scale's rasters at a time rather than the last few.
+// Rasters painted ahead stay for the render they wait for.
+void RasterCache::dropOtherScales(const Key& key) {
+    auto list = bySource_.find(key.identity);
+    if (list == bySource_.end()) return;
+    const double scale = std::sqrt(std::fabs(key.a * key.d - key.b * key.c));
+    if (!(scale > 0)) return;
+    std::vector<Key> gone;
+    for (const Key& k : list->second) {
+        auto it = rasters_.find(k);
+        if (it == rasters_.end()) continue;
+        const Entry& e = it->second;
+        if (e.lastUse == frame_ || unusedPrepared(e) || byteSize(e.image) < kLargeRasterBytes) continue;
+        if (e.pool != Pool::Ordinary && e.pool != Pool::ShortLived && e.pool != Pool::Animated) continue;
+        double other = std::sqrt(std::fabs(k.a * k.d - k.b * k.c));
+        if (other > 0 && std::fabs(std::log(other / scale)) > std::log(kStandInScale)) gone.push_back(k);
+    }
+    for (const Key& k : gone) {
+        auto it = rasters_.find(k);
+        if (it != rasters_.end()) drop(it);
+    }
 }
 
 void RasterCache::resize(Entry& e, std::size_t before, std::size_t after) {
@@ -851,6 +889,12 @@ std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapDat
     return image;
 }
 
+bool RasterCache::shownNow(const void* identity) const {
+    auto it = shown_.find(identity);
+    return it != shown_.end() && std::any_of(it->second.begin(), it->second.end(),
+                                             [&](const Shown& sh) { return sh.frame == frame_; });
+}
+
 void RasterCache::endFrame() {
     paintLeftAlongside();
     for (auto it = rasters_.begin(); it != rasters_.end();) {
@@ -860,13 +904,16 @@ void RasterCache::endFrame() {
         // Large rasters never reused go at once: a zoom makes a new one every frame or two.
         bool largeOnce =
             e.lastUse == e.created && e.pool == Pool::Ordinary && byteSize(e.image) >= kLargeRasterBytes;
+        bool large = byteSize(e.image) >= kLargeRasterBytes;
         std::uint64_t keep = unusedPrepared(e)            ? kPreparedFrames
                              : largeOnce                  ? kKeepLargeFrames
                              : e.pool == Pool::ShortLived ? kKeepBitmapFrames
                              : e.pool == Pool::Animated   ? kLoopFrames
                              : e.lastUse != e.created     ? kKeepFrames
                                                           : kKeepBitmapFrames;
-        if (e.guard.expired() || e.lastUse + keep < frame_)
+        bool superseded = large && e.pool == Pool::ShortLived && e.lastUse + kSupersededFrames < frame_ &&
+                          shownNow(it->first.identity);
+        if (e.guard.expired() || e.lastUse + keep < frame_ || superseded)
             it = drop(it);
         else
             ++it;
@@ -888,6 +935,35 @@ void RasterCache::endFrame() {
         } else {
             ++it;
         }
+    }
+    // Stale entries hold their bytes only while the cache is well within its budget, rasters painted
+    // ahead included: beyond kStaleShare of it, what no render drew for a while goes, oldest first
+    // (animations' rasters wait a little longer for their loop).
+    const std::size_t staleBudget = std::size_t(double(budget_) * kStaleShare);
+    if (bytes_ > staleBudget) {
+        auto isStale = [&](const Entry& e) {
+            if (unusedPrepared(e)) return false;
+            if (byteSize(e.image) >= kLargeRasterBytes)
+                return e.lastUse + (e.pool == Pool::Animated ? kStaleFrames : kStaleLargeFrames) < frame_;
+            return e.pool != Pool::Animated && e.lastUse + kStaleFrames < frame_;
+        };
+        std::vector<std::pair<std::uint64_t, std::size_t>> ages;
+        for (const auto& [k, e] : rasters_)
+            if (isStale(e)) ages.emplace_back(e.lastUse, byteSize(e.image));
+        std::sort(ages.begin(), ages.end());
+        // Whole frames' worth at a time, so that what stays depends on the renders only.
+        std::size_t excess = bytes_ - staleBudget, freed = 0;
+        std::uint64_t cutoff = 0;
+        bool any = false;
+        for (const auto& [age, size] : ages) {
+            if (freed >= excess) break;
+            cutoff = age;
+            freed += size;
+            any = true;
+        }
+        if (any)
+            for (auto it = rasters_.begin(); it != rasters_.end();)
+                it = isStale(it->second) && it->second.lastUse <= cutoff ? drop(it) : std::next(it);
     }
     // Rasters painted ahead for a render to come stay for it, outside the budget (they replace the
     // ones that render would make).

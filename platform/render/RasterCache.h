@@ -25,7 +25,9 @@ class RenderPool;
 // are made in device pixels for one linear part of the transform and a position within the pixel
 // grid (to a subpixel step), then drawn at whole-pixel offsets, so moved content reuses them. Rasters are
 // whole (usable anywhere) unless that would be huge, then limited to the target and a margin. Entries not
-// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total. Called on
+// used for a while, or whose source object is gone, are dropped; a byte budget bounds the total, and
+// past part of it stale entries go first. A large drawing whose scale moves on keeps the rasters of
+// its new scale, not those it left. Called on
 // the main thread only; content that may be painted on any thread is painted on the band threads, all
 // of a render's new rasters at once (paintPending), large ones in strips, on `pool`.
 //
@@ -260,6 +262,7 @@ class RasterCache {
 
     Pool poolFor(Make make, const Source& source, std::size_t bytes) const;
     void store(const Key& key, Entry entry, Pool pool);
+    void dropOtherScales(const Key& key);
     RasterMap::iterator drop(RasterMap::iterator it);
     void resize(Entry& e, std::size_t before, std::size_t after);
 
@@ -281,6 +284,8 @@ class RasterCache {
     };
     // Transforms each large drawing was drawn through in the last two renders.
     std::unordered_map<const void*, std::vector<Shown>> shown_;
+    // Whether the large drawing was drawn in this render.
+    bool shownNow(const void* identity) const;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(64) << 20;

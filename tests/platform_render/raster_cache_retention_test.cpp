@@ -1,0 +1,163 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/display/ColorTransform.h"
+#include "platform/display/Matrix.h"
+#include "platform/render/RasterCache.h"
+#include "platform/render/RenderPool.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr std::size_t kMB = std::size_t(1) << 20;
+
+// A cache drawing square content, one solid fill over its bounds, into a 2000 x 2000 target. Each
+// piece of content is its own source; frame() ends a render.
+class RasterCacheRetention : public ::testing::Test {
+  protected:
+    struct Content {
+        double size;
+        std::shared_ptr<int> owner = std::make_shared<int>(0);
+    };
+    // Asks for the content at `scale` from the origin in this render, as a large drawing (painted on
+    // any thread, drawn from stand-ins while it changes) or not.
+    RasterCache::Placed place(const Content& c, double scale, bool drawing) {
+        RasterCache::Source source{c.owner.get(), c.owner};
+        source.anyThread = source.standIns = drawing;
+        return cache.raster(source, {0, 0, c.size, c.size}, Matrix{scale, 0, 0, scale, 0, 0},
+                            ColorTransform{}, {0, 0, 2000, 2000}, [size = c.size](cairo_t* cr) {
+                                cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
+                                cairo_rectangle(cr, 0, 0, size, size);
+                                cairo_fill(cr);
+                            });
+    }
+    // Draws the content in this render; true when its raster was made now.
+    bool draw(const Content& c, double scale, bool drawing = false) {
+        auto before = cache.misses();
+        auto placed = place(c, scale, drawing);
+        EXPECT_TRUE(placed.image) << "content of " << c.size << " at " << scale;
+        return cache.misses() > before;
+    }
+    void frame() {
+        cache.paintPending();
+        cache.endFrame();
+    }
+
+    RenderPool pool;
+    RasterCache cache{pool};
+};
+
+}  // namespace
+
+// A zoom leaves each scale's rasters behind: a large raster goes as soon as one of its content at a
+// scale too far off for it to stand in is made, unless it was drawn in that render too. Small rasters,
+// large ones near enough to stand in, and those of content a one-off picture (a snapshot) draws at a
+// scale of its own, stay as before.
+TEST_F(RasterCacheRetention, AZoomKeepsOneScaleOfLargeRasters) {
+    struct Case {
+        const char* what;
+        double size, nextScale;
+        bool bothInOneRender, oneOff, firstKept;
+    };
+    const Case cases[] = {
+        {"large, zoomed to twice its scale", 600, 2.0, false, false, false},
+        {"large, zoomed to half its scale", 900, 0.5, false, false, false},
+        {"large, a scale near enough to stand in", 600, 1.2, false, false, true},
+        {"large, both scales drawn in one render", 600, 2.0, true, false, true},
+        {"large, a snapshot at half its scale", 900, 0.5, false, true, true},
+        {"small, zoomed to twice its scale", 200, 2.0, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        Content content{c.size};
+        EXPECT_TRUE(draw(content, 1.0));
+        frame();
+        EXPECT_FALSE(draw(content, 1.0));
+        frame();
+        if (c.bothInOneRender) {
+            EXPECT_FALSE(draw(content, 1.0));
+        }
+        cache.setKeepNewRasters(!c.oneOff);
+        EXPECT_TRUE(draw(content, c.nextScale));
+        cache.setKeepNewRasters(true);
+        frame();
+        if (!c.oneOff) {
+            EXPECT_FALSE(draw(content, c.nextScale)) << "the raster in use stays";
+        }
+        EXPECT_EQ(draw(content, 1.0), !c.firstKept);
+        frame();
+    }
+}
+
+// Rasters no render draws from stay a while when the cache has room (content coming back finds
+// them); once it holds more than part of its budget, the stale ones go (large ones after a few
+// frames unused, small ones later), never what is drawn on every render.
+TEST_F(RasterCacheRetention, StaleRastersGiveWayBeforeTheBudgetIsReached) {
+    struct Case {
+        const char* what;
+        double oldSize, busySize;
+        std::size_t budget;
+        int framesUnused;
+        bool oldKept;
+    };
+    // 600 units: 1.4 MB; 300: 0.35 MB; 900: 3.1 MB.
+    const Case cases[] = {
+        {"large, room to spare, 40 frames", 600, 600, 64 * kMB, 40, true},
+        {"large, room to spare, 100 frames", 600, 600, 64 * kMB, 100, true},
+        {"large, past part of the budget, 5 frames", 600, 600, 3 * kMB, 5, true},
+        {"large, past part of the budget, 12 frames", 600, 600, 3 * kMB, 12, false},
+        {"small, room to spare, 100 frames", 300, 600, 64 * kMB, 100, true},
+        {"small, past part of the budget, 12 frames", 300, 900, 4 * kMB, 12, true},
+        {"small, past part of the budget, 40 frames", 300, 900, 4 * kMB, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        cache.setByteBudget(c.budget);
+        cache.setAnimationBudget(0);
+        Content old{c.oldSize}, busy{c.busySize};
+        for (int f = 0; f < 2; ++f) {  // drawn on two renders: kept as reused content
+            draw(old, 1.0);
+            draw(busy, 1.0);
+            frame();
+        }
+        ASSERT_LT(cache.bytes(), c.budget) << "the budget itself is never reached";
+        for (int f = 0; f < c.framesUnused; ++f) {
+            EXPECT_FALSE(draw(busy, 1.0)) << f;
+            frame();
+        }
+        EXPECT_FALSE(draw(busy, 1.0));
+        EXPECT_EQ(draw(old, 1.0), !c.oldKept);
+        frame();
+    }
+    cache.setByteBudget(64 * kMB);
+}
+
+// Rasters painted ahead for a render to come stay however full the cache is, and count with the
+// rest: with them, the cache is past part of its budget, and a stale raster goes.
+TEST_F(RasterCacheRetention, RastersPaintedAheadStayAndCrowdOutStaleOnes) {
+    cache.setByteBudget(8 * kMB);
+    cache.setAnimationBudget(0);
+    Content old{600}, ahead{1200};  // 1.4 MB; 5.5 MB
+    for (int f = 0; f < 2; ++f) {
+        draw(old, 1.0);
+        frame();
+    }
+    cache.setPreparing(true);
+    EXPECT_FALSE(place(ahead, 1.0, true).image) << "nothing is drawn while preparing";
+    cache.setPreparing(false);
+    cache.finishBackground();
+    EXPECT_EQ(cache.backgroundJobs(), 0u);
+    EXPECT_GT(cache.bytes(), 6 * kMB);
+    for (int f = 0; f < 12; ++f) frame();
+    EXPECT_FALSE(draw(ahead, 1.0, true)) << "painted ahead, found made";
+    EXPECT_TRUE(draw(old, 1.0)) << "stale, gone";
+    frame();
+    cache.setByteBudget(64 * kMB);
+}
