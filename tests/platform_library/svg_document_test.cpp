@@ -31,19 +31,23 @@ const char* kDrawing = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 
   </g>
 </svg>)svg";
 
-std::vector<unsigned char> paint(const SvgDocument& doc, double angle) {
+std::vector<unsigned char> paintElement(const SvgDocument& doc, const std::string& id, double angle) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
     cairo_t* cr = cairo_create(s);
     cairo_translate(cr, 150, 150);
     cairo_rotate(cr, angle);
     cairo_translate(cr, -100, -80);
-    EXPECT_TRUE(doc.render(cr, "art"));
+    EXPECT_TRUE(doc.render(cr, id)) << id;
     cairo_destroy(cr);
     cairo_surface_flush(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(s) * 300);
     cairo_surface_destroy(s);
     return out;
+}
+
+std::vector<unsigned char> paint(const SvgDocument& doc, double angle) {
+    return paintElement(doc, "art", angle);
 }
 
 // Draws `doc` on `threads` threads, `rounds` times each, the first thread calling `release` after each
@@ -192,21 +196,6 @@ std::vector<unsigned char> paintWhole(const std::string& svg, const std::string&
     std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(s) * 300);
     cairo_surface_destroy(s);
     g_object_unref(handle);
-    return out;
-}
-
-std::vector<unsigned char> paintElement(const SvgDocument& doc, const std::string& id, double angle) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
-    cairo_t* cr = cairo_create(s);
-    cairo_translate(cr, 150, 150);
-    cairo_rotate(cr, angle);
-    cairo_translate(cr, -100, -80);
-    EXPECT_TRUE(doc.render(cr, id)) << id;
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(s) * 300);
-    cairo_surface_destroy(s);
     return out;
 }
 
