@@ -121,6 +121,22 @@ std::vector<Strip> stripsOf(const RasterImage& canvas) {
     return out;
 }
 
+// The last use up to which the oldest of `ages` (last use, bytes) hold at least `excess` bytes, whole
+// renders' worth at a time (so that what stays depends on the renders only), never reaching `frame`
+// (what this render used stays); 0 when none qualifies (last uses start at 1).
+std::uint64_t oldestHolding(std::vector<std::pair<std::uint64_t, std::size_t>> ages, std::size_t excess,
+                            std::uint64_t frame) {
+    std::sort(ages.begin(), ages.end());
+    std::uint64_t cutoff = 0;
+    std::size_t freed = 0;
+    for (const auto& [age, size] : ages) {
+        if (freed >= excess || age >= frame) break;
+        cutoff = age;
+        freed += size;
+    }
+    return cutoff;
+}
+
 }  // namespace
 
 void RasterCache::paintStrip(Pending& job, Strip& strip) {
@@ -950,20 +966,9 @@ void RasterCache::endFrame() {
         std::vector<std::pair<std::uint64_t, std::size_t>> ages;
         for (const auto& [k, e] : rasters_)
             if (isStale(e)) ages.emplace_back(e.lastUse, byteSize(e.image));
-        std::sort(ages.begin(), ages.end());
-        // Whole frames' worth at a time, so that what stays depends on the renders only.
-        std::size_t excess = bytes_ - staleBudget, freed = 0;
-        std::uint64_t cutoff = 0;
-        bool any = false;
-        for (const auto& [age, size] : ages) {
-            if (freed >= excess) break;
-            cutoff = age;
-            freed += size;
-            any = true;
-        }
-        if (any)
-            for (auto it = rasters_.begin(); it != rasters_.end();)
-                it = isStale(it->second) && it->second.lastUse <= cutoff ? drop(it) : std::next(it);
+        const std::uint64_t cutoff = oldestHolding(std::move(ages), bytes_ - staleBudget, frame_);
+        for (auto it = rasters_.begin(); it != rasters_.end();)
+            it = isStale(it->second) && it->second.lastUse <= cutoff ? drop(it) : std::next(it);
     }
     // Rasters painted ahead for a render to come stay for it, outside the budget (they replace the
     // ones that render would make).
@@ -975,15 +980,7 @@ void RasterCache::endFrame() {
             if (!unusedPrepared(e)) ages.emplace_back(e.lastUse, byteSize(e.image));
         for (const auto& [k, e] : bitmaps_)
             if (!k.ct.isIdentity()) ages.emplace_back(e.lastUse, byteSize(e.image));
-        std::sort(ages.begin(), ages.end());
-        std::size_t excess = bytes_ - budget_ - prepared;
-        std::uint64_t cutoff = 0;
-        std::size_t freed = 0;
-        for (const auto& [age, size] : ages) {
-            if (freed >= excess || age >= frame_) break;
-            cutoff = age;
-            freed += size;
-        }
+        const std::uint64_t cutoff = oldestHolding(std::move(ages), bytes_ - budget_ - prepared, frame_);
         for (auto it = rasters_.begin(); it != rasters_.end();)
             it = it->second.lastUse > cutoff || unusedPrepared(it->second) ? std::next(it) : drop(it);
         std::erase_if(bitmaps_, [&](const auto& kv) {
