@@ -238,25 +238,29 @@ bool SvgDocument::standsAlone(const std::string& id) const {
 }
 
 const std::string& SvgDocument::parsedText(const std::string& id) const {
-    const Pool& pool = poolFor(id);
+    return textOf(poolFor(id));
+}
+
+const std::string& SvgDocument::textOf(const Pool& pool) const {
     return pool.text.empty() ? text_ : pool.text;
 }
 
+RsvgHandle* SvgDocument::takeIdle(Pool& pool) const {
+    std::lock_guard lock(mutex_);
+    if (pool.idle.empty()) return nullptr;
+    RsvgHandle* h = pool.idle.back();
+    pool.idle.pop_back();
+    return h;
+}
+
 RsvgHandle* SvgDocument::borrow(Pool& pool) const {
-    {
-        std::lock_guard lock(mutex_);
-        if (!pool.idle.empty()) {
-            RsvgHandle* h = pool.idle.back();
-            pool.idle.pop_back();
-            return h;
-        }
-    }
+    if (RsvgHandle* h = takeIdle(pool)) return h;
     return parseAnother(pool, false);
 }
 
 RsvgHandle* SvgDocument::parseAnother(Pool& pool, bool idle) const {
     GError* err = nullptr;
-    RsvgHandle* h = parse(pool.text.empty() ? text_ : pool.text, &err);
+    RsvgHandle* h = parse(textOf(pool), &err);
     if (!h) {
         logError("cannot parse " + name_ + " again", err);
         return nullptr;
@@ -291,11 +295,7 @@ void SvgDocument::releaseWholeHandles() const {
     {
         std::lock_guard lock(mutex_);
         if (parts_.empty()) return;
-        for (RsvgHandle* h : whole_.idle) {
-            std::erase(whole_.handles, h);
-            spare.push_back(h);
-        }
-        whole_.idle.clear();
+        takeSpare(whole_, 0, spare);
     }
     for (RsvgHandle* h : spare) g_object_unref(h);
 }
@@ -304,18 +304,19 @@ void SvgDocument::releaseIdle(std::size_t keep) const {
     std::vector<RsvgHandle*> spare;
     {
         std::lock_guard lock(mutex_);
-        auto release = [&](Pool& pool) {
-            while (pool.handles.size() > keep && !pool.idle.empty()) {
-                RsvgHandle* h = pool.idle.back();
-                pool.idle.pop_back();
-                std::erase(pool.handles, h);
-                spare.push_back(h);
-            }
-        };
-        release(whole_);
-        for (auto& [id, pool] : parts_) release(pool);
+        takeSpare(whole_, keep, spare);
+        for (auto& [id, pool] : parts_) takeSpare(pool, keep, spare);
     }
     for (RsvgHandle* h : spare) g_object_unref(h);
+}
+
+void SvgDocument::takeSpare(Pool& pool, std::size_t keep, std::vector<RsvgHandle*>& spare) {
+    while (pool.handles.size() > keep && !pool.idle.empty()) {
+        RsvgHandle* h = pool.idle.back();
+        pool.idle.pop_back();
+        std::erase(pool.handles, h);
+        spare.push_back(h);
+    }
 }
 
 void SvgDocument::giveBack(Pool& pool, RsvgHandle* handle) const {
@@ -383,14 +384,7 @@ SvgDocument::Recording SvgDocument::record(const std::string& id) const {
     cairo_t* cr = cairo_create(surface);
     // A standalone element is recorded with an idle handle of the whole document's when there is
     // one (the same operations): its own are parsed when it is drawn.
-    RsvgHandle* whole = nullptr;
-    if (standsAlone(id)) {
-        std::lock_guard lock(mutex_);
-        if (!whole_.idle.empty()) {
-            whole = whole_.idle.back();
-            whole_.idle.pop_back();
-        }
-    }
+    RsvgHandle* whole = standsAlone(id) ? takeIdle(whole_) : nullptr;
     if (whole) {
         renderWith(whole, cr, id);
         giveBack(whole_, whole);

@@ -111,6 +111,9 @@ class SvgDocument {
     void findStandalone();
     // The pool that draws `id`. The map of pools is not changed after the document is made.
     Pool& poolFor(const std::string& id) const;
+    const std::string& textOf(const Pool& pool) const;
+    // An idle handle of the pool, lent out; null when none is idle.
+    RsvgHandle* takeIdle(Pool& pool) const;
     RsvgHandle* borrow(Pool& pool) const;
     // Parses one more handle from the pool's text and keeps it (lent out at once, or idle when
     // `idle`).
@@ -119,6 +122,8 @@ class SvgDocument {
     bool renderWith(RsvgHandle* handle, cairo_t* cr, const std::string& id) const;
     // Frees each pool's idle handles while it has more than `keep`.
     void releaseIdle(std::size_t keep) const;
+    // Moves the pool's idle handles to `spare` while it has more than `keep` (mutex_ held).
+    static void takeSpare(Pool& pool, std::size_t keep, std::vector<RsvgHandle*>& spare);
 
     std::string name_;
     std::string text_;
