@@ -124,7 +124,8 @@ void Renderer::renderStageInto(Stage& stage, cairo_surface_t* target, std::uint3
     RenderListBuilder::Options options;
     options.rootMatrix = showAllTransform(stage.stageWidth(), stage.stageHeight(), w, h);
     options.target = {0, 0, w, h};
-    // The rasters painted over several renders get their share of this render alongside its bands.
+    // The render's new rasters, and its share of those painted over several renders, are painted in
+    // the same parallel loop as its bands.
     cache_.setPaintAlongside(true);
     RenderList list = RenderListBuilder::build(stage, options, cache_);
     cache_.setPaintAlongside(false);
