@@ -72,9 +72,7 @@ struct Colours {
 const Colours kKraft{0xCB965C, 0xE0B277, 0x8E6135, 0x7E5430, 0xFFF5E2, 0xEBD3A2};
 const Colours kDim{0xAE9E8A, 0xC4B6A4, 0x7F705F, 0x6F604F, 0xE2D9CB, 0xD2C6B4};
 
-std::shared_ptr<BitmapData> paint(const BitmapData& object, bool colour, bool open, int W, int H) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    cairo_t* cr = cairo_create(surface);
+void paintBox(cairo_t* cr, const BitmapData& object, bool colour, bool open, int W, int H) {
     const Colours& c = colour ? kKraft : kDim;
     double line = std::max(1.5, W / 70.0);
     double m = W * 0.06, fy = H * 0.34, ty = H * 0.12, inset = W * 0.085, bottom = H - line;
@@ -111,11 +109,10 @@ std::shared_ptr<BitmapData> paint(const BitmapData& object, bool colour, bool op
     rgb(cr, c.label);
     cairo_fill(cr);
     picture(cr, object, lx + lw * 0.06, ly + lh * 0.08, lw * 0.88, lh * 0.84, colour);
+}
 
-    cairo_destroy(cr);
-    auto bitmap = bitmapFromSurface(surface);
-    cairo_surface_destroy(surface);
-    return bitmap;
+std::shared_ptr<BitmapData> paint(const BitmapData& object, bool colour, bool open, int W, int H) {
+    return paintBitmap(W, H, [&](cairo_t* cr) { paintBox(cr, object, colour, open, W, H); });
 }
 
 }  // namespace

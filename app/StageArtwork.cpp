@@ -132,15 +132,12 @@ std::shared_ptr<BitmapData> reduce(const std::shared_ptr<BitmapData>& src, doubl
     int tw = std::max(1, int(std::lround(w * s))), th = std::max(1, int(std::lround(h * s)));
     return BitmapData::deferred(tw, th, true, [src, w, h, tw, th](std::vector<std::uint32_t>& o) {
         cairo_surface_t* in = surfaceFromBitmap(*src);
-        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, tw, th);
-        cairo_t* cr = cairo_create(out);
-        cairo_scale(cr, double(tw) / w, double(th) / h);
-        cairo_set_source_surface(cr, in, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        straightFromSurface(out, o.data());
-        cairo_surface_destroy(out);
+        paintStraight(o.data(), tw, th, [&](cairo_t* cr) {
+            cairo_scale(cr, double(tw) / w, double(th) / h);
+            cairo_set_source_surface(cr, in, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_paint(cr);
+        });
         cairo_surface_destroy(in);
     });
 }
@@ -555,21 +552,17 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
     int half = int(std::ceil(std::max(-b.x, b.right())));
     int top = int(std::floor(std::min(b.y, -1.0)));
     int w = std::max(2, 2 * half), h = -top;
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(out);
-    for (int p : stack_) {
-        const Part& part = parts_[std::size_t(p - 1)];
-        const auto& picture = pictures[std::size_t(part.image - 1)];
-        if (!picture) continue;
-        cairo_surface_t* in = surfaceFromBitmap(*picture);
-        cairo_set_source_surface(cr, in, part.rect.x + half, part.rect.y - top);
-        cairo_paint(cr);
-        cairo_surface_destroy(in);
-    }
-    cairo_destroy(cr);
-    auto still = bitmapFromSurface(out);
-    cairo_surface_destroy(out);
-    return still;
+    return paintBitmap(w, h, [&](cairo_t* cr) {
+        for (int p : stack_) {
+            const Part& part = parts_[std::size_t(p - 1)];
+            const auto& picture = pictures[std::size_t(part.image - 1)];
+            if (!picture) continue;
+            cairo_surface_t* in = surfaceFromBitmap(*picture);
+            cairo_set_source_surface(cr, in, part.rect.x + half, part.rect.y - top);
+            cairo_paint(cr);
+            cairo_surface_destroy(in);
+        }
+    });
 }
 
 std::shared_ptr<BitmapData> StageArtwork::keptView(int n) const {

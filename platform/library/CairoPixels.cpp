@@ -15,6 +15,43 @@ std::shared_ptr<BitmapData> bitmapFromSurface(cairo_surface_t* surface) {
     return bitmap;
 }
 
+void paintStraight(std::uint32_t* pixels, int width, int height, const CairoPaint& paint) {
+    if (width <= 0 || height <= 0) return;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride != width * 4) {
+        // Rows cairo cannot take as they are: paint on a surface of its own and copy.
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        paint(cr);
+        cairo_destroy(cr);
+        straightFromSurface(surface, pixels);
+        cairo_surface_destroy(surface);
+        return;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_t* cr = cairo_create(surface);
+    // Cairo draws the first shapes on a surface it knows to be clear by other rules (with other
+    // rounding) than over pixels it was handed: clearing them makes it know, so the pixels match a
+    // new surface's.
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    for (std::size_t i = 0; i < n; ++i) pixels[i] = pixel::unpremultiply(pixels[i]);
+}
+
+std::shared_ptr<BitmapData> paintBitmap(int width, int height, const CairoPaint& paint) {
+    auto bitmap = std::make_shared<BitmapData>(width, height, true, 0);
+    paintStraight(bitmap->mutablePixels().data(), bitmap->width(), bitmap->height(), paint);
+    return bitmap;
+}
+
 void straightFromSurface(cairo_surface_t* surface, std::uint32_t* out) {
     cairo_surface_flush(surface);
     int w = cairo_image_surface_get_width(surface);
