@@ -32,8 +32,8 @@ void paintStraight(std::uint32_t* pixels, int width, int height, const CairoPain
                                                                    CAIRO_FORMAT_ARGB32, width, height, stride);
     cairo_t* cr = cairo_create(surface);
     // Cairo draws the first shapes on a surface it knows to be clear by other rules (with other
-    // rounding) than over pixels it was handed: clearing them makes it know, so the pixels match a
-    // new surface's.
+    // rounding) than over pixels it was handed: clearing them through cairo makes it know, so the
+    // pixels match a new surface's.
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_paint(cr);

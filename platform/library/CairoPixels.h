@@ -14,9 +14,9 @@ namespace platform {
 // Draws on a cairo context over the pixels of a picture being made.
 using CairoPaint = std::function<void(cairo_t*)>;
 
-// Paints through cairo into width x height straight words at `pixels`, which must be zero
-// (transparent): cairo draws on them premultiplied and they are turned straight in place after, so
-// the picture is not held twice (a surface and its straight copy) while it is made.
+// Paints through cairo into width x height straight words at `pixels`, cleared to transparent
+// first: cairo draws on them premultiplied and they are turned straight in place after, so the
+// picture is not held twice (a surface and its straight copy) while it is made.
 void paintStraight(std::uint32_t* pixels, int width, int height, const CairoPaint& paint);
 // A new transparent straight bitmap painted as paintStraight does.
 std::shared_ptr<BitmapData> paintBitmap(int width, int height, const CairoPaint& paint);

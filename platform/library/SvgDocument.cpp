@@ -445,15 +445,12 @@ int pixelsFor(double length, double scale) {
 template <class Paint>
 void paintInto(std::vector<std::uint32_t>& out, const Rectangle& area, double scale, Paint paint) {
     int w = pixelsFor(area.width, scale), h = pixelsFor(area.height, scale);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    cairo_translate(cr, -area.x, -area.y);
-    paint(cr);
-    cairo_destroy(cr);
     out.resize(std::size_t(w) * h);
-    straightFromSurface(surface, out.data());
-    cairo_surface_destroy(surface);
+    paintStraight(out.data(), w, h, [&](cairo_t* cr) {
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -area.x, -area.y);
+        paint(cr);
+    });
 }
 
 // A new bitmap of `area` at `scale`.
