@@ -599,7 +599,8 @@ std::shared_ptr<BitmapData> StageArtwork::view(int n) {
                                      first.reset();
                                      return;
                                  }
-                                 if (auto art = self.lock()) pixels = art->paintView(n, false)->pixels();
+                                 if (auto art = self.lock())
+                                     pixels = std::move(art->paintView(n, false)->mutablePixels());
                              });
     v->keepMaker();
     v->pixels();
