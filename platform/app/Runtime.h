@@ -18,6 +18,7 @@ namespace platform {
 
 class AudioEngine;
 class EnterFrameHub;
+class HeapTrimmer;
 class HttpClient;
 class RasterCache;
 class RenderPool;
@@ -81,7 +82,9 @@ class Runtime {
     // large is allocated (the executable's main). Blocks of at least 512 KB are mapped from the
     // system and given back when freed, at a fixed threshold: the allocator would otherwise raise
     // it after the first such block is freed and keep later frames' large temporaries (pictures,
-    // parsed documents, pixel buffers) in its heap, whose freed pages it holds on to.
+    // parsed documents, pixel buffers) in its heap, whose freed pages it holds on to. Runtimes made
+    // afterwards hand the allocator's free memory back to the system every few frames, on a thread
+    // of their own while the render threads are idle (HeapTrimmer).
     static void tuneAllocator();
 
     Stage& stage() { return *stage_; }
@@ -161,6 +164,8 @@ class Runtime {
     std::shared_ptr<Stage> stage_;
     Application application_;
     InputDispatcher input_;
+    // Only after tuneAllocator(); ends before the render threads it reaches.
+    std::unique_ptr<HeapTrimmer> heapTrimmer_;
 
     struct Delayed {
         std::uint64_t id;
