@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -31,6 +32,9 @@ bool g_allocatorTuned = false;
 // Frames between two looks at the allocator's free memory (HeapTrimmer): often enough that what a
 // scene change or a burst of rasters freed is gone before the next burst.
 constexpr std::uint64_t kTrimEveryFrames = 5;
+// Looks are taken after quiet frames only: a frame this long is likely one of a burst (a scene
+// opening, a zoom), whose next frames a hand-back would slow down.
+constexpr double kQuietFrameMs = 4.0;
 // Free memory grown by less than this since the last hand-back is left in the heap: what the
 // frames' temporaries reuse, which given back would be faulted in anew again and again.
 constexpr std::size_t kTrimWorthBytes = std::size_t(2) << 20;
@@ -258,6 +262,7 @@ void Runtime::serviceOnly() {
 }
 
 void Runtime::tick() {
+    const auto started = std::chrono::steady_clock::now();
     auto& hub = *enterFrameHub_;
     hub.beginTick();
     stepOne();
@@ -267,8 +272,16 @@ void Runtime::tick() {
     guarded("runtime: enter-frame dispatch", [&] { hub.dispatchEnterFrame(); });
     guarded("runtime: frame scripts", [&] { hub.runAdvancedFrameScripts(); });
     if (frameSink) guarded("runtime: render", frameSink);
+    if (heapTrimmer_) considerHeapTrim(started);
+}
+
+void Runtime::considerHeapTrim(std::chrono::steady_clock::time_point frameStarted) {
+    if (frames_ - lastTrimLook_ < kTrimEveryFrames) return;
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - frameStarted;
+    if (took.count() > kQuietFrameMs) return;
+    lastTrimLook_ = frames_;
     // The render threads are idle until the next frame's render.
-    if (heapTrimmer_ && frames_ % kTrimEveryFrames == 0) heapTrimmer_->request();
+    heapTrimmer_->request();
 }
 
 }  // namespace platform

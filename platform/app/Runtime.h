@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -148,6 +149,8 @@ class Runtime {
 
   private:
     void stepOne();
+    // After a frame: has the heap trimmer look at the allocator's free memory now and then.
+    void considerHeapTrim(std::chrono::steady_clock::time_point frameStarted);
 
     std::unique_ptr<Clock> clock_;
     Device device_;
@@ -180,6 +183,7 @@ class Runtime {
     std::deque<std::function<void(InputDispatcher&)>> input_queue_;
     std::uint64_t nextId_ = 1;
     std::uint64_t frames_ = 0;
+    std::uint64_t lastTrimLook_ = 0;  // the frame after which the heap trimmer last looked
     Runtime* previous_ = nullptr;
 };
 
