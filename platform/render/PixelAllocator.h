@@ -9,9 +9,6 @@
 
 namespace platform {
 
-// Faults in the pages of a block from PixelPool::allocate (large blocks come mapped but untouched).
-void faultInPixels(void* block, std::size_t bytes);
-
 // An allocator for the pixels of pictures. Blocks of kPoolBytes or more come from the shared
 // PixelPool: a picture made and dropped gives its pages back (large ones unmapped on the pool's
 // thread) instead of leaving a hole in the heap that stays resident. Smaller ones come from the heap.
@@ -34,7 +31,6 @@ class PixelAllocator {
         if (bytes < kPoolBytes) return static_cast<T*>(::operator new(bytes));
         void* block = pool_->allocate(bytes);
         if (!block) throw std::bad_alloc();
-        faultIn(block, bytes);
         return static_cast<T*>(block);
     }
     void deallocate(T* p, std::size_t n) noexcept {
@@ -53,9 +49,6 @@ class PixelAllocator {
   private:
     template <class U>
     friend class PixelAllocator;
-    // The thread that allocates also fills the block (a vector writes every element), so a large
-    // block's pages are faulted in at once, in one call, rather than one fault per page as written.
-    static void faultIn(void* block, std::size_t bytes) { faultInPixels(block, bytes); }
     std::shared_ptr<PixelPool> pool_;  // kept alive while any block of it is
 };
 
