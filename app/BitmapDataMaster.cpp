@@ -13,9 +13,9 @@ namespace {
 // that never takes the second snapshot never pays for it).
 // The maker is kept: releaseFadePictures() turns it back to white without pixels.
 std::shared_ptr<platform::BitmapData> white(int width, int height) {
-    auto bitmap = platform::BitmapData::deferred(
-        width, height, true,
-        [](platform::BitmapData::Pixels& pixels) { std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu); });
+    auto bitmap = platform::BitmapData::deferred(width, height, true, [](std::vector<std::uint32_t>& pixels) {
+        std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+    });
     bitmap->keepMaker();
     return bitmap;
 }

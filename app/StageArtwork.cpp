@@ -106,7 +106,7 @@ const std::array<std::uint64_t, 256>& shadowInverses() {
 // eroded by a pixel; the colour goes from rim to fill as that is eroded by two more.
 std::shared_ptr<BitmapData> makeShadow(const std::shared_ptr<BitmapData>& part) {
     int w = part->width(), h = part->height();
-    return BitmapData::deferred(w, h, true, [part, w, h](BitmapData::Pixels& o) {
+    return BitmapData::deferred(w, h, true, [part, w, h](std::vector<std::uint32_t>& o) {
         std::vector<std::uint8_t> alpha(std::size_t(w) * h);
         const auto& px = part->pixels();
         for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = std::uint8_t(px[i] >> 24);
@@ -130,7 +130,7 @@ std::shared_ptr<BitmapData> reduce(const std::shared_ptr<BitmapData>& src, doubl
     double s = std::min({1.0, fit / w, fit / h});
     if (s >= 1) return src;
     int tw = std::max(1, int(std::lround(w * s))), th = std::max(1, int(std::lround(h * s)));
-    return BitmapData::deferred(tw, th, true, [src, w, h, tw, th](BitmapData::Pixels& o) {
+    return BitmapData::deferred(tw, th, true, [src, w, h, tw, th](std::vector<std::uint32_t>& o) {
         cairo_surface_t* in = surfaceFromBitmap(*src);
         paintStraight(o.data(), tw, th, [&](cairo_t* cr) {
             cairo_scale(cr, double(tw) / w, double(th) / h);
@@ -592,16 +592,16 @@ std::shared_ptr<BitmapData> StageArtwork::view(int n) {
     auto painted = paintView(n, true);
     const int width = painted->width(), height = painted->height();
     std::weak_ptr<const StageArtwork> self = weak_from_this();
-    v = BitmapData::deferred(width, height, true,
-                             [self, n, first = std::move(painted)](BitmapData::Pixels& pixels) mutable {
-                                 if (first) {
-                                     pixels = std::move(first->mutablePixels());
-                                     first.reset();
-                                     return;
-                                 }
-                                 if (auto art = self.lock())
-                                     pixels = std::move(art->paintView(n, false)->mutablePixels());
-                             });
+    v = BitmapData::deferred(
+        width, height, true,
+        [self, n, first = std::move(painted)](std::vector<std::uint32_t>& pixels) mutable {
+            if (first) {
+                pixels = std::move(first->mutablePixels());
+                first.reset();
+                return;
+            }
+            if (auto art = self.lock()) pixels = std::move(art->paintView(n, false)->mutablePixels());
+        });
     v->keepMaker();
     v->pixels();
     std::lock_guard lock(remakeMutex_);

@@ -216,7 +216,7 @@ std::shared_ptr<platform::BitmapData> StageBuilder::bitmap(const std::string& na
         const int world = n->world, stage = n->stage, number = n->number;
         return platform::BitmapData::deferred(
             StageArtwork::kBoxW, StageArtwork::kBoxH, true,
-            [path = drawingPath(world, stage), world, stage, number](platform::BitmapData::Pixels& pixels) {
+            [path = drawingPath(world, stage), world, stage, number](std::vector<std::uint32_t>& pixels) {
                 std::string error;
                 auto art = StageArtwork::build(platform::SvgDocument::fromFile(path), world, stage, error);
                 auto box = art ? art->box(number) : nullptr;

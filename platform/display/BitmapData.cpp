@@ -120,7 +120,7 @@ void BitmapData::madeBy(Maker maker) const {
 void BitmapData::backToMaker() {
     maker_ = std::move(remaker_);
     remaker_ = nullptr;
-    Pixels().swap(pixels_);
+    std::vector<std::uint32_t>().swap(pixels_);
     premultiplied_.reset();
 }
 

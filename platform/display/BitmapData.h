@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,7 +8,6 @@
 #include "platform/display/Matrix.h"
 #include "platform/display/Point.h"
 #include "platform/display/Rectangle.h"
-#include "platform/render/PixelAllocator.h"
 
 namespace platform {
 
@@ -23,14 +21,11 @@ class Renderer;
 // Shared by every Bitmap that shows it; changes show at the next render (version() counts them).
 class BitmapData {
   public:
-    // Straight pixels, rows top to bottom; large ones held outside the heap (see PixelAllocator).
-    using Pixels = std::vector<std::uint32_t, PixelAllocator<std::uint32_t>>;
-
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fillARGB = 0xFFFFFFFF);
     // A bitmap whose pixels `make` writes (straight ARGB, width x height, starting transparent)
     // when they are first needed: read, drawn, copied or changed. Until then it holds no pixels, so
     // pictures made at start-up and shown much later (or never) cost nothing before.
-    using Maker = std::function<void(Pixels& pixels)>;
+    using Maker = std::function<void(std::vector<std::uint32_t>& pixels)>;
     static std::shared_ptr<BitmapData> deferred(int width, int height, bool transparent, Maker make);
     // False while a deferred bitmap's pixels are still to be made.
     bool pixelsMade() const { return !maker_; }
@@ -83,11 +78,11 @@ class BitmapData {
     void dispose();
     bool disposed() const { return disposed_; }
 
-    const Pixels& pixels() const {
+    const std::vector<std::uint32_t>& pixels() const {
         make();
         return pixels_;
     }
-    Pixels& mutablePixels() {
+    std::vector<std::uint32_t>& mutablePixels() {
         make();
         ++version_;
         return pixels_;
@@ -124,7 +119,7 @@ class BitmapData {
     bool disposed_ = false;
     std::uint64_t version_ = 1;
     std::uint64_t id_;
-    mutable Pixels pixels_;  // made on demand for a deferred bitmap
+    mutable std::vector<std::uint32_t> pixels_;  // made on demand for a deferred bitmap
     mutable Maker maker_;
     // The maker kept for releasePixels(), with the version its pixels were made at.
     bool keepMaker_ = false;
@@ -133,12 +128,5 @@ class BitmapData {
     mutable std::shared_ptr<const RasterImage> premultiplied_;
     mutable std::uint64_t premultipliedVersion_ = 0;
 };
-
-// Pixels compare with plain words by value.
-template <class A>
-requires(!std::is_same_v<A, BitmapData::Pixels::allocator_type>) bool operator==(
-    const BitmapData::Pixels& a, const std::vector<std::uint32_t, A>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
 
 }  // namespace platform

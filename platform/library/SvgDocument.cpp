@@ -485,7 +485,7 @@ int pixelsFor(double length, double scale) {
 // Straight pixels of `area` at `scale` (w x h of pixelsFor) with `paint` drawing user units into
 // the prepared context.
 template <class Paint>
-void paintInto(BitmapData::Pixels& out, const Rectangle& area, double scale, Paint paint) {
+void paintInto(std::vector<std::uint32_t>& out, const Rectangle& area, double scale, Paint paint) {
     int w = pixelsFor(area.width, scale), h = pixelsFor(area.height, scale);
     out.resize(std::size_t(w) * h);
     paintStraight(out.data(), w, h, [&](cairo_t* cr) {
@@ -517,14 +517,15 @@ std::shared_ptr<BitmapData> SvgDocument::rasterize(const Recording& recording, c
 
 std::shared_ptr<BitmapData> SvgDocument::rasterizeLater(Recording recording, const Rectangle& area,
                                                         double scale) {
-    return BitmapData::deferred(pixelsFor(area.width, scale), pixelsFor(area.height, scale), true,
-                                [recording = std::move(recording), area, scale](BitmapData::Pixels& pixels) {
-                                    paintInto(pixels, area, scale, [&](cairo_t* cr) {
-                                        if (!recording.surface) return;
-                                        cairo_set_source_surface(cr, recording.surface.get(), 0, 0);
-                                        cairo_paint(cr);
-                                    });
-                                });
+    return BitmapData::deferred(
+        pixelsFor(area.width, scale), pixelsFor(area.height, scale), true,
+        [recording = std::move(recording), area, scale](std::vector<std::uint32_t>& pixels) {
+            paintInto(pixels, area, scale, [&](cairo_t* cr) {
+                if (!recording.surface) return;
+                cairo_set_source_surface(cr, recording.surface.get(), 0, 0);
+                cairo_paint(cr);
+            });
+        });
 }
 
 std::shared_ptr<BitmapData> SvgDocument::rasterize(const std::string& id, const Rectangle& area,
@@ -536,7 +537,7 @@ std::shared_ptr<BitmapData> SvgDocument::rasterizeLater(std::shared_ptr<const Sv
                                                         const std::string& id, const Rectangle& area,
                                                         double scale) {
     return BitmapData::deferred(pixelsFor(area.width, scale), pixelsFor(area.height, scale), true,
-                                [doc = std::move(doc), id, area, scale](BitmapData::Pixels& pixels) {
+                                [doc = std::move(doc), id, area, scale](std::vector<std::uint32_t>& pixels) {
                                     paintInto(pixels, area, scale, [&](cairo_t* cr) { doc->render(cr, id); });
                                 });
 }

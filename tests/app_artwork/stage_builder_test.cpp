@@ -253,7 +253,7 @@ TEST_P(DrawnStages, PicturesLetGoAreMadeAgainTheSame) {
     finished->gotoAndStop(finished->totalFrames() / 3);
     const auto outlinePicture = render(*outline)->pixels(), stripPicture = render(*strip)->pixels(),
                finishedPicture = render(*finished)->pixels();
-    std::vector<BitmapData::Pixels> parts;
+    std::vector<std::vector<std::uint32_t>> parts;
     for (int p = 1; p <= c.parts; ++p) parts.push_back(art->partBitmap(p)->pixels());
     const auto view = lib.bitmap("view_" + key(c) + "_3");
     ASSERT_TRUE(view);
@@ -287,7 +287,7 @@ TEST_P(DrawnStages, HouseViewPicturesLetGoAreMadeAgainTheSame) {
     auto art = builder.stage(c.world, c.stage);
     ASSERT_TRUE(art);
     std::vector<std::shared_ptr<BitmapData>> views;
-    std::vector<BitmapData::Pixels> pictures;
+    std::vector<std::vector<std::uint32_t>> pictures;
     for (int n = 1; n <= 3; ++n) {
         views.push_back(lib.bitmap("view_" + key(c) + "_" + std::to_string(n)));
         ASSERT_TRUE(views.back());

@@ -113,7 +113,7 @@ TEST(BitmapDataPixels, EveryChangeCountsAVersion) {
 // A deferred bitmap makes its pixels once, on the first use of any kind, and then behaves as any.
 TEST(BitmapDataPixels, DeferredPixelsAreMadeOnFirstUse) {
     int made = 0;
-    auto maker = [&made](platform::BitmapData::Pixels& px) {
+    auto maker = [&made](std::vector<std::uint32_t>& px) {
         ++made;
         ASSERT_EQ(px.size(), 12u);
         for (std::size_t i = 0; i < px.size(); ++i) px[i] = argb(0x80, int(i), 0, 0);
@@ -180,7 +180,7 @@ TEST(BitmapDataPixels, DeferredPixelsAreMadeOnFirstUse) {
 // that were changed, or made without a kept maker, stay.
 TEST(BitmapDataPixels, ReleasedPixelsAreMadeAgainTheSame) {
     int made = 0;
-    auto maker = [&made](platform::BitmapData::Pixels& px) {
+    auto maker = [&made](std::vector<std::uint32_t>& px) {
         ++made;
         for (std::size_t i = 0; i < px.size(); ++i) px[i] = argb(0x80, int(i), 0, 0);
     };
@@ -242,7 +242,7 @@ TEST(BitmapDataPixels, ReleasedPixelsAreMadeAgainTheSame) {
 // the maker runs only where some of its picture shows through.
 TEST(BitmapDataPixels, ChangesIntoReleasedPixelsMatchMadeOnes) {
     constexpr int kW = 6, kH = 5;
-    auto maker = [](platform::BitmapData::Pixels& px) {
+    auto maker = [](std::vector<std::uint32_t>& px) {
         for (std::size_t i = 0; i < px.size(); ++i) px[i] = argb(0xFF, int(i), 0x40, 0x20);
     };
     auto shape = [](std::uint32_t colour, double alpha, Rectangle r) {
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyPixelsClipping,
 
 TEST(BitmapDataCopy, OverlappingCopyWithinOneBitmap) {
     auto bmp = numbered(4, 1);
-    auto before = bmp->pixels();
+    std::vector<std::uint32_t> before = bmp->pixels();
     bmp->copyPixels(*bmp, {0, 0, 3, 1}, {1, 0});
     EXPECT_EQ(bmp->getPixel32(0, 0), before[0]);
     EXPECT_EQ(bmp->getPixel32(1, 0), before[0]);
