@@ -28,8 +28,8 @@ void paintStraight(std::uint32_t* pixels, int width, int height, const CairoPain
         cairo_surface_destroy(surface);
         return;
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
-                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
     cairo_t* cr = cairo_create(surface);
     // Cairo draws the first shapes on a surface it knows to be clear by other rules (with other
     // rounding) than over pixels it was handed: clearing them through cairo makes it know, so the

@@ -1,9 +1,9 @@
-#include "platform/library/CairoPixels.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/library/CairoPixels.h"
 
 using platform::BitmapData;
 
