@@ -15,6 +15,7 @@
 #include "platform/ext/ExtensionRegistry.h"
 #include "platform/ext/SdkRecord.h"
 #include "platform/input/Keyboard.h"
+#include "platform/library/SvgDocument.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/RasterCache.h"
@@ -247,6 +248,7 @@ void Runtime::tick() {
     guarded("runtime: enter-frame dispatch", [&] { hub.dispatchEnterFrame(); });
     guarded("runtime: frame scripts", [&] { hub.runAdvancedFrameScripts(); });
     if (frameSink) guarded("runtime: render", frameSink);
+    guarded("runtime: drawings' spare handles", [] { SvgDocument::endFrame(); });
 }
 
 }  // namespace platform

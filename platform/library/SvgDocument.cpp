@@ -2,6 +2,7 @@
 
 #include <librsvg/rsvg.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -20,6 +21,15 @@ std::string fragment(const std::string& id) {
 void logError(const std::string& what, GError* err) {
     log("svg: " + what + (err && err->message ? std::string(": ") + err->message : std::string()));
     if (err) g_error_free(err);
+}
+
+// Frames counted by SvgDocument::endFrame, and the documents alive, for freeing handles not lent
+// for a while.
+std::atomic<std::uint64_t> gFrames{0};
+std::mutex gLiveMutex;
+std::vector<std::weak_ptr<const SvgDocument>>& liveDocuments() {
+    static std::vector<std::weak_ptr<const SvgDocument>> live;
+    return live;
 }
 
 RsvgHandle* parse(std::string_view data, GError** err) {
@@ -250,6 +260,7 @@ RsvgHandle* SvgDocument::takeIdle(Pool& pool) const {
     if (pool.idle.empty()) return nullptr;
     RsvgHandle* h = pool.idle.back();
     pool.idle.pop_back();
+    pool.lastLent = gFrames.load(std::memory_order_relaxed);
     return h;
 }
 
@@ -268,6 +279,7 @@ RsvgHandle* SvgDocument::parseAnother(Pool& pool, bool idle) const {
     std::lock_guard lock(mutex_);
     pool.handles.push_back(h);
     if (idle) pool.idle.push_back(h);
+    pool.lastLent = gFrames.load(std::memory_order_relaxed);
     return h;
 }
 
@@ -310,6 +322,31 @@ void SvgDocument::releaseIdle(std::size_t keep) const {
     for (RsvgHandle* h : spare) g_object_unref(h);
 }
 
+void SvgDocument::releaseUnlent(std::uint64_t before) const {
+    std::vector<RsvgHandle*> spare;
+    {
+        std::lock_guard lock(mutex_);
+        if (whole_.lastLent < before) takeSpare(whole_, 1, spare);
+        for (auto& [id, pool] : parts_)
+            if (pool.lastLent < before) takeSpare(pool, 1, spare);
+    }
+    for (RsvgHandle* h : spare) g_object_unref(h);
+}
+
+void SvgDocument::endFrame() {
+    const std::uint64_t frame = gFrames.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (frame % kSweepFrames != 0 || frame <= kUnlentFrames) return;
+    std::vector<std::shared_ptr<const SvgDocument>> docs;
+    {
+        std::lock_guard lock(gLiveMutex);
+        auto& live = liveDocuments();
+        std::erase_if(live, [](const auto& w) { return w.expired(); });
+        for (const auto& w : live)
+            if (auto doc = w.lock()) docs.push_back(std::move(doc));
+    }
+    for (const auto& doc : docs) doc->releaseUnlent(frame - kUnlentFrames);
+}
+
 void SvgDocument::takeSpare(Pool& pool, std::size_t keep, std::vector<RsvgHandle*>& spare) {
     while (pool.handles.size() > keep && !pool.idle.empty()) {
         RsvgHandle* h = pool.idle.back();
@@ -348,6 +385,11 @@ std::shared_ptr<SvgDocument> SvgDocument::fromData(std::string_view data, const 
     doc->name_ = name;
     doc->text_ = std::string(data);
     doc->findStandalone();
+    doc->whole_.lastLent = gFrames.load(std::memory_order_relaxed);
+    {
+        std::lock_guard lock(gLiveMutex);
+        liveDocuments().push_back(doc);
+    }
 
     gboolean hasW = false, hasH = false, hasVb = false;
     RsvgLength w{}, h{};

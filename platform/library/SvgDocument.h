@@ -1,6 +1,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -97,6 +98,13 @@ class SvgDocument {
     // Frees the whole document's idle handles when it has standalone elements: its first one
     // records them (record, inkBounds) until they are drawn with their own.
     void releaseWholeHandles() const;
+    // Counts a frame. Every live document's handles beyond the first, of the whole document and of
+    // each element, are freed once none has been lent for kUnlentFrames frames (checked every
+    // kSweepFrames): the extra handles a drawing painted on many threads needed go some seconds
+    // after it stops being painted. Call once per frame, from one thread.
+    static void endFrame();
+    static constexpr std::uint64_t kUnlentFrames = 120;
+    static constexpr std::uint64_t kSweepFrames = 30;
 
   private:
     class Borrowed;
@@ -105,6 +113,7 @@ class SvgDocument {
         std::string text;                  // empty for the whole document's (text_)
         std::vector<RsvgHandle*> handles;  // every handle made
         std::vector<RsvgHandle*> idle;
+        std::uint64_t lastLent = 0;  // frame count when a handle was last lent out
     };
     SvgDocument() = default;
     // Finds the standalone elements of a big document and gives each a pool.
@@ -122,6 +131,8 @@ class SvgDocument {
     bool renderWith(RsvgHandle* handle, cairo_t* cr, const std::string& id) const;
     // Frees each pool's idle handles while it has more than `keep`.
     void releaseIdle(std::size_t keep) const;
+    // Frees the spare handles of pools none of whose handles was lent since frame `before`.
+    void releaseUnlent(std::uint64_t before) const;
     // Moves the pool's idle handles to `spare` while it has more than `keep` (mutex_ held).
     static void takeSpare(Pool& pool, std::size_t keep, std::vector<RsvgHandle*>& spare);
 

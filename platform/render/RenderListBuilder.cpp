@@ -114,7 +114,12 @@ void RenderListBuilder::visitSelf(const DisplayObject& o, const State& s, const 
     auto& ops = list_.ops;
     std::size_t begin = ops.size();
     ops.push_back(markerOp(RenderOp::Kind::MaskBegin));
-    emitContent(o, s);
+    // The content shows only within the mask's bounds: its pictures need be no larger.
+    State ms{maskMatrix(*o.mask, parentMatrix), 1, {}, true};
+    IntRect outer = list_.target;
+    if (finite(ms.m)) list_.target = outer.intersect(deviceBox(o.mask->getBounds(o.mask.get()), ms.m, 4));
+    if (!list_.target.empty()) emitContent(o, s);
+    list_.target = outer;
     std::size_t shape = ops.size();
     if (shape == begin + 1) {
         ops.pop_back();
@@ -122,7 +127,6 @@ void RenderListBuilder::visitSelf(const DisplayObject& o, const State& s, const 
     }
     ops.push_back(markerOp(RenderOp::Kind::MaskShape));
     // The mask's shape: its own subtree at its own place, whether or not it is visible.
-    State ms{maskMatrix(*o.mask, parentMatrix), 1, {}, true};
     if (finite(ms.m)) emitContent(*o.mask, ms);
     std::size_t end = ops.size();
     ops.push_back(markerOp(RenderOp::Kind::MaskEnd));

@@ -121,6 +121,30 @@ TEST(SvgDocument, HandlesParsedAheadServeAndGoAgain) {
         *doc, 4, 6, [&] { doc->releaseSpareHandles(); }, alone));
 }
 
+// The spare handles of a document nobody has drawn for some frames go by themselves, down to one,
+// while a document drawn every frame keeps its own; the first draws as before afterwards.
+TEST(SvgDocument, SpareHandlesOfDocumentsNotDrawnGoAfterAWhile) {
+    auto unused = SvgDocument::fromData(kDrawing, "unused.svg");
+    auto drawn = SvgDocument::fromData(kDrawing, "drawn.svg");
+    ASSERT_TRUE(unused && drawn);
+    const auto alone = paint(*unused, 0.5);
+    for (const auto& doc : {unused, drawn})
+        while (!doc->prepareHandle(3)) {
+        }
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            SvgDocument::endFrame();
+            EXPECT_TRUE(paint(*drawn, 0.5) == alone);
+        }
+    };
+    frames(90);
+    EXPECT_EQ(unused->handleCount(), 3u) << "drawn a moment ago";
+    frames(60);
+    EXPECT_EQ(unused->handleCount(), 1u);
+    EXPECT_EQ(drawn->handleCount(), 3u);
+    EXPECT_TRUE(paint(*unused, 0.5) == alone);
+}
+
 // A document put away keeps only its text: it answers and draws as before, parsing a handle again.
 TEST(SvgDocument, DocumentPutAwayDrawsTheSameAgain) {
     auto doc = SvgDocument::fromData(kDrawing, "test.svg");

@@ -684,6 +684,37 @@ TEST_F(RendererCacheOnAWindow, StandInsGiveWayToTheExactRasterOncePainted) {
     settle("after the turn");
 }
 
+// Content under a mask is rasterised only around what the mask lets through: a drawing zoomed far
+// past the window, masked to a small rectangle, keeps rasters of about that rectangle (the window's
+// would be six times larger), and shows through it what it shows unmasked.
+TEST_F(RendererCacheOnAWindow, MaskedContentKeepsRastersOfWhatTheMaskShows) {
+    view->visible = false;
+    rt.renderer().renderStageInto(*stage, window, 0);
+    const auto blank = windowPixels(window);
+    view->visible = true;
+    view->scaleX = view->scaleY = 3;
+    view->x = 320 - 1350;
+    view->y = 560 - 1350;
+    // At the window's scale of 1.125 the mask covers device pixels 288..432 x 504..756 exactly.
+    auto mask = rect(256, 448, 128, 224, 0);
+    stage->addChild(mask);
+    view->mask = mask;
+    int renders = 0;
+    do {
+        rt.renderer().renderStageInto(*stage, window, 0);
+    } while (cache.backgroundJobs() > 0 && ++renders < 30);
+    rt.renderer().renderStageInto(*stage, window, 0);
+    EXPECT_LE(cache.bytes(), std::size_t(1) << 20);
+    const auto shown = windowPixels(window);
+    const auto unmasked = drawnFromScratch(rt.renderer(), *view);
+    for (int y = 0; y < 1260; ++y)
+        for (int x = 0; x < 720; ++x) {
+            const std::size_t i = std::size_t(y) * 720 + x;
+            const bool inside = x >= 288 && x < 432 && y >= 504 && y < 756;
+            ASSERT_EQ(shown[i], inside ? unmasked[i] : blank[i]) << x << "," << y;
+        }
+}
+
 // A kept picture (a screenshot) shows large drawings exactly even when the renders before it would
 // draw them from a stand-in: after a window render at one scale, a screenshot at a scale 10 % off
 // (near enough for that raster to stand in) equals a render of the same content from scratch.
