@@ -33,9 +33,9 @@ constexpr std::uint64_t kLeftBehindFrames = 1;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
 constexpr std::uint64_t kKeepBitmapFrames = 8;
-// Copies of still bitmaps cheap to draw directly go when not drawn for this many frames (those of
-// moving ones after kKeepBitmapFrames): drawn directly on the copies' grid they look the same, and a
-// transition's tiles would otherwise hold their bytes long after it has ended.
+// Copies of still bitmaps cheap to draw directly go when not drawn for this many frames: drawn
+// directly on the copies' grid they look the same, and a transition's tiles would otherwise hold
+// their bytes long after it has ended.
 constexpr std::uint64_t kKeepCheapFrames = 2;
 // Rasters of this many bytes that are never reused go after this many frames.
 constexpr std::size_t kLargeRasterBytes = std::size_t(1) << 20;
@@ -947,7 +947,6 @@ void RasterCache::endFrame() {
                              : largeOnce                  ? kKeepLargeFrames
                              : e.pool == Pool::ShortLived ? kKeepBitmapFrames
                              : e.pool == Pool::CheapStill ? kKeepCheapFrames
-                             : e.pool == Pool::Moving     ? kKeepBitmapFrames
                              : e.pool == Pool::Animated   ? kLoopFrames
                              : e.lastUse != e.created     ? kKeepFrames
                                                           : kKeepBitmapFrames;
