@@ -175,9 +175,9 @@ TEST_F(RasterCacheRetention, CheapStillCopiesGoSoonOnceNotDrawn) {
         bool kept;
     };
     const Case cases[] = {
-        {"cheap, one frame unused", true, 1, true},
-        {"cheap, three frames unused", true, 3, false},
-        {"costly, three frames unused", false, 3, true},
+        {"cheap, four frames unused", true, 4, true},
+        {"cheap, seven frames unused", true, 7, false},
+        {"costly, seven frames unused", false, 7, true},
         {"costly, forty frames unused", false, 40, true},
     };
     for (const Case& c : cases) {
