@@ -21,7 +21,7 @@ constexpr std::uint64_t kKeepFrames = 120;
 // before anything drawn lately has to.
 constexpr std::uint64_t kStaleFrames = 30;
 constexpr std::uint64_t kStaleLargeFrames = 8;
-constexpr double kStaleShare = 0.6;
+constexpr double kStaleShare = 0.8;
 // A large drawing's stand-ins (rasters of a zoom, a slide or a turn) that this render did not draw
 // from, nor the last few, go while the drawing shows through others; those at a scale none of its
 // showings in this render has (a zoom's, left behind) as soon as neither this render nor the one before

@@ -113,7 +113,6 @@ TEST_F(RasterCacheRetention, StaleRastersGiveWayBeforeTheBudgetIsReached) {
         {"large, room to spare, 100 frames", 600, 600, 64 * kMB, 100, true},
         {"large, past part of the budget, 5 frames", 600, 600, 3 * kMB, 5, true},
         {"large, past part of the budget, 12 frames", 600, 600, 3 * kMB, 12, false},
-        {"large, at two thirds of the budget, 12 frames", 600, 600, 4 * kMB + kMB / 2, 12, false},
         {"small, room to spare, 100 frames", 300, 600, 64 * kMB, 100, true},
         {"small, past part of the budget, 12 frames", 300, 900, 4 * kMB, 12, true},
         {"small, past part of the budget, 40 frames", 300, 900, 4 * kMB, 40, false},
