@@ -5,10 +5,12 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <utility>
 
+#include "platform/app/HeapTrimmer.h"
 #include "platform/core/Guarded.h"
 #include "platform/core/Log.h"
 #include "platform/display/EnterFrameHub.h"
@@ -26,6 +28,17 @@ namespace platform {
 namespace {
 
 Runtime* g_current = nullptr;
+bool g_allocatorTuned = false;
+
+// Frames between two looks at the allocator's free memory (HeapTrimmer): often enough that what a
+// scene change or a burst of rasters freed is gone before the next burst.
+constexpr std::uint64_t kTrimEveryFrames = 5;
+// Looks are taken after quiet frames only: a frame this long is likely one of a burst (a scene
+// opening, a zoom), whose next frames a hand-back would slow down.
+constexpr double kQuietFrameMs = 4.0;
+// Free memory grown by less than this since the last hand-back is left in the heap: what the
+// frames' temporaries reuse, which given back would be faulted in anew again and again.
+constexpr std::size_t kTrimWorthBytes = std::size_t(2) << 20;
 
 }  // namespace
 
@@ -36,10 +49,14 @@ void Runtime::tuneAllocator() {
     // more), reused frame after frame instead of mapped and faulted in anew each time.
     constexpr int kMappedBlockBytes = 512 * 1024;
     // Free memory at the top of a heap is given back beyond this much only: given back at once, the
-    // next frames' allocations would fault its pages in again.
-    constexpr int kTrimBytes = 16 * 1024 * 1024;
-    if (mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes) != 1 || mallopt(M_TRIM_THRESHOLD, kTrimBytes) != 1)
+    // next frames' allocations would fault its pages in again. The runtimes' heap trimmers give
+    // back the rest between frames, off the drawing threads.
+    if (mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes) != 1 ||
+        mallopt(M_TRIM_THRESHOLD, HeapTrimmer::kTrimThresholdBytes) != 1) {
         log("runtime: the allocator's thresholds were not set");
+        return;
+    }
+    g_allocatorTuned = true;
 #endif
 }
 
@@ -58,6 +75,13 @@ Runtime::Runtime(std::unique_ptr<Clock> clock, Device device)
     stage_->setVisibleArea(Renderer::visibleArea(stage_->stageWidth(), stage_->stageHeight(),
                                                  std::max(1, device_.screenResolutionX),
                                                  std::max(1, device_.screenResolutionY)));
+    if (g_allocatorTuned) {
+        heapTrimmer_ = std::make_unique<HeapTrimmer>(
+            kTrimWorthBytes, HeapTrimmer::heapFreeBytes, [pool = renderPool_.get()] {
+                return HeapTrimmer::giveBackFreeMemory(
+                    [pool](const std::function<void()>& fn) { return pool->tryOnEachWorker(fn); });
+            });
+    }
     previous_ = g_current;
     g_current = this;
 }
@@ -239,6 +263,7 @@ void Runtime::serviceOnly() {
 }
 
 void Runtime::tick() {
+    const auto started = std::chrono::steady_clock::now();
     auto& hub = *enterFrameHub_;
     hub.beginTick();
     stepOne();
@@ -249,6 +274,16 @@ void Runtime::tick() {
     guarded("runtime: frame scripts", [&] { hub.runAdvancedFrameScripts(); });
     if (frameSink) guarded("runtime: render", frameSink);
     guarded("runtime: drawings' spare handles", [] { SvgDocument::endFrame(); });
+    if (heapTrimmer_) considerHeapTrim(started);
+}
+
+void Runtime::considerHeapTrim(std::chrono::steady_clock::time_point frameStarted) {
+    if (frames_ - lastTrimLook_ < kTrimEveryFrames) return;
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - frameStarted;
+    if (took.count() > kQuietFrameMs) return;
+    lastTrimLook_ = frames_;
+    // The render threads are idle until the next frame's render.
+    heapTrimmer_->request();
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,6 +19,7 @@ namespace platform {
 
 class AudioEngine;
 class EnterFrameHub;
+class HeapTrimmer;
 class HttpClient;
 class RasterCache;
 class RenderPool;
@@ -81,7 +83,9 @@ class Runtime {
     // large is allocated (the executable's main). Blocks of at least 512 KB are mapped from the
     // system and given back when freed, at a fixed threshold: the allocator would otherwise raise
     // it after the first such block is freed and keep later frames' large temporaries (pictures,
-    // parsed documents, pixel buffers) in its heap, whose freed pages it holds on to.
+    // parsed documents, pixel buffers) in its heap, whose freed pages it holds on to. Runtimes made
+    // afterwards hand the allocator's free memory back to the system every few frames, on a thread
+    // of their own while the render threads are idle (HeapTrimmer).
     static void tuneAllocator();
 
     Stage& stage() { return *stage_; }
@@ -145,6 +149,8 @@ class Runtime {
 
   private:
     void stepOne();
+    // After a frame: has the heap trimmer look at the allocator's free memory now and then.
+    void considerHeapTrim(std::chrono::steady_clock::time_point frameStarted);
 
     std::unique_ptr<Clock> clock_;
     Device device_;
@@ -161,6 +167,8 @@ class Runtime {
     std::shared_ptr<Stage> stage_;
     Application application_;
     InputDispatcher input_;
+    // Only after tuneAllocator(); ends before the render threads it reaches.
+    std::unique_ptr<HeapTrimmer> heapTrimmer_;
 
     struct Delayed {
         std::uint64_t id;
@@ -175,6 +183,7 @@ class Runtime {
     std::deque<std::function<void(InputDispatcher&)>> input_queue_;
     std::uint64_t nextId_ = 1;
     std::uint64_t frames_ = 0;
+    std::uint64_t lastTrimLook_ = 0;  // the frame after which the heap trimmer last looked
     Runtime* previous_ = nullptr;
 };
 

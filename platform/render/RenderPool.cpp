@@ -34,6 +34,12 @@ void RenderPool::parallelFor(int count, const std::function<void(int)>& body) {
     threads().parallelFor(count, body);
 }
 
+bool RenderPool::tryOnEachWorker(const std::function<void()>& fn) {
+    // Held throughout: the workers are not remade meanwhile.
+    std::lock_guard lock(mutex_);
+    return !pool_ || pool_->tryOnEachWorker(fn);
+}
+
 void RenderPool::setThreadCount(int threads) {
     std::lock_guard lock(mutex_);
     wanted_ = std::clamp(threads, 0, 64);

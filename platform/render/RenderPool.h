@@ -20,6 +20,9 @@ class RenderPool {
     // Runs body(i) for i in [0, count) on the pool's threads (the caller included), returning when
     // all have run; from inside such a body it runs inline.
     void parallelFor(int count, const std::function<void(int)>& body);
+    // Runs fn once on each worker thread made so far (ThreadPool::tryOnEachWorker); false while a
+    // loop runs. Safe from any thread.
+    bool tryOnEachWorker(const std::function<void()>& fn);
 
     // Threads drawing bands (the caller included); at least 1. Default: hardware threads, at most 8.
     // 0 restores the default.

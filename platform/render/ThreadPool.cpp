@@ -52,6 +52,24 @@ void ThreadPool::parallelFor(int count, const std::function<void(int)>& body) {
     if (error) std::rethrow_exception(error);
 }
 
+bool ThreadPool::tryOnEachWorker(const std::function<void()>& fn) {
+    if (insideLoop) return false;
+    std::unique_lock call(callMutex_, std::try_to_lock);
+    if (!call.owns_lock()) return false;
+    if (workers_.empty()) return true;
+    {
+        std::lock_guard lock(mutex_);
+        each_ = &fn;
+        eachLeft_ = static_cast<int>(workers_.size());
+        ++eachGeneration_;
+    }
+    wake_.notify_all();
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return eachLeft_ == 0; });
+    each_ = nullptr;
+    return true;
+}
+
 void ThreadPool::runIndices() {
     insideLoop = true;
     while (true) {
@@ -82,14 +100,37 @@ void ThreadPool::runIndices() {
 
 void ThreadPool::workerLoop() {
     std::uint64_t seen = 0;
+    std::uint64_t eachSeen = 0;
     while (true) {
+        const std::function<void()>* each = nullptr;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && body_ && next_ < count_); });
+            wake_.wait(lock, [&] {
+                return stopping_ || (generation_ != seen && body_ && next_ < count_) ||
+                       (eachGeneration_ != eachSeen && each_);
+            });
             if (stopping_) return;
-            seen = generation_;
+            if (eachGeneration_ != eachSeen && each_) {
+                eachSeen = eachGeneration_;
+                each = each_;
+            } else {
+                seen = generation_;
+            }
         }
-        runIndices();
+        if (!each) {
+            runIndices();
+            continue;
+        }
+        try {
+            (*each)();
+        } catch (...) {
+        }
+        bool last;
+        {
+            std::lock_guard lock(mutex_);
+            last = --eachLeft_ == 0;
+        }
+        if (last) done_.notify_all();
     }
 }
 

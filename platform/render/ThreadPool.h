@@ -26,6 +26,12 @@ class ThreadPool {
     // from a body is rethrown here once all indices have finished (the first one wins).
     void parallelFor(int count, const std::function<void(int)>& body);
 
+    // Runs fn once on every worker thread (not the caller), returning when all have run; false,
+    // without running it, while a loop is running (fn must not wait for one). A loop called
+    // meanwhile waits for it. Exceptions from fn are dropped. For work that must run on each
+    // thread itself, such as handing back memory its allocator holds for it.
+    bool tryOnEachWorker(const std::function<void()>& fn);
+
   private:
     void workerLoop();
     void runIndices();
@@ -41,6 +47,9 @@ class ThreadPool {
     int next_ = 0;
     int finished_ = 0;
     std::uint64_t generation_ = 0;
+    const std::function<void()>* each_ = nullptr;  // tryOnEachWorker's fn while it runs
+    std::uint64_t eachGeneration_ = 0;
+    int eachLeft_ = 0;  // workers yet to run each_
     bool stopping_ = false;
     std::exception_ptr error_;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -59,4 +61,56 @@ TEST(ThreadPool, OneThreadRunsOnTheCaller) {
     bool elsewhere = false;
     pool.parallelFor(10, [&](int) { elsewhere |= std::this_thread::get_id() != caller; });
     EXPECT_FALSE(elsewhere);
+}
+
+TEST(ThreadPool, RunsOnEachWorkerOnceWhenIdle) {
+    ThreadPool pool(4);
+    const auto caller = std::this_thread::get_id();
+    std::mutex m;
+    std::vector<std::thread::id> ran;
+    auto record = [&] {
+        std::lock_guard lock(m);
+        ran.push_back(std::this_thread::get_id());
+    };
+    for (int round = 0; round < 20; ++round) {
+        ran.clear();
+        ASSERT_TRUE(pool.tryOnEachWorker(record));
+        ASSERT_EQ(ran.size(), 3u);
+        std::sort(ran.begin(), ran.end());
+        EXPECT_EQ(std::unique(ran.begin(), ran.end()), ran.end());
+        EXPECT_EQ(std::find(ran.begin(), ran.end(), caller), ran.end());
+        // Loops still reach the workers in between.
+        std::atomic<int> n{0};
+        pool.parallelFor(16, [&](int) { ++n; });
+        EXPECT_EQ(n.load(), 16);
+    }
+    ThreadPool alone(1);
+    bool anything = false;
+    EXPECT_TRUE(alone.tryOnEachWorker([&] { anything = true; }));
+    EXPECT_FALSE(anything);
+}
+
+TEST(ThreadPool, RunsOnEachWorkerNeverDuringALoop) {
+    ThreadPool pool(3);
+    std::atomic<bool> inLoop{false}, release{false};
+    std::thread looper([&] {
+        pool.parallelFor(3, [&](int i) {
+            if (i == 0) {
+                inLoop = true;
+                while (!release) std::this_thread::yield();
+            }
+        });
+    });
+    while (!inLoop) std::this_thread::yield();
+    std::atomic<int> ran{0};
+    EXPECT_FALSE(pool.tryOnEachWorker([&] { ++ran; }));
+    release = true;
+    looper.join();
+    // From inside a loop body, on any of its threads, it is refused too.
+    std::atomic<int> refusedInside{0};
+    pool.parallelFor(6, [&](int) { refusedInside += pool.tryOnEachWorker([&] { ++ran; }) ? 0 : 1; });
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(refusedInside.load(), 6);
+    EXPECT_TRUE(pool.tryOnEachWorker([&] { ++ran; }));
+    EXPECT_EQ(ran.load(), 2);
 }
