@@ -33,10 +33,6 @@ constexpr std::uint64_t kLeftBehindFrames = 1;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
 constexpr std::uint64_t kKeepBitmapFrames = 8;
-// Copies of still bitmaps cheap to draw directly go when not drawn for this many frames: drawn
-// directly on the copies' grid they look the same, and a transition's tiles would otherwise hold
-// their bytes long after it has ended.
-constexpr std::uint64_t kKeepCheapFrames = 5;
 // Rasters of this many bytes that are never reused go after this many frames.
 constexpr std::size_t kLargeRasterBytes = std::size_t(1) << 20;
 constexpr std::uint64_t kKeepLargeFrames = 2;
@@ -946,7 +942,6 @@ void RasterCache::endFrame() {
         std::uint64_t keep = unusedPrepared(e)            ? kPreparedFrames
                              : largeOnce                  ? kKeepLargeFrames
                              : e.pool == Pool::ShortLived ? kKeepBitmapFrames
-                             : e.pool == Pool::CheapStill ? kKeepCheapFrames
                              : e.pool == Pool::Animated   ? kLoopFrames
                              : e.lastUse != e.created     ? kKeepFrames
                                                           : kKeepBitmapFrames;

@@ -163,59 +163,6 @@ TEST_F(RasterCacheRetention, RastersPaintedAheadStayAndCrowdOutStaleOnes) {
     cache.setByteBudget(64 * kMB);
 }
 
-// Still copies of bitmaps that are cheap to draw directly go as soon as no render has drawn them for
-// a few frames (a transition's tiles, once it has ended), and are made again once drawn again at one
-// place; copies of content costly to draw stay as before.
-TEST_F(RasterCacheRetention, CheapStillCopiesGoSoonOnceNotDrawn) {
-    struct Case {
-        const char* what;
-        bool cheap;
-        int framesUnused;
-        bool kept;
-    };
-    const Case cases[] = {
-        {"cheap, four frames unused", true, 4, true},
-        {"cheap, seven frames unused", true, 7, false},
-        {"costly, seven frames unused", false, 7, true},
-        {"costly, forty frames unused", false, 40, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        cache.clear();
-        Content content{600};  // 1.4 MB
-        auto ask = [&] {
-            RasterCache::Source source{content.owner.get(), content.owner};
-            source.anyThread = true;
-            source.cheap = c.cheap;
-            return cache.raster(
-                source, {0, 0, content.size, content.size}, Matrix{1, 0, 0, 1, 10.25, 10}, ColorTransform{},
-                {0, 0, 2000, 2000},
-                [size = content.size](cairo_t* cr) {
-                    cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
-                    cairo_rectangle(cr, 0, 0, size, size);
-                    cairo_fill(cr);
-                },
-                true);
-        };
-        EXPECT_TRUE(ask().declined) << "drawn directly when first seen";
-        frame();
-        ASSERT_FALSE(ask().declined) << "copied once seen again at its place";
-        frame();
-        ASSERT_FALSE(ask().declined) << "and drawn from its copy";
-        frame();
-        ASSERT_GT(cache.bytes(), kMB);
-        for (int f = 0; f < c.framesUnused; ++f) frame();
-        EXPECT_EQ(cache.bytes() > kMB, c.kept);
-        auto again = ask();
-        EXPECT_EQ(!again.declined, c.kept);
-        frame();
-        if (!c.kept) {
-            EXPECT_FALSE(ask().declined) << "copied again once seen twice";
-            frame();
-        }
-    }
-}
-
 // A large drawing's rasters at a scale it has left go within two renders of their last use while it
 // shows at another scale (the steps of a zoom, its stand-ins among them); those of a turn at the same
 // scale wait for it to come back, and so does content that no render shows for a while.
