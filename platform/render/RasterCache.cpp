@@ -22,10 +22,14 @@ constexpr std::uint64_t kKeepFrames = 120;
 constexpr std::uint64_t kStaleFrames = 30;
 constexpr std::uint64_t kStaleLargeFrames = 8;
 constexpr double kStaleShare = 0.8;
-// A large drawing's stand-ins (rasters of a zoom or a slide) that this render did not draw from, nor
-// the last few, go while the drawing shows through others. Its rasters at rest stay as long as any
-// (a panel popping up again finds them).
+// A large drawing's stand-ins (rasters of a zoom, a slide or a turn) that this render did not draw
+// from, nor the last few, go while the drawing shows through others; those at a scale none of its
+// showings in this render has (a zoom's, left behind) as soon as neither this render nor the one before
+// drew from them, and so do its animation's rasters at such a scale (a zoom's steps: a turn keeps its
+// scale, and its rasters wait for the loop). Its rasters at rest stay as long as any (a panel popping
+// up again finds them).
 constexpr std::uint64_t kSupersededFrames = 4;
+constexpr std::uint64_t kLeftBehindFrames = 1;
 // Colour-transformed bitmap copies and rasters never reused go sooner: animated content makes new
 // ones every render.
 constexpr std::uint64_t kKeepBitmapFrames = 8;
@@ -911,6 +915,20 @@ bool RasterCache::shownNow(const void* identity) const {
                                              [&](const Shown& sh) { return sh.frame == frame_; });
 }
 
+bool RasterCache::shownNowAtOtherScale(const Key& key) const {
+    auto it = shown_.find(key.identity);
+    if (it == shown_.end()) return false;
+    const double scale = std::sqrt(std::fabs(key.a * key.d - key.b * key.c));
+    bool now = false;
+    for (const Shown& sh : it->second) {
+        if (sh.frame != frame_) continue;
+        now = true;
+        double other = std::sqrt(std::fabs(sh.m.determinant()));
+        if (std::fabs(other - scale) <= 0.001 * scale) return false;
+    }
+    return now;
+}
+
 void RasterCache::endFrame() {
     paintLeftAlongside();
     for (auto it = rasters_.begin(); it != rasters_.end();) {
@@ -927,8 +945,13 @@ void RasterCache::endFrame() {
                              : e.pool == Pool::Animated   ? kLoopFrames
                              : e.lastUse != e.created     ? kKeepFrames
                                                           : kKeepBitmapFrames;
-        bool superseded = large && e.pool == Pool::ShortLived && e.lastUse + kSupersededFrames < frame_ &&
-                          shownNow(it->first.identity);
+        bool superseded = false;
+        if (large && (e.pool == Pool::ShortLived || e.pool == Pool::Animated) &&
+            e.lastUse + kLeftBehindFrames < frame_) {
+            superseded = shownNowAtOtherScale(it->first) ||
+                         (e.pool == Pool::ShortLived && e.lastUse + kSupersededFrames < frame_ &&
+                          shownNow(it->first.identity));
+        }
         if (e.guard.expired() || e.lastUse + keep < frame_ || superseded)
             it = drop(it);
         else

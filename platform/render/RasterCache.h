@@ -286,6 +286,8 @@ class RasterCache {
     std::unordered_map<const void*, std::vector<Shown>> shown_;
     // Whether the large drawing was drawn in this render.
     bool shownNow(const void* identity) const;
+    // Whether the large drawing was drawn in this render, through none of the scale of `key`.
+    bool shownNowAtOtherScale(const Key& key) const;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = std::size_t(64) << 20;

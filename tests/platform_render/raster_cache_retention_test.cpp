@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -160,4 +161,56 @@ TEST_F(RasterCacheRetention, RastersPaintedAheadStayAndCrowdOutStaleOnes) {
     EXPECT_TRUE(draw(old, 1.0)) << "stale, gone";
     frame();
     cache.setByteBudget(64 * kMB);
+}
+
+// A large drawing's rasters at a scale it has left go within two renders of their last use while it
+// shows at another scale (the steps of a zoom, its stand-ins among them); those of a turn at the same
+// scale wait for it to come back, and so does content that no render shows for a while.
+TEST_F(RasterCacheRetention, RastersAZoomLeftBehindGoSoon) {
+    struct Case {
+        const char* what;
+        double scale, turn;  // the new transform (radians)
+        bool shownMeanwhile, oldKept;
+    };
+    const Case cases[] = {
+        {"zoomed on by a quarter", 1.25, 0, true, false},
+        {"zoomed back by a fifth", 0.8, 0, true, false},
+        {"turned by ten degrees", 1.0, 10 * 3.141592653589793 / 180, true, true},
+        {"not shown for a while", 1.0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        Content content{600};
+        auto ask = [&](double scale, double turn) {
+            RasterCache::Source source{content.owner.get(), content.owner};
+            source.anyThread = source.standIns = true;
+            Matrix m{scale * std::cos(turn),
+                     scale * std::sin(turn),
+                     -scale * std::sin(turn),
+                     scale * std::cos(turn),
+                     300,
+                     300};
+            return cache.raster(source, {0, 0, content.size, content.size}, m, ColorTransform{},
+                                {0, 0, 2000, 2000}, [size = content.size](cairo_t* cr) {
+                                    cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
+                                    cairo_rectangle(cr, 0, 0, size, size);
+                                    cairo_fill(cr);
+                                });
+        };
+        ASSERT_TRUE(ask(1.0, 0).image);  // appearing: its exact raster, made now
+        frame();
+        for (int f = 0; f < 8; ++f) {  // the new transform, held until its exact raster is painted
+            if (c.shownMeanwhile) {
+                EXPECT_TRUE(ask(c.scale, c.turn).image) << f;
+            }
+            frame();
+        }
+        cache.finishBackground();
+        auto misses = cache.misses();
+        auto old = ask(1.0, 0);
+        ASSERT_TRUE(old.image);
+        EXPECT_EQ(!old.resample && cache.misses() == misses, c.oldKept) << "the old scale's raster found";
+        frame();
+    }
 }
