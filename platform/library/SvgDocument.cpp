@@ -312,23 +312,13 @@ void SvgDocument::releaseWholeHandles() const {
     for (RsvgHandle* h : spare) g_object_unref(h);
 }
 
-void SvgDocument::releaseIdle(std::size_t keep) const {
+void SvgDocument::releaseIdle(std::size_t keep, std::uint64_t lentBefore) const {
     std::vector<RsvgHandle*> spare;
     {
         std::lock_guard lock(mutex_);
-        takeSpare(whole_, keep, spare);
-        for (auto& [id, pool] : parts_) takeSpare(pool, keep, spare);
-    }
-    for (RsvgHandle* h : spare) g_object_unref(h);
-}
-
-void SvgDocument::releaseUnlent(std::uint64_t before) const {
-    std::vector<RsvgHandle*> spare;
-    {
-        std::lock_guard lock(mutex_);
-        if (whole_.lastLent < before) takeSpare(whole_, 1, spare);
+        if (whole_.lastLent < lentBefore) takeSpare(whole_, keep, spare);
         for (auto& [id, pool] : parts_)
-            if (pool.lastLent < before) takeSpare(pool, 1, spare);
+            if (pool.lastLent < lentBefore) takeSpare(pool, keep, spare);
     }
     for (RsvgHandle* h : spare) g_object_unref(h);
 }
@@ -344,7 +334,7 @@ void SvgDocument::endFrame() {
         for (const auto& w : live)
             if (auto doc = w.lock()) docs.push_back(std::move(doc));
     }
-    for (const auto& doc : docs) doc->releaseUnlent(frame - kUnlentFrames);
+    for (const auto& doc : docs) doc->releaseIdle(1, frame - kUnlentFrames);
 }
 
 void SvgDocument::takeSpare(Pool& pool, std::size_t keep, std::vector<RsvgHandle*>& spare) {

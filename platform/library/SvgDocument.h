@@ -129,10 +129,9 @@ class SvgDocument {
     RsvgHandle* parseAnother(Pool& pool, bool idle) const;
     void giveBack(Pool& pool, RsvgHandle* handle) const;
     bool renderWith(RsvgHandle* handle, cairo_t* cr, const std::string& id) const;
-    // Frees each pool's idle handles while it has more than `keep`.
-    void releaseIdle(std::size_t keep) const;
-    // Frees the spare handles of pools none of whose handles was lent since frame `before`.
-    void releaseUnlent(std::uint64_t before) const;
+    // Frees each pool's idle handles while it has more than `keep`: of every pool, or of those none
+    // of whose handles was lent out since frame count `lentBefore`.
+    void releaseIdle(std::size_t keep, std::uint64_t lentBefore = UINT64_MAX) const;
     // Moves the pool's idle handles to `spare` while it has more than `keep` (mutex_ held).
     static void takeSpare(Pool& pool, std::size_t keep, std::vector<RsvgHandle*>& spare);
 
