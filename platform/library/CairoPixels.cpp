@@ -17,19 +17,9 @@ std::shared_ptr<BitmapData> bitmapFromSurface(cairo_surface_t* surface) {
 
 void paintStraight(std::uint32_t* pixels, int width, int height, const CairoPaint& paint) {
     if (width <= 0 || height <= 0) return;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    if (stride != width * 4) {
-        // Rows cairo cannot take as they are: paint on a surface of its own and copy.
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_t* cr = cairo_create(surface);
-        paint(cr);
-        cairo_destroy(cr);
-        straightFromSurface(surface, pixels);
-        cairo_surface_destroy(surface);
-        return;
-    }
+    // ARGB32 rows are whole words, so cairo takes the pixels' own rows of width words as they are.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
+        reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, width * 4);
     cairo_t* cr = cairo_create(surface);
     // Cairo draws the first shapes on a surface it knows to be clear by other rules (with other
     // rounding) than over pixels it was handed: clearing them through cairo makes it know, so the
