@@ -50,44 +50,52 @@ std::vector<unsigned char> paint(const SvgDocument& doc, double angle) {
     return paintElement(doc, "art", angle);
 }
 
-// Draws `doc` on `threads` threads, `rounds` times each, the first thread calling `release` after each
-// of its draws; true when every thread's last picture is `alone`.
-bool drawsTheSameWhileReleasing(const SvgDocument& doc, int threads, int rounds,
-                                const std::function<void()>& release,
-                                const std::vector<unsigned char>& alone) {
+using Picture = std::vector<unsigned char>;
+
+// Runs draw(i) `rounds` times on each of `threads` threads at once (i: the thread's index), then
+// after(i) on that thread; the index of the first thread whose last picture is not expected(i), or -1.
+int firstThreadDrawingOtherwise(int threads, int rounds, const std::function<Picture(int)>& draw,
+                                const std::function<const Picture&(int)>& expected,
+                                const std::function<void(int)>& after = {}) {
     std::vector<std::thread> running;
-    std::vector<std::vector<unsigned char>> during(threads);
+    std::vector<Picture> last(threads);
     for (int i = 0; i < threads; ++i)
         running.emplace_back([&, i] {
-            for (int k = 0; k < rounds; ++k) {
-                during[i] = paint(doc, 0.5);
-                if (i == 0) release();
-            }
+            for (int k = 0; k < rounds; ++k) last[i] = draw(i);
+            if (after) after(i);
         });
     for (auto& t : running) t.join();
     for (int i = 0; i < threads; ++i)
-        if (during[i] != alone) return false;
-    return true;
+        if (last[i] != expected(i)) return i;
+    return -1;
+}
+
+// Draws `doc` on `threads` threads, `rounds` times each, the first thread calling `release` after each
+// of its draws; true when every thread's last picture is `alone`.
+bool drawsTheSameWhileReleasing(const SvgDocument& doc, int threads, int rounds,
+                                const std::function<void()>& release, const Picture& alone) {
+    auto draw = [&](int i) {
+        Picture picture = paint(doc, 0.5);
+        if (i == 0) release();
+        return picture;
+    };
+    return firstThreadDrawingOtherwise(threads, rounds, draw, [&](int) -> const Picture& { return alone; }) <
+           0;
 }
 
 // The renderer draws one document on several threads at once; each call must draw what it draws alone.
 TEST(SvgDocument, DrawsTheSameFromSeveralThreadsAtOnce) {
     auto doc = SvgDocument::fromData(kDrawing, "test.svg");
     ASSERT_TRUE(doc);
-    std::vector<std::vector<unsigned char>> alone;
+    std::vector<Picture> alone;
     for (int i = 0; i < 8; ++i) alone.push_back(paint(*doc, i * 0.3));
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::vector<unsigned char>> together(8);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < 8; ++i)
-            threads.emplace_back([&, i] {
-                for (int k = 0; k < 4; ++k) together[i] = paint(*doc, i * 0.3);
-                EXPECT_TRUE(doc->hasElement("art"));
-            });
-        for (auto& t : threads) t.join();
-        for (int i = 0; i < 8; ++i)
-            EXPECT_TRUE(together[i] == alone[i]) << "thread " << i << ", round " << round;
-    }
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(firstThreadDrawingOtherwise(
+                      8, 4, [&](int i) { return paint(*doc, i * 0.3); },
+                      [&](int i) -> const Picture& { return alone[std::size_t(i)]; },
+                      [&](int) { EXPECT_TRUE(doc->hasElement("art")); }),
+                  -1)
+            << "round " << round;
     EXPECT_FALSE(doc->hasElement("nothing"));
 }
 
@@ -102,16 +110,12 @@ TEST(SvgDocument, HandlesParsedAheadServeAndGoAgain) {
     EXPECT_TRUE(doc->prepareHandle(3));
     EXPECT_TRUE(doc->prepareHandle(3));
     EXPECT_EQ(doc->handleCount(), 3u);
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::vector<unsigned char>> together(3);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < 3; ++i)
-            threads.emplace_back([&, i] {
-                for (int k = 0; k < 4; ++k) together[i] = paint(*doc, 0.5);
-            });
-        for (auto& t : threads) t.join();
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(together[i] == alone) << "thread " << i;
-    }
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(
+            firstThreadDrawingOtherwise(
+                3, 4, [&](int) { return paint(*doc, 0.5); }, [&](int) -> const Picture& { return alone; }),
+            -1)
+            << "round " << round;
     EXPECT_EQ(doc->handleCount(), 3u);
     doc->releaseSpareHandles();
     EXPECT_EQ(doc->handleCount(), 1u);
@@ -307,17 +311,15 @@ TEST(SvgDocument, StandaloneElementsKeepHandlesOfTheirOwn) {
     EXPECT_EQ(doc->handleCount("alone"), 3u);
     EXPECT_EQ(doc->handleCount("bulk"), 1u);
     EXPECT_EQ(doc->handleCount(), 0u);
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::vector<unsigned char>> together(8);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < 8; ++i)
-            threads.emplace_back([&, i] {
-                for (int k = 0; k < 3; ++k) together[i] = paintElement(*doc, i % 2 ? "bulk" : "alone", 0.5);
-                if (i == 0) doc->releaseSpareHandles();
-            });
-        for (auto& t : threads) t.join();
-        for (int i = 0; i < 8; ++i) EXPECT_TRUE(together[i] == (i % 2 ? bulk : alone)) << "thread " << i;
-    }
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(firstThreadDrawingOtherwise(
+                      8, 3, [&](int i) { return paintElement(*doc, i % 2 ? "bulk" : "alone", 0.5); },
+                      [&](int i) -> const Picture& { return i % 2 ? bulk : alone; },
+                      [&](int i) {
+                          if (i == 0) doc->releaseSpareHandles();
+                      }),
+                  -1)
+            << "round " << round;
     EXPECT_EQ(doc->handleCount(), 0u);
     doc->releaseSpareHandles();
     EXPECT_EQ(doc->handleCount("alone"), 1u);
