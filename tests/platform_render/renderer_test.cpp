@@ -640,6 +640,14 @@ class RendererCacheOnAWindow : public ::testing::Test {
         cairo_surface_destroy(window);
         cache.clear();
     }
+    // Renders until the rasters painted over several renders are done (at most 30), then once more.
+    void renderSettled() {
+        int renders = 0;
+        do {
+            rt.renderer().renderStageInto(*stage, window, 0);
+        } while (cache.backgroundJobs() > 0 && ++renders < 30);
+        rt.renderer().renderStageInto(*stage, window, 0);
+    }
     Runtime rt;  // its renderer, raster cache and threads
     RasterCache& cache = rt.rasterCache();
     std::shared_ptr<Stage> stage = std::make_shared<Stage>(640, 1120);
@@ -654,11 +662,7 @@ class RendererCacheOnAWindow : public ::testing::Test {
 TEST_F(RendererCacheOnAWindow, StandInsGiveWayToTheExactRasterOncePainted) {
     auto settle = [&](const char* what) {
         // Painted within a few renders; from then on the exact raster shows.
-        int renders = 0;
-        do {
-            rt.renderer().renderStageInto(*stage, window, 0);
-        } while (cache.backgroundJobs() > 0 && ++renders < 30);
-        rt.renderer().renderStageInto(*stage, window, 0);
+        renderSettled();
         EXPECT_EQ(cache.backgroundJobs(), 0u) << what;
         EXPECT_EQ(windowPixels(window), drawnFromScratch(rt.renderer(), *view)) << what;
     };
@@ -699,11 +703,7 @@ TEST_F(RendererCacheOnAWindow, MaskedContentKeepsRastersOfWhatTheMaskShows) {
     auto mask = rect(256, 448, 128, 224, 0);
     stage->addChild(mask);
     view->mask = mask;
-    int renders = 0;
-    do {
-        rt.renderer().renderStageInto(*stage, window, 0);
-    } while (cache.backgroundJobs() > 0 && ++renders < 30);
-    rt.renderer().renderStageInto(*stage, window, 0);
+    renderSettled();
     EXPECT_LE(cache.bytes(), std::size_t(1) << 20);
     const auto shown = windowPixels(window);
     const auto unmasked = drawnFromScratch(rt.renderer(), *view);
