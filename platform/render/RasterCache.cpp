@@ -17,11 +17,14 @@ namespace {
 // Frames an unused entry survives.
 constexpr std::uint64_t kKeepFrames = 120;
 // Once the cache holds more than kStaleShare of its budget, rasters painted ahead included, entries
-// not drawn for kStaleFrames (large ones but animations' for kStaleLargeFrames) go, oldest first,
-// before anything drawn lately has to.
+// not drawn for kStaleFrames (large ones but animations' for kStaleLargeFrames, bitmap copies for
+// kStaleCopyFrames) go, oldest first, before anything drawn lately has to.
 constexpr std::uint64_t kStaleFrames = 30;
 constexpr std::uint64_t kStaleLargeFrames = 8;
 constexpr double kStaleShare = 0.8;
+// Copies of bitmaps (still ones cheap to draw directly, and moving ones) are stale sooner: drawing
+// the bitmap directly costs little more than copying it.
+constexpr std::uint64_t kStaleCopyFrames = 6;
 // A large drawing's stand-ins (rasters of a zoom, a slide or a turn) that this render did not draw
 // from, nor the last few, go while the drawing shows through others; those at a scale none of its
 // showings in this render has (a zoom's, left behind) as soon as neither this render nor the one before
@@ -993,6 +996,8 @@ void RasterCache::endFrame() {
             if (unusedPrepared(e)) return false;
             if (byteSize(e.image) >= kLargeRasterBytes)
                 return e.lastUse + (e.pool == Pool::Animated ? kStaleFrames : kStaleLargeFrames) < frame_;
+            if (e.pool == Pool::CheapStill || e.pool == Pool::Moving)
+                return e.lastUse + kStaleCopyFrames < frame_;
             return e.pool != Pool::Animated && e.lastUse + kStaleFrames < frame_;
         };
         std::vector<std::pair<std::uint64_t, std::size_t>> ages;

@@ -268,3 +268,67 @@ TEST_F(RasterCacheRetention, RastersOfDrawingsMuchWiderThanTheTargetAreLimited) 
         frame();
     }
 }
+
+// Copies of bitmaps (still ones cheap to draw directly, moving ones) give way sooner than other
+// stale rasters once the cache is past part of its budget: after a few frames unused, not thirty.
+// With room to spare, or drawn lately, they stay.
+TEST_F(RasterCacheRetention, StaleBitmapCopiesGoSoonerPastPartOfTheBudget) {
+    struct Case {
+        const char* what;
+        bool moving;
+        std::size_t budget;
+        int framesUnused;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"still, past part of the budget, 3 frames", false, 4 * kMB, 3, true},
+        {"still, past part of the budget, 10 frames", false, 4 * kMB, 10, false},
+        {"still, room to spare, 10 frames", false, 64 * kMB, 10, true},
+        {"moving, past part of the budget, 3 frames", true, 4 * kMB, 3, true},
+        {"moving, past part of the budget, 10 frames", true, 4 * kMB, 10, false},
+        {"moving, room to spare, 10 frames", true, 64 * kMB, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        cache.setByteBudget(c.budget);
+        cache.setAnimationBudget(0);
+        Content busy{900};  // 3.1 MB, drawn on every render
+        auto bitmap = std::make_shared<int>(0);
+        // A bitmap of 300 x 300 scaled by 1.2 (0.5 MB), asked for as the renderer asks for bitmaps.
+        auto copy = [&](double x) {
+            RasterCache::Source source{bitmap.get(), bitmap, 0, 4, true, true};
+            return cache.raster(
+                source, {0, 0, 300, 300}, Matrix{1.2, 0, 0, 1.2, x, 0}, ColorTransform{}, {0, 0, 2000, 2000},
+                [](cairo_t* cr) {
+                    cairo_set_source_rgb(cr, 0.2, 0.5, 0.9);
+                    cairo_rectangle(cr, 0, 0, 300, 300);
+                    cairo_fill(cr);
+                },
+                true);
+        };
+        draw(busy, 1.0);
+        EXPECT_TRUE(copy(0).declined) << "not asked for before: drawn directly";
+        frame();
+        draw(busy, 1.0);
+        const std::size_t withoutCopy = cache.bytes();
+        ASSERT_TRUE(copy(c.moving ? 37.3 : 0).image) << "asked for again: copied";
+        frame();
+        const std::size_t withCopy = cache.bytes();
+        ASSERT_GT(withCopy, withoutCopy);
+        // Drawn from once more (moving on: at another place on the same half-pixel grid), so that it
+        // counts as reused.
+        draw(busy, 1.0);
+        auto misses = cache.misses();
+        ASSERT_TRUE(copy(c.moving ? 50.6 : 0).image);
+        ASSERT_EQ(cache.misses(), misses) << "its copy found";
+        frame();
+        ASSERT_EQ(cache.bytes(), withCopy);
+        for (int f = 0; f < c.framesUnused; ++f) {
+            EXPECT_FALSE(draw(busy, 1.0)) << f;
+            frame();
+        }
+        EXPECT_EQ(cache.bytes(), c.kept ? withCopy : withoutCopy);
+    }
+    cache.setByteBudget(64 * kMB);
+}
