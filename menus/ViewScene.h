@@ -117,10 +117,14 @@ class ViewScene : public platform::MovieClip, public IFScene {
     void glideStep();
     // One step of the glide: the widget moved and scaled about assistLocal.
     void glideMove();
-    // In the reveal's first frame: the rasters of the opening glide's first and last frames painted
-    // ahead (the house's place in each is known from the start).
-    void prepareGlide();
+    // The rasters of the glide's frame after `step` steps painted ahead (the house's place in each
+    // is known from its start), each as late as leaves them time to be painted, rather than held
+    // through the frames before: the opening glide's first frame once the reveal has made the
+    // stages' images (which take memory while made), its last kLastFrameAhead steps before it
+    // (about four frames of painting, and the glide's frames that make stand-ins paint less).
+    void prepareGlideFrame(int step);
     bool glidePrepared_ = false;
+    static constexpr int kLastFrameAhead = 8;
     // The markers' images, made while the reveal hides the house, a little in each of its frames:
     // first the stages of one room built (buildRoom), room after room, then the images of up to
     // `stages` stages of a room made and shown on their markers (showStages); what is left is
