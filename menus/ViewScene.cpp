@@ -381,9 +381,8 @@ void ViewScene::play_loop(platform::Event&) {
     snapshotAhead_.reset();
     // 1. Nothing else while the transition runs.
     if (fade_pop && fade_pop->_is_stat() == 1) {
-        // The stages' images first (they take the memory of their making), then the glide's first
-        // frame painted ahead over the reveal's last frames.
-        if (!glidePrepared_ && fade_pop->_is_mode() == 0 && preparedRooms_ >= MAX_STAGE) {
+        // The glide's first frame painted ahead over the reveal's frames.
+        if (!glidePrepared_ && fade_pop->_is_mode() == 0) {
             glidePrepared_ = true;
             prepareGlideFrame(0);
         } else {

@@ -118,10 +118,10 @@ class ViewScene : public platform::MovieClip, public IFScene {
     // One step of the glide: the widget moved and scaled about assistLocal.
     void glideMove();
     // The rasters of the glide's frame after `step` steps painted ahead (the house's place in each
-    // is known from its start), each as late as leaves them time to be painted, rather than held
-    // through the frames before: the opening glide's first frame once the reveal has made the
-    // stages' images (which take memory while made), its last kLastFrameAhead steps before it
-    // (about four frames of painting, and the glide's frames that make stand-ins paint less).
+    // is known from its start): the opening glide's first frame in the reveal's first frame, its
+    // last kLastFrameAhead steps before it, rather than held through the reveal (while the stages'
+    // images are made) and the glide's costliest frames; that leaves about four frames of painting,
+    // and the glide's frames that make stand-ins paint less.
     void prepareGlideFrame(int step);
     bool glidePrepared_ = false;
     static constexpr int kLastFrameAhead = 8;

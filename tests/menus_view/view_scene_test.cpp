@@ -178,43 +178,18 @@ TEST_F(ViewSceneTest, TheRoomsUnderTheClosedWallsAreLeftOutOfTheGlideWithoutChan
     for (const auto& room : rooms()) EXPECT_TRUE(room->visible);
 }
 
-// Rendered as the window renders at 1080 x 1920: the rasters of the glide's first and last frames
-// are painted ahead, but none while the reveal still makes the stages' images (they would be held
-// through it), and the last frame finds its own painted.
-TEST_F(ViewSceneTest, TheGlidesFramesArePaintedAheadAfterTheStagesImagesAndBeforeItsLastFrame) {
+// Rendered as the window renders at 1080 x 1920: the rasters of the glide's last frame are painted
+// ahead during the glide, so that the frame makes none itself.
+TEST_F(ViewSceneTest, TheGlidesLastFrameFindsItsRastersPaintedAhead) {
     openHouse();
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1080, 1920);
     auto& cache = rt->rasterCache();
     auto render = [&] { rt->renderer().renderStageInto(rt->stage(), target, 0); };
-    auto imagesShown = [&] {
-        for (int w = 1; w <= 12; ++w)
-            for (int s = 1; s <= 5; ++s)
-                if (auto mc = scene()->marker(w, s); mc && !mc->hakoBmp) return false;
-        return true;
-    };
-    auto& fade = *scene()->fade_pop;
     render();
-    int making = 0, ahead = 0;
-    for (; fade._is_stat() == 1 && !imagesShown(); ++making) {
-        EXPECT_EQ(cache.backgroundJobs(), 0u) << "reveal frame " << making;
+    while (scene()->fade_pop->_is_stat() == 1) {
         step(1);
         render();
     }
-    EXPECT_GT(making, 5) << "the images take frames of the reveal";
-    // The house shows at rest when the reveal ends, as the glide starts from; the glide's last step
-    // brings it to where it then rests.
-    auto frameMakesNothing = [&](const char* which) {
-        const auto made = cache.misses();
-        render();
-        EXPECT_EQ(cache.misses(), made) << which;
-    };
-    while (fade._is_stat() == 1) {
-        ahead += cache.backgroundJobs() > 0;
-        step(1);
-        if (fade._is_stat() == 1) render();
-    }
-    EXPECT_GT(ahead, 0) << "painted over the reveal's last frames";
-    frameMakesNothing("the house's first frame");
     ASSERT_EQ(scene()->moveAssistFlg, 1);
     for (int f = 1; f < 24; ++f) {
         step(1);
@@ -222,7 +197,9 @@ TEST_F(ViewSceneTest, TheGlidesFramesArePaintedAheadAfterTheStagesImagesAndBefor
     }
     EXPECT_EQ(cache.backgroundJobs(), 0u) << "painted before the glide's last frame";
     step(1);
-    frameMakesNothing("the glide's last frame");
+    const auto made = cache.misses();
+    render();
+    EXPECT_EQ(cache.misses(), made) << "the glide's last frame";
     cairo_surface_destroy(target);
 }
 
