@@ -1,13 +1,15 @@
 // The house view on the whole hub: what each marker shows for its stage state, the entry and exit
-// glides counted in frames, the quick-tap rule, the tap glide's length, the reactions of a box and
-// of a finished object, taps reaching the markers through the roof and walls, the widget started
-// and stopped with the scene, the back button and key, and the view bounds on other screens.
+// glides counted in frames (the entry's last frame painted ahead), the quick-tap rule, the tap glide's
+// length, the reactions of a box and of a finished object, taps reaching the markers through the roof and
+// walls, the widget started and stopped with the scene, the back button and key, and the view bounds on other
+// screens.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,9 +184,10 @@ TEST_F(ViewSceneTest, TheRoomsUnderTheClosedWallsAreLeftOutOfTheGlideWithoutChan
 // ahead during the glide, so that the frame makes none itself.
 TEST_F(ViewSceneTest, TheGlidesLastFrameFindsItsRastersPaintedAhead) {
     openHouse();
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1080, 1920);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> target{
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1080, 1920), cairo_surface_destroy};
     auto& cache = rt->rasterCache();
-    auto render = [&] { rt->renderer().renderStageInto(rt->stage(), target, 0); };
+    auto render = [&] { rt->renderer().renderStageInto(rt->stage(), target.get(), 0); };
     render();
     while (scene()->fade_pop->_is_stat() == 1) {
         step(1);
@@ -197,10 +200,10 @@ TEST_F(ViewSceneTest, TheGlidesLastFrameFindsItsRastersPaintedAhead) {
     }
     EXPECT_EQ(cache.backgroundJobs(), 0u) << "painted before the glide's last frame";
     step(1);
+    ASSERT_NEAR(widget().scaleX, 0.303, 1e-9) << "the glide's last frame";
     const auto made = cache.misses();
     render();
     EXPECT_EQ(cache.misses(), made) << "the glide's last frame";
-    cairo_surface_destroy(target);
 }
 
 TEST_F(ViewSceneTest, BackGlidesOutForSixteenFramesClosesTheHouseAndReturnsToTheSelection) {
