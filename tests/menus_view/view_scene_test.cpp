@@ -1,8 +1,8 @@
 // The house view on the whole hub: what each marker shows for its stage state, the entry and exit
-// glides counted in frames (the entry's last frame painted ahead), the quick-tap rule, the tap glide's
-// length, the reactions of a box and of a finished object, taps reaching the markers through the roof and
-// walls, the widget started and stopped with the scene, the back button and key, and the view bounds on other
-// screens.
+// glides counted in frames (the entry's last frame painted ahead), the quick-tap rule, the tap
+// glide's length, the reactions of a box and of a finished object, taps reaching the markers
+// through the roof and walls, the widget started and stopped with the scene, the back button and
+// key, and the view bounds on other screens.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
