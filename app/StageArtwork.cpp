@@ -210,7 +210,8 @@ std::shared_ptr<DisplayObject> centredBitmap(const std::shared_ptr<BitmapData>& 
 }  // namespace
 
 struct StageArtwork::Source {
-    Source(std::shared_ptr<const SvgDocument> d, int n) : drawing(std::move(d)), parts(n) {}
+    Source(std::shared_ptr<const SvgDocument> d, int n)
+        : drawing(std::move(d)), parts(n), replaying(std::make_unique<std::mutex[]>(std::size_t(n))) {}
 
     // The recordings while anyone holds them, else recorded anew: each part from the drawing, one
     // after the other (recording is quick, and on several threads at once each would parse the
@@ -227,24 +228,31 @@ struct StageArtwork::Source {
         return made;
     }
 
+    // Part p's picture over `rect` from its recording, replayed by one thread at a time (cairo
+    // builds a recording's index on its first replay).
+    std::shared_ptr<BitmapData> paint(const Recordings& recorded, int p, const Rectangle& rect) {
+        std::lock_guard lock(replaying[std::size_t(p - 1)]);
+        return SvgDocument::rasterize(recorded[std::size_t(p - 1)], rect, 1);
+    }
+
     // Part p's picture over `rect`, made from its recording when first needed and made again,
     // the same, after its pixels are let go.
     static std::shared_ptr<BitmapData> picture(std::shared_ptr<Source> source, int p, const Rectangle& rect) {
-        auto bitmap = BitmapData::deferred(
-            int(rect.width), int(rect.height), true,
-            [source = std::move(source), p, rect](std::vector<std::uint32_t>& pixels) {
-                auto held = source->recordings();
-                pixels =
-                    std::move(SvgDocument::rasterize((*held)[std::size_t(p - 1)], rect, 1)->mutablePixels());
-            });
+        auto bitmap =
+            BitmapData::deferred(int(rect.width), int(rect.height), true,
+                                 [source = std::move(source), p, rect](std::vector<std::uint32_t>& pixels) {
+                                     auto held = source->recordings();
+                                     pixels = std::move(source->paint(*held, p, rect)->mutablePixels());
+                                 });
         bitmap->keepMaker();
         return bitmap;
     }
 
     const std::shared_ptr<const SvgDocument> drawing;
     const int parts;
-    std::mutex mutex;
+    std::mutex mutex;  // guards recorded
     std::weak_ptr<const Recordings> recorded;
+    const std::unique_ptr<std::mutex[]> replaying;  // one per part
 };
 
 std::shared_ptr<const StageArtwork::Recordings> StageArtwork::recordings() const {
@@ -260,7 +268,7 @@ std::shared_ptr<const StageArtwork::Recordings> StageArtwork::recordings() const
     return made;
 }
 
-void StageArtwork::releaseHeld() {
+void StageArtwork::releaseRecordings() {
     std::lock_guard lock(remakeMutex_);
     held_.reset();
 }
@@ -594,26 +602,14 @@ std::shared_ptr<BitmapData> StageArtwork::stillImage() {
 }
 
 std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
-    // The parts' pictures, made on the band threads for this picture alone unless they are made
-    // already (a box needs no more of a stage than its still image).
+    // The parts' pictures as made already, the others made from the recordings for this picture
+    // alone (a box needs no more of a stage than its still image), each when it is painted and let
+    // go after its last use: the house view paints several stages side by side, and all their
+    // parts' pictures at once would pile up.
+    std::vector<int> uses(parts_.size(), 0);
+    for (int p : stack_) ++uses[std::size_t(parts_[std::size_t(p - 1)].image - 1)];
     std::vector<std::shared_ptr<BitmapData>> pictures(parts_.size());
-    bool missing = false;
-    for (std::size_t i = 0; i < parts_.size(); ++i) {
-        const Part& part = parts_[i];
-        if (part.image != part.number) continue;
-        if (part.bitmap->pixelsMade())
-            pictures[i] = part.bitmap;
-        else
-            missing = true;
-    }
-    if (missing) {
-        auto held = recordings();
-        onRenderThreads(partCount(), [&](int i) {
-            const Part& part = parts_[std::size_t(i)];
-            if (part.image == part.number && !pictures[std::size_t(i)])
-                pictures[std::size_t(i)] = SvgDocument::rasterize((*held)[std::size_t(i)], part.rect, 1);
-        });
-    }
+    std::shared_ptr<const Recordings> held;
     const Rectangle& b = objectBounds_;
     int half = int(std::ceil(std::max(-b.x, b.right())));
     int top = int(std::floor(std::min(b.y, -1.0)));
@@ -621,12 +617,22 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
     return paintBitmap(w, h, [&](cairo_t* cr) {
         for (int p : stack_) {
             const Part& part = parts_[std::size_t(p - 1)];
-            const auto& picture = pictures[std::size_t(part.image - 1)];
-            if (!picture) continue;
+            const std::size_t i = std::size_t(part.image - 1);
+            auto& picture = pictures[i];
+            if (!picture) {
+                const Part& own = parts_[i];
+                if (own.bitmap->pixelsMade()) {
+                    picture = own.bitmap;
+                } else {
+                    if (!held) held = recordings();
+                    picture = source_->paint(*held, own.number, own.rect);
+                }
+            }
             cairo_surface_t* in = surfaceFromBitmap(*picture);
             cairo_set_source_surface(cr, in, part.rect.x + half, part.rect.y - top);
             cairo_paint(cr);
             cairo_surface_destroy(in);
+            if (--uses[i] == 0) picture.reset();
         }
     });
 }
@@ -656,7 +662,7 @@ std::shared_ptr<BitmapData> StageArtwork::view(int n) {
     // Painted now, as the house view asks for them on the band threads; the maker is kept, so that
     // releaseViewPictures() can let the pixels go and the same picture be made again.
     auto painted = paintView(n, true);
-    releaseHeld();
+    releaseRecordings();
     const int width = painted->width(), height = painted->height();
     std::weak_ptr<const StageArtwork> self = weak_from_this();
     v = BitmapData::deferred(
@@ -697,7 +703,7 @@ std::shared_ptr<BitmapData> StageArtwork::box(int n) {
     // From the still image, which is kept only when the house view asks for it.
     std::shared_ptr<BitmapData> still = keptView(3);
     auto b = BoxPainter::box(still ? *still : *paintStill(), n == 2, kBoxW, kBoxH);
-    releaseHeld();
+    releaseRecordings();
     boxes_[n] = b;
     return b;
 }
@@ -737,7 +743,7 @@ void StageArtwork::makeTrayImages() {
         part.shadow->pixels();
         part.tray->pixels();
     });
-    releaseHeld();
+    releaseRecordings();
     if (!backdrop_) source_->drawing->releaseHandles();
 }
 

@@ -118,7 +118,7 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
     // the last holder is done with them).
     std::shared_ptr<const Recordings> recordings() const;
     // Lets go of the build's recordings.
-    void releaseHeld();
+    void releaseRecordings();
     // The view picture n kept so far (null: none yet), read under the lock.
     std::shared_ptr<platform::BitmapData> keptView(int n) const;
     // House-view picture n (1 closed box, 2 open box, 3 the still image), painted anew; a box from
