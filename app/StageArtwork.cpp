@@ -687,6 +687,7 @@ std::size_t StageArtwork::releaseViewPictures() {
     {
         std::lock_guard lock(remakeMutex_);
         for (const auto& [n, v] : views_) views.push_back(v);
+        held_.reset();
     }
     std::size_t bytes = 0;
     for (const auto& v : views) {
@@ -767,6 +768,7 @@ std::size_t StageArtwork::releasePictures() {
         }
     }
     trayImagesMade_ = false;
+    releaseRecordings();
     if (backdrop_) backdrop_->releaseHandles();
     return bytes;
 }

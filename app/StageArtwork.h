@@ -89,7 +89,8 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
     // Lets go of the part pictures, their shadows and tray images, for a stage no longer shown:
     // they are made again, the same, when next needed (every clip and bitmap handed out stays
     // valid). The house-view pictures and the boxes stay. Returns the bytes let go. The drawing's
-    // parsed form goes too (it is read again from its text when the backdrop is next drawn).
+    // parsed form goes too (it is read again from its text when the backdrop is next drawn), and
+    // so do the parts' recordings (made again, the same, with the pictures).
     std::size_t releasePictures();
     // Lets go of the house view's pictures (view 1, 2 and 3), for when the house view is gone: they
     // are made again, the same, in place, by view(n) or when next drawn (every holder of one keeps
