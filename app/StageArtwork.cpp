@@ -228,11 +228,19 @@ struct StageArtwork::Source {
         return made;
     }
 
-    // Part p's picture over `rect` from its recording, replayed by one thread at a time (cairo
-    // builds a recording's index on its first replay).
-    std::shared_ptr<BitmapData> paint(const Recordings& recorded, int p, const Rectangle& rect) {
+    // Part p's picture over `rect` (whole pixels) from its recording into `pixels`, replayed by
+    // one thread at a time (cairo builds a recording's index on its first replay).
+    void paint(const Recordings& recorded, int p, const Rectangle& rect, std::vector<std::uint32_t>& pixels) {
+        const int w = int(rect.width), h = int(rect.height);
+        pixels.resize(std::size_t(w) * std::size_t(h));
+        const auto& surface = recorded[std::size_t(p - 1)].surface;
         std::lock_guard lock(replaying[std::size_t(p - 1)]);
-        return SvgDocument::rasterize(recorded[std::size_t(p - 1)], rect, 1);
+        paintStraight(pixels.data(), w, h, [&](cairo_t* cr) {
+            cairo_translate(cr, -rect.x, -rect.y);
+            if (!surface) return;
+            cairo_set_source_surface(cr, surface.get(), 0, 0);
+            cairo_paint(cr);
+        });
     }
 
     // Part p's picture over `rect`, made from its recording when first needed and made again,
@@ -241,8 +249,7 @@ struct StageArtwork::Source {
         auto bitmap =
             BitmapData::deferred(int(rect.width), int(rect.height), true,
                                  [source = std::move(source), p, rect](std::vector<std::uint32_t>& pixels) {
-                                     auto held = source->recordings();
-                                     pixels = std::move(source->paint(*held, p, rect)->mutablePixels());
+                                     source->paint(*source->recordings(), p, rect, pixels);
                                  });
         bitmap->keepMaker();
         return bitmap;
@@ -625,7 +632,9 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
                     picture = own.bitmap;
                 } else {
                     if (!held) held = recordings();
-                    picture = source_->paint(*held, own.number, own.rect);
+                    picture =
+                        std::make_shared<BitmapData>(int(own.rect.width), int(own.rect.height), true, 0);
+                    source_->paint(*held, own.number, own.rect, picture->mutablePixels());
                 }
             }
             cairo_surface_t* in = surfaceFromBitmap(*picture);
