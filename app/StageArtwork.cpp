@@ -209,6 +209,77 @@ std::shared_ptr<DisplayObject> centredBitmap(const std::shared_ptr<BitmapData>& 
 
 }  // namespace
 
+struct StageArtwork::Source {
+    Source(std::shared_ptr<const SvgDocument> d, int n)
+        : drawing(std::move(d)), parts(n), replaying(std::make_unique<std::mutex[]>(std::size_t(n))) {}
+
+    // The recordings while anyone holds them, else recorded anew: each part from the drawing, one
+    // after the other (recording is quick, and on several threads at once each would parse the
+    // drawing again for a handle of its own). `fresh` tells which.
+    std::shared_ptr<const Recordings> recordings(bool* fresh = nullptr) {
+        std::lock_guard lock(mutex);
+        auto kept = recorded.lock();
+        if (fresh) *fresh = !kept;
+        if (kept) return kept;
+        auto made = std::make_shared<Recordings>(std::size_t(parts));
+        for (int p = 1; p <= parts; ++p)
+            (*made)[std::size_t(p - 1)] = drawing->record("part_" + std::to_string(p));
+        recorded = made;
+        return made;
+    }
+
+    // Part p's picture over `rect` (whole pixels) from its recording into `pixels`, replayed by
+    // one thread at a time (cairo builds a recording's index on its first replay).
+    void paint(const Recordings& recorded, int p, const Rectangle& rect, std::vector<std::uint32_t>& pixels) {
+        const int w = int(rect.width), h = int(rect.height);
+        pixels.resize(std::size_t(w) * std::size_t(h));
+        const auto& surface = recorded[std::size_t(p - 1)].surface;
+        std::lock_guard lock(replaying[std::size_t(p - 1)]);
+        paintStraight(pixels.data(), w, h, [&](cairo_t* cr) {
+            cairo_translate(cr, -rect.x, -rect.y);
+            if (!surface) return;
+            cairo_set_source_surface(cr, surface.get(), 0, 0);
+            cairo_paint(cr);
+        });
+    }
+
+    // Part p's picture over `rect`, made from its recording when first needed and made again,
+    // the same, after its pixels are let go.
+    static std::shared_ptr<BitmapData> picture(std::shared_ptr<Source> source, int p, const Rectangle& rect) {
+        auto bitmap =
+            BitmapData::deferred(int(rect.width), int(rect.height), true,
+                                 [source = std::move(source), p, rect](std::vector<std::uint32_t>& pixels) {
+                                     source->paint(*source->recordings(), p, rect, pixels);
+                                 });
+        bitmap->keepMaker();
+        return bitmap;
+    }
+
+    const std::shared_ptr<const SvgDocument> drawing;
+    const int parts;
+    std::mutex mutex;  // guards recorded
+    std::weak_ptr<const Recordings> recorded;
+    const std::unique_ptr<std::mutex[]> replaying;  // one per part
+};
+
+std::shared_ptr<const StageArtwork::Recordings> StageArtwork::recordings() const {
+    {
+        std::lock_guard lock(remakeMutex_);
+        if (held_) return held_;
+    }
+    bool fresh = false;
+    auto made = source_->recordings(&fresh);
+    // Recorded for pictures of a stage that is not being played: its drawing's parsed form goes
+    // again (a stage being played keeps its backdrop's, drawn from its own handles).
+    if (fresh && !trayImagesMade_) source_->drawing->releaseHandles();
+    return made;
+}
+
+void StageArtwork::releaseRecordings() {
+    std::lock_guard lock(remakeMutex_);
+    held_.reset();
+}
+
 std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const SvgDocument>& drawing,
                                                   int world, int stage, std::string& error) {
     if (!drawing) {
@@ -249,11 +320,13 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
         return nullptr;
     }
     art->parts_.resize(std::size_t(n));
-    // Each part recorded from the drawing, one after the other: recording is quick, and on several
-    // threads at once each would parse the drawing again for a handle of its own.
-    std::vector<SvgDocument::Recording> recordings(static_cast<std::size_t>(n));
-    for (int p = 1; p <= n; ++p)
-        recordings[std::size_t(p - 1)] = drawing->record("part_" + std::to_string(p));
+    art->source_ = std::make_shared<Source>(drawing, n);
+    auto held = art->source_->recordings();
+    const Recordings& recordings = *held;
+    // Most stages are built for the house view's pictures (made from the recordings) and never
+    // played: the drawing is parsed again when its parts are recorded again or a stage's backdrop
+    // is next drawn.
+    drawing->releaseHandles();
     Rectangle inkBounds;
     for (int p = 1; p <= n; ++p) {
         Part& part = art->parts_[std::size_t(p - 1)];
@@ -286,13 +359,12 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
     // Own images first, then the parts that reuse one. The pictures are made from the recordings
     // when first needed (the stage boxes and the still image do without them).
     for (auto& part : art->parts_) {
-        part.recording = recordings[std::size_t(part.number - 1)];
         if (part.image != part.number) continue;
-        part.bitmap = SvgDocument::rasterizeLater(part.recording, part.rect, 1);
+        part.bitmap = Source::picture(art->source_, part.number, part.rect);
         part.shadow = makeShadow(part.bitmap);
         part.tray = reduce(part.bitmap, kTrayFit);
         // Made again from the recording after releasePictures().
-        for (const auto* b : {&part.bitmap, &part.shadow, &part.tray}) (*b)->keepMaker();
+        for (const auto* b : {&part.shadow, &part.tray}) (*b)->keepMaker();
     }
     for (auto& part : art->parts_) {
         if (part.image == part.number) continue;
@@ -345,9 +417,7 @@ std::shared_ptr<StageArtwork> StageArtwork::build(const std::shared_ptr<const Sv
     art->buildOutline();
     art->buildStrip();
     if (outline.hasBackdrop) art->backdrop_ = drawing;
-    // Most stages are built for the house view's pictures (made from the recordings) and never
-    // played: the drawing is parsed again when a stage's outline or backdrop is next asked for.
-    drawing->releaseHandles();
+    art->held_ = std::move(held);
     for (const auto& w : art->warnings_) log("library: " + w);
     return art;
 }
@@ -539,15 +609,14 @@ std::shared_ptr<BitmapData> StageArtwork::stillImage() {
 }
 
 std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
-    // The parts' pictures, made on the band threads for this picture alone unless they are made
-    // already (a box needs no more of a stage than its still image).
+    // The parts' pictures as made already, the others made from the recordings for this picture
+    // alone (a box needs no more of a stage than its still image), each when it is painted and let
+    // go after its last use: the house view paints several stages side by side, and all their
+    // parts' pictures at once would pile up.
+    std::vector<int> uses(parts_.size(), 0);
+    for (int p : stack_) ++uses[std::size_t(parts_[std::size_t(p - 1)].image - 1)];
     std::vector<std::shared_ptr<BitmapData>> pictures(parts_.size());
-    onRenderThreads(partCount(), [&](int i) {
-        const Part& part = parts_[std::size_t(i)];
-        if (part.image != part.number) return;
-        pictures[std::size_t(i)] =
-            part.bitmap->pixelsMade() ? part.bitmap : SvgDocument::rasterize(part.recording, part.rect, 1);
-    });
+    std::shared_ptr<const Recordings> held;
     const Rectangle& b = objectBounds_;
     int half = int(std::ceil(std::max(-b.x, b.right())));
     int top = int(std::floor(std::min(b.y, -1.0)));
@@ -555,12 +624,24 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
     return paintBitmap(w, h, [&](cairo_t* cr) {
         for (int p : stack_) {
             const Part& part = parts_[std::size_t(p - 1)];
-            const auto& picture = pictures[std::size_t(part.image - 1)];
-            if (!picture) continue;
+            const std::size_t i = std::size_t(part.image - 1);
+            auto& picture = pictures[i];
+            if (!picture) {
+                const Part& own = parts_[i];
+                if (own.bitmap->pixelsMade()) {
+                    picture = own.bitmap;
+                } else {
+                    if (!held) held = recordings();
+                    picture =
+                        std::make_shared<BitmapData>(int(own.rect.width), int(own.rect.height), true, 0);
+                    source_->paint(*held, own.number, own.rect, picture->mutablePixels());
+                }
+            }
             cairo_surface_t* in = surfaceFromBitmap(*picture);
             cairo_set_source_surface(cr, in, part.rect.x + half, part.rect.y - top);
             cairo_paint(cr);
             cairo_surface_destroy(in);
+            if (--uses[i] == 0) picture.reset();
         }
     });
 }
@@ -590,6 +671,7 @@ std::shared_ptr<BitmapData> StageArtwork::view(int n) {
     // Painted now, as the house view asks for them on the band threads; the maker is kept, so that
     // releaseViewPictures() can let the pixels go and the same picture be made again.
     auto painted = paintView(n, true);
+    releaseRecordings();
     const int width = painted->width(), height = painted->height();
     std::weak_ptr<const StageArtwork> self = weak_from_this();
     v = BitmapData::deferred(
@@ -614,6 +696,7 @@ std::size_t StageArtwork::releaseViewPictures() {
     {
         std::lock_guard lock(remakeMutex_);
         for (const auto& [n, v] : views_) views.push_back(v);
+        held_.reset();
     }
     std::size_t bytes = 0;
     for (const auto& v : views) {
@@ -630,6 +713,7 @@ std::shared_ptr<BitmapData> StageArtwork::box(int n) {
     // From the still image, which is kept only when the house view asks for it.
     std::shared_ptr<BitmapData> still = keptView(3);
     auto b = BoxPainter::box(still ? *still : *paintStill(), n == 2, kBoxW, kBoxH);
+    releaseRecordings();
     boxes_[n] = b;
     return b;
 }
@@ -651,6 +735,9 @@ std::shared_ptr<BitmapData> StageArtwork::bitmap(const std::string& name) {
 void StageArtwork::makeTrayImages() {
     if (trayImagesMade_) return;
     trayImagesMade_ = true;
+    // The parts recorded again first when they are not held (their pictures share them), the
+    // drawing's parsed form kept for the backdrop.
+    auto held = source_->recordings();
     // Every picture, shadow and tray image at once on the band threads (each object, and each
     // recording, by one thread only); alongside, the backdrop's drawing parsed again and its
     // extent worked out, so that the finished object's clip is quick to make at the clear.
@@ -666,6 +753,8 @@ void StageArtwork::makeTrayImages() {
         part.shadow->pixels();
         part.tray->pixels();
     });
+    releaseRecordings();
+    if (!backdrop_) source_->drawing->releaseHandles();
 }
 
 std::shared_ptr<const ClipSymbol> StageArtwork::clip(const std::string& name) {
@@ -688,6 +777,7 @@ std::size_t StageArtwork::releasePictures() {
         }
     }
     trayImagesMade_ = false;
+    releaseRecordings();
     if (backdrop_) backdrop_->releaseHandles();
     return bytes;
 }

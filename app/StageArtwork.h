@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,7 +89,8 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
     // Lets go of the part pictures, their shadows and tray images, for a stage no longer shown:
     // they are made again, the same, when next needed (every clip and bitmap handed out stays
     // valid). The house-view pictures and the boxes stay. Returns the bytes let go. The drawing's
-    // parsed form goes too (it is read again from its text when the backdrop is next drawn).
+    // parsed form goes too (it is read again from its text when the backdrop is next drawn), and
+    // so do the parts' recordings (made again, the same, with the pictures).
     std::size_t releasePictures();
     // Lets go of the house view's pictures (view 1, 2 and 3), for when the house view is gone: they
     // are made again, the same, in place, by view(n) or when next drawn (every holder of one keeps
@@ -101,15 +103,23 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
         int image = 0;  // the part whose pixels it shows
         std::string anim;
         platform::Rectangle rect;  // whole-pixel rectangle of its bitmap in object coordinates
-        platform::SvgDocument::Recording recording;
         std::shared_ptr<platform::BitmapData> bitmap, shadow, tray;  // made when first needed
     };
+
+    using Recordings = std::vector<platform::SvgDocument::Recording>;
+    // The drawing and its parts' recordings (index p - 1), shared with the part pictures' makers.
+    struct Source;
 
     void buildOutline();
     void buildStrip();
     void buildFinished();
     std::shared_ptr<platform::BitmapData> stillImage();
     std::shared_ptr<platform::BitmapData> paintStill() const;
+    // The parts' recordings: the build's while they are held, else recorded again (and let go when
+    // the last holder is done with them).
+    std::shared_ptr<const Recordings> recordings() const;
+    // Lets go of the build's recordings.
+    void releaseRecordings();
     // The view picture n kept so far (null: none yet), read under the lock.
     std::shared_ptr<platform::BitmapData> keptView(int n) const;
     // House-view picture n (1 closed box, 2 open box, 3 the still image), painted anew; a box from
@@ -126,8 +136,13 @@ class StageArtwork : public std::enable_shared_from_this<StageArtwork> {
     std::vector<std::string> warnings_;
     std::shared_ptr<const platform::ClipSymbol> outline_, strip_, finished_;
     std::shared_ptr<const platform::SvgDocument> backdrop_;  // the drawing, when it has a backdrop
+    std::shared_ptr<Source> source_;
+    // The build's recordings, kept until the first picture made from them is made (the house view
+    // builds a room's stages a step before it paints their pictures): recorded again, the same,
+    // whenever pictures are made later.
+    std::shared_ptr<const Recordings> held_;
     std::map<int, std::shared_ptr<platform::BitmapData>> views_, boxes_;
-    bool trayImagesMade_ = false;
-    // Guards views_ (a view picture can be made again on any thread).
+    std::atomic<bool> trayImagesMade_ = false;  // read on any thread
+    // Guards views_ and held_ (a view picture can be made again on any thread).
     mutable std::mutex remakeMutex_;
 };

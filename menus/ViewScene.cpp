@@ -381,8 +381,10 @@ void ViewScene::play_loop(platform::Event&) {
     snapshotAhead_.reset();
     // 1. Nothing else while the transition runs.
     if (fade_pop && fade_pop->_is_stat() == 1) {
+        // The glide's first frame painted ahead over the reveal's frames.
         if (!glidePrepared_ && fade_pop->_is_mode() == 0) {
-            prepareGlide();
+            glidePrepared_ = true;
+            prepareGlideFrame(0);
         } else {
             prepareStep(kStagesPerStep);
         }
@@ -491,6 +493,8 @@ void ViewScene::glideStep() {
         return;
     }
     glideMove();
+    // The opening glide's last frame painted ahead over its last steps.
+    if (in_flg == 1 && ido_flg != 2 && loop_cnt == loop_num - kLastFrameAhead) prepareGlideFrame(loop_num);
 }
 
 void ViewScene::glideMove() {
@@ -505,24 +509,22 @@ void ViewScene::glideMove() {
     w.y -= after.y - before.y;
 }
 
-void ViewScene::prepareGlide() {
-    glidePrepared_ = true;
+void ViewScene::prepareGlideFrame(int step) {
     auto* rt = platform::Runtime::current();
-    if (!rt || !zoomMc || moveAssistFlg != 1 || loop_cnt != 0) return;
-    // The house as the glide's first frame shows it, then as its last: the renderer paints their
-    // rasters over the reveal's frames, so that neither frame paints them, and the glide's other
-    // frames draw from them or from few in between.
+    if (!rt || !zoomMc || moveAssistFlg != 1 || step < loop_cnt) return;
+    // The house as the glide shows it at that step (the same moves from here): the renderer paints
+    // its rasters over the next frames, so that the frame showing it finds them made.
     auto& w = *multiDraggable;
-    const std::array<double, 4> rest = widgetPlace();
+    const std::array<double, 4> now = widgetPlace();
+    const bool shown = zoomMc->visible;
     zoomMc->visible = true;
+    for (int i = loop_cnt; i < step; ++i) glideMove();
     rt->renderer().prepareStage(rt->stage());
-    for (int i = 0; i < loop_num; ++i) glideMove();
-    rt->renderer().prepareStage(rt->stage());
-    w.x = rest[0];
-    w.y = rest[1];
-    w.scaleX = rest[2];
-    w.scaleY = rest[3];
-    zoomMc->visible = false;
+    w.x = now[0];
+    w.y = now[1];
+    w.scaleX = now[2];
+    w.scaleY = now[3];
+    zoomMc->visible = shown;
 }
 
 void ViewScene::setMoveAssist_in(double scale) {

@@ -117,10 +117,15 @@ class ViewScene : public platform::MovieClip, public IFScene {
     void glideStep();
     // One step of the glide: the widget moved and scaled about assistLocal.
     void glideMove();
-    // In the reveal's first frame: the rasters of the opening glide's first and last frames painted
-    // ahead (the house's place in each is known from the start).
-    void prepareGlide();
+    // The rasters of the glide's frame after `step` steps painted ahead (the house's place in each
+    // is known from its start): the opening glide's first frame in the reveal's first frame, its
+    // last kLastFrameAhead steps before it, rather than held through the reveal (while the stages'
+    // images are made) and the glide's costliest frames. They take about four frames of painting,
+    // and the glide's frames that make stand-ins paint less: seven steps ahead they are done a few
+    // steps before the last, asked for in a frame that makes little itself.
+    void prepareGlideFrame(int step);
     bool glidePrepared_ = false;
+    static constexpr int kLastFrameAhead = 7;
     // The markers' images, made while the reveal hides the house, a little in each of its frames:
     // first the stages of one room built (buildRoom), room after room, then the images of up to
     // `stages` stages of a room made and shown on their markers (showStages); what is left is

@@ -32,12 +32,13 @@ namespace {
 
 constexpr const char* kFallbackFamilies = "DejaVu Sans,WenQuanYi Micro Hei";
 
-// Per-thread pango context with fixed, hint-free settings.
+// Per-thread pango context with fixed, hint-free settings, on the thread's default font map: the
+// SVG drawings' texts drawn on the same thread use that map too, so the faces (each maps its font
+// file) and their caches are shared, not opened twice. The context's own resolution and font options
+// key the fonts it loads, whatever other contexts on the map use.
 class PangoSetup {
   public:
-    PangoSetup() {
-        fontMap_ = pango_cairo_font_map_new();
-        context_ = pango_font_map_create_context(fontMap_);
+    PangoSetup() : context_(pango_font_map_create_context(pango_cairo_font_map_get_default())) {
         pango_cairo_context_set_resolution(context_, 72);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -47,17 +48,13 @@ class PangoSetup {
         cairo_font_options_destroy(options);
         pango_context_set_round_glyph_positions(context_, FALSE);
     }
-    ~PangoSetup() {
-        g_object_unref(context_);
-        g_object_unref(fontMap_);
-    }
+    ~PangoSetup() { g_object_unref(context_); }
     PangoSetup(const PangoSetup&) = delete;
     PangoSetup& operator=(const PangoSetup&) = delete;
     PangoContext* context() const { return context_; }
 
   private:
-    PangoFontMap* fontMap_;
-    PangoContext* context_;
+    PangoContext* context_;  // holds a reference to its font map
 };
 
 PangoContext* threadContext() {

@@ -319,6 +319,42 @@ TEST_P(DrawnStages, HouseViewPicturesLetGoAreMadeAgainTheSame) {
 INSTANTIATE_TEST_SUITE_P(Samples, DrawnStages, ::testing::ValuesIn(kDrawn),
                          [](const auto& info) { return "stage_" + key(info.param); });
 
+// A stage built with the house view's pictures, its parts let go and recorded again when it is
+// opened, shows exactly the pictures of the stage built and opened alone; and so again once its
+// pictures are let go.
+TEST(StageRooms, StagesOpenedAfterTheHouseViewShowTheirPicturesAsBuiltAlone) {
+    Library house;
+    ASSERT_TRUE(house.bitmap("view_1_2_3"));
+    auto& builder = StageBuilder::of(house);
+    auto pictures = [](Library& lib, const std::string& stage) {
+        std::vector<std::vector<std::uint32_t>> out;
+        for (const char* clip : {"anser_", "runner_"}) {
+            auto c = lib.createClip(clip + stage);
+            EXPECT_TRUE(c);
+            if (!c) return out;
+            c->x = kOriginX;
+            c->y = kOriginY;
+            out.push_back(render(*c)->pixels());
+        }
+        return out;
+    };
+    for (const auto& c : kDrawn) {
+        SCOPED_TRACE(key(c));
+        Library alone;
+        const auto expected = pictures(alone, key(c));
+        const auto art = builder.stage(c.world, c.stage),
+                   own = StageBuilder::of(alone).stage(c.world, c.stage);
+        ASSERT_TRUE(art && own);
+        EXPECT_EQ(pictures(house, key(c)), expected);
+        for (int p = 1; p <= c.parts; ++p)
+            EXPECT_EQ(art->partBitmap(p)->pixels(), own->partBitmap(p)->pixels()) << p;
+        builder.releasePictures({0, 0});
+        builder.releaseViewPictures();
+        EXPECT_EQ(art->view(3)->pixels(), own->view(3)->pixels());
+        EXPECT_EQ(pictures(house, key(c)), expected);
+    }
+}
+
 // A box asked for before its stage is built is made on its own when first needed (any number of
 // them side by side); each is the picture of the stage built alone.
 TEST(StageRooms, BoxesMadeAheadAreTheOnesOfTheStageBuiltAlone) {

@@ -1,12 +1,15 @@
 // The house view on the whole hub: what each marker shows for its stage state, the entry and exit
-// glides counted in frames, the quick-tap rule, the tap glide's length, the reactions of a box and
-// of a finished object, taps reaching the markers through the roof and walls, the widget started
-// and stopped with the scene, the back button and key, and the view bounds on other screens.
+// glides counted in frames (the entry's last frame painted ahead), the quick-tap rule, the tap
+// glide's length, the reactions of a box and of a finished object, taps reaching the markers
+// through the roof and walls, the widget started and stopped with the scene, the back button and
+// key, and the view bounds on other screens.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -175,6 +178,32 @@ TEST_F(ViewSceneTest, TheRoomsUnderTheClosedWallsAreLeftOutOfTheGlideWithoutChan
     }
     while (house().currentFrame() < ViewScene::kOpenSoundFrame) step(1);
     for (const auto& room : rooms()) EXPECT_TRUE(room->visible);
+}
+
+// Rendered as the window renders at 1080 x 1920: the rasters of the glide's last frame are painted
+// ahead during the glide, so that the frame makes none itself.
+TEST_F(ViewSceneTest, TheGlidesLastFrameFindsItsRastersPaintedAhead) {
+    openHouse();
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> target{
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1080, 1920), cairo_surface_destroy};
+    auto& cache = rt->rasterCache();
+    auto render = [&] { rt->renderer().renderStageInto(rt->stage(), target.get(), 0); };
+    render();
+    while (scene()->fade_pop->_is_stat() == 1) {
+        step(1);
+        render();
+    }
+    ASSERT_EQ(scene()->moveAssistFlg, 1);
+    for (int f = 1; f < 24; ++f) {
+        step(1);
+        render();
+    }
+    EXPECT_EQ(cache.backgroundJobs(), 0u) << "painted before the glide's last frame";
+    step(1);
+    ASSERT_NEAR(widget().scaleX, 0.303, 1e-9) << "the glide's last frame";
+    const auto made = cache.misses();
+    render();
+    EXPECT_EQ(cache.misses(), made) << "the glide's last frame";
 }
 
 TEST_F(ViewSceneTest, BackGlidesOutForSixteenFramesClosesTheHouseAndReturnsToTheSelection) {

@@ -1,8 +1,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/display/TextField.h"
 #include "platform/render/TextLayout.h"
@@ -40,6 +44,54 @@ std::pair<int, int> inkColumns(const TextLayout& layout, int w, int h) {
             }
     cairo_surface_destroy(s);
     return {left, right};
+}
+
+// What a layout measures and paints: its size and its pixels in a box of w x h.
+struct Drawn {
+    double width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+Drawn draw(const TextLayout& layout, int w, int h) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, 1.6875, 1.6875);
+    layout.render(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const auto* data = cairo_image_surface_get_data(s);
+    Drawn d{layout.textWidth(), layout.textHeight(),
+            std::vector<unsigned char>(data, data + cairo_image_surface_get_stride(s) * h)};
+    cairo_surface_destroy(s);
+    return d;
+}
+
+// Lays out text on the calling thread's default font map the way another client (an SVG drawing's
+// text) may: another resolution (of the map too), full hinting, hinted metrics, rounded positions.
+void layOutHinted(const char* text, const char* font) {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 120);
+    PangoContext* context = pango_font_map_create_context(map);
+    pango_cairo_context_set_resolution(context, 96);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* desc = pango_font_description_from_string(font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(layout, text, -1);
+    int w = 0, h = 0;
+    pango_layout_get_size(layout, &w, &h);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 100);
+    cairo_t* cr = cairo_create(s);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    g_object_unref(layout);
+    g_object_unref(context);
 }
 
 }  // namespace
@@ -189,4 +241,46 @@ TEST(TextFieldLayout, BrokenMarkupOrUtf8IsShownAsText) {
          "cd",
          TextFormat{}, 100, false});
     EXPECT_GT(invalid.textWidth(), 0);
+}
+
+TEST(TextFieldFonts, OtherTextOnTheSameThreadLeavesLayoutsAsTheyAre) {
+    // Texts with the thread's other clients' fonts loaded first (same families and sizes, other
+    // settings) measure and paint exactly as on a thread with no other client. Each case runs on
+    // threads of its own, so that nothing loaded before counts.
+    struct Case {
+        const char* text;
+        bool bold;
+        double size;
+        const char* otherFont;
+        bool markup = false;
+    };
+    const Case cases[] = {
+        {"Kitchen 12", true, 17, "DejaVu Sans Bold 17"},
+        {"Banner (simulated)", false, 23, "DejaVu Sans 17px"},
+        {"\xEF\xBC\x91/\xEF\xBC\x96\xEF\xBC\x90 \xE9\x87\x91", true, 25, "WenQuanYi Micro Hei Bold 25"},
+        {"<font size=\"20\">Complete!</font>", true, 12, "DejaVu Sans Bold 20", true},
+    };
+    for (const Case& c : cases) {
+        TextFormat f;
+        f.bold = c.bold;
+        f.size = c.size;
+        const TextLayout::Params params{
+            c.markup ? TextLayout::fromHtml(c.text).markup : TextLayout::escapeMarkup(c.text), f, 300, false};
+        auto onThread = [&](bool otherFirst) {
+            Drawn d;
+            std::thread([&] {
+                if (otherFirst) layOutHinted(c.text, c.otherFont);
+                TextLayout layout(params);
+                d = draw(layout, 520, 80);
+            }).join();
+            return d;
+        };
+        const Drawn alone = onThread(false), shared = onThread(true);
+        EXPECT_EQ(shared.width, alone.width) << c.text;
+        EXPECT_EQ(shared.height, alone.height) << c.text;
+        EXPECT_TRUE(shared.pixels == alone.pixels) << c.text;
+        EXPECT_GT(std::count_if(alone.pixels.begin(), alone.pixels.end(), [](unsigned char b) { return b; }),
+                  100)
+            << c.text;
+    }
 }
