@@ -45,10 +45,10 @@ constexpr std::uint64_t kLoopFrames = 120;
 // Rasters up to this many pixels (or one and a half times the target) are made whole.
 constexpr double kWholeRasterPixels = 4.0 * 1024 * 1024;
 constexpr int kClipMargin = 128;
-// A large drawing's raster of more than this many pixels (nearly a phone screen's) is limited to the
-// target and the margin when its whole would hold kWholeShare times more (a layer much wider than
-// the screen), whatever its size next to the target's.
-constexpr double kWideRasterPixels = 1.8 * 1024 * 1024;
+// A large drawing's raster of more than this many pixels is limited to the target and the margin
+// when its whole would hold kWholeShare times more (a layer much wider than the screen), whatever
+// its size next to the target's.
+constexpr double kWideRasterPixels = 1024.0 * 1024;
 // A raster made in the render that shows it is limited to the target and the margin when its whole
 // would hold this many times more.
 constexpr double kWholeShare = 2;

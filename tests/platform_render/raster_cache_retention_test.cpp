@@ -216,9 +216,9 @@ TEST_F(RasterCacheRetention, RastersAZoomLeftBehindGoSoon) {
 }
 
 // A large drawing much wider or taller than the target is kept limited to the target and a margin,
-// once settled, even when its whole holds about as many pixels as the target: a layer three times
-// as wide as the screen holds a third of its width. Smaller drawings, content near the target's
-// shape, and other content (texts, bitmaps), stay whole, usable at any position.
+// once settled, even when its whole holds no more pixels than the target: a layer three times as
+// wide as the screen holds a third of its width. Content near the target's size, and other content
+// (texts, bitmaps), stays whole, usable at any position.
 TEST_F(RasterCacheRetention, RastersOfDrawingsMuchWiderThanTheTargetAreLimited) {
     struct Case {
         const char* what;
@@ -226,12 +226,11 @@ TEST_F(RasterCacheRetention, RastersOfDrawingsMuchWiderThanTheTargetAreLimited) 
         bool drawing, limited;
     };
     const Case cases[] = {
-        {"a drawing 3000 x 700", 3000, 700, true, true},
-        {"a drawing 700 x 3000", 700, 3000, true, true},
-        {"a drawing 2800 x 500, holding fewer pixels", 2800, 500, true, false},
-        {"a drawing 1500 x 1300", 1500, 1300, true, false},
+        {"a drawing 2800 x 500", 2800, 500, true, true},
+        {"a drawing 500 x 2800", 500, 2800, true, true},
+        {"a drawing 1200 x 900", 1200, 900, true, false},
         {"a drawing 900 x 900", 900, 900, true, false},
-        {"a text or bitmap 3000 x 700", 3000, 700, false, false},
+        {"a text or bitmap 2800 x 500", 2800, 500, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
