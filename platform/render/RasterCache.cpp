@@ -45,10 +45,6 @@ constexpr std::uint64_t kLoopFrames = 120;
 // Rasters up to this many pixels (or one and a half times the target) are made whole.
 constexpr double kWholeRasterPixels = 4.0 * 1024 * 1024;
 constexpr int kClipMargin = 128;
-// A large drawing's raster of more than this many pixels is limited to the target and the margin
-// when its whole would hold kWholeShare times more (a layer much wider than the screen), whatever
-// its size next to the target's.
-constexpr double kWideRasterPixels = 1024.0 * 1024;
 // A raster made in the render that shows it is limited to the target and the margin when its whole
 // would hold this many times more.
 constexpr double kWholeShare = 2;
@@ -305,15 +301,10 @@ RasterCache::Spot RasterCache::spotFor(const Request& rq, const Matrix& m, int s
     } else {
         if (!whole.intersects(rq.target)) return sp;
         // The whole raster, usable at any position, unless it would be huge (content zoomed far past
-        // the picture) or, for a large drawing, mostly beside the target (a layer much wider than the
-        // screen): then only what the target shows, plus a margin.
+        // the picture): then only what the target shows, plus a margin.
         double wholeArea = double(whole.width()) * whole.height();
         double targetArea = double(rq.target.width()) * rq.target.height();
-        IntRect near = whole.intersect({rq.target.x0 - kClipMargin, rq.target.y0 - kClipMargin,
-                                        rq.target.x1 + kClipMargin, rq.target.y1 + kClipMargin});
-        bool wide = rq.source.standIns && keepNew_ && wholeArea > kWideRasterPixels &&
-                    wholeArea > kWholeShare * double(near.width()) * near.height();
-        if (wide || wholeArea > std::max(1.5 * targetArea, kWholeRasterPixels)) {
+        if (wholeArea > std::max(1.5 * targetArea, kWholeRasterPixels)) {
             // A snapshot's raster serves that snapshot only: no margin for later moves.
             int margin = keepNew_ ? kClipMargin : 0;
             IntRect around{rq.target.x0 - margin, rq.target.y0 - margin, rq.target.x1 + margin,

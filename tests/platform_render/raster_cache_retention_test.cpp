@@ -215,60 +215,6 @@ TEST_F(RasterCacheRetention, RastersAZoomLeftBehindGoSoon) {
     }
 }
 
-// A large drawing much wider or taller than the target is kept limited to the target and a margin,
-// once settled, even when its whole holds no more pixels than the target: a layer three times as
-// wide as the screen holds a third of its width. Content near the target's size, and other content
-// (texts, bitmaps), stays whole, usable at any position.
-TEST_F(RasterCacheRetention, RastersOfDrawingsMuchWiderThanTheTargetAreLimited) {
-    struct Case {
-        const char* what;
-        double width, height;
-        bool drawing, limited;
-    };
-    const Case cases[] = {
-        {"a drawing 2800 x 500", 2800, 500, true, true},
-        {"a drawing 500 x 2800", 500, 2800, true, true},
-        {"a drawing 1200 x 900", 1200, 900, true, false},
-        {"a drawing 900 x 900", 900, 900, true, false},
-        {"a text or bitmap 2800 x 500", 2800, 500, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        cache.clear();
-        auto owner = std::make_shared<int>(0);
-        auto ask = [&] {
-            RasterCache::Source source{owner.get(), owner};
-            source.anyThread = source.standIns = c.drawing;
-            return cache.raster(source, {0, 0, c.width, c.height}, Matrix{1, 0, 0, 1, 0, 0}, ColorTransform{},
-                                {0, 0, 1000, 1000}, [w = c.width, h = c.height](cairo_t* cr) {
-                                    cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
-                                    cairo_rectangle(cr, 0, 0, w, h);
-                                    cairo_fill(cr);
-                                });
-        };
-        for (int f = 0; f < 3; ++f) {  // appearing, then at rest until its exact raster is painted
-            ASSERT_TRUE(ask().image) << f;
-            frame();
-            cache.finishBackground();
-        }
-        auto misses = cache.misses();
-        RasterCache::Placed placed = ask();
-        ASSERT_TRUE(placed.image);
-        EXPECT_FALSE(placed.resample) << "its exact raster, settled";
-        EXPECT_EQ(cache.misses(), misses) << "found made";
-        // Target 1000 x 1000 from the origin and a margin of 128: a limited raster holds at most
-        // 1130 pixels each way, a whole one the content and a pixel around it.
-        if (c.limited) {
-            EXPECT_LE(placed.image->width(), 1130);
-            EXPECT_LE(placed.image->height(), 1130);
-        } else {
-            EXPECT_GE(placed.image->width(), int(c.width));
-            EXPECT_GE(placed.image->height(), int(c.height));
-        }
-        frame();
-    }
-}
-
 // Copies of bitmaps (still ones cheap to draw directly, moving ones) give way sooner than other
 // stale rasters once the cache is past part of its budget: after a few frames unused, not thirty.
 // With room to spare, or drawn lately, they stay.
