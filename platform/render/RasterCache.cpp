@@ -890,8 +890,15 @@ void RasterCache::takeIn(std::vector<Pending>& now, const std::vector<Item>& ite
     }
 }
 
+bool RasterCache::BitmapEntry::outdated() const {
+    if (!owned) return false;
+    auto bitmap = owner.lock();
+    return !bitmap || bitmap->version() != version;
+}
+
 std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapData& bitmap,
-                                                                 const ColorTransform& ct) {
+                                                                 const ColorTransform& ct,
+                                                                 std::weak_ptr<const BitmapData> owner) {
     if (bitmap.disposed() || bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
     BitmapKey key{bitmap.id(), ct};
     auto it = bitmaps_.find(key);
@@ -902,11 +909,13 @@ std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapDat
     }
     ++misses_;
     auto image = RasterImage::fromStraight(bitmap.pixels().data(), bitmap.width(), bitmap.height(), &ct);
+    const bool owned = !owner.expired();
+    BitmapEntry entry{bitmap.version(), image, frame_, std::move(owner), owned};
     if (it != bitmaps_.end()) {
         bytes_ -= budgetBytes(it->first, it->second);
-        it->second = BitmapEntry{bitmap.version(), image, frame_};
+        it->second = std::move(entry);
     } else {
-        it = bitmaps_.emplace(key, BitmapEntry{bitmap.version(), image, frame_}).first;
+        it = bitmaps_.emplace(key, std::move(entry)).first;
     }
     bytes_ += budgetBytes(it->first, it->second);
     return image;
@@ -971,7 +980,7 @@ void RasterCache::endFrame() {
         // Plain copies are drawn on and on while shown; colour-transformed ones are often made for
         // one frame of a fade.
         std::uint64_t keep = it->first.ct.isIdentity() ? kKeepFrames : kKeepBitmapFrames;
-        if (it->second.lastUse + keep < frame_) {
+        if (it->second.lastUse + keep < frame_ || it->second.outdated()) {
             bytes_ -= budgetBytes(it->first, it->second);
             it = bitmaps_.erase(it);
         } else {

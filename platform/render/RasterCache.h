@@ -110,8 +110,11 @@ class RasterCache {
     std::size_t backgroundJobs() const { return jobs_.size(); }
 
     // A premultiplied copy of the bitmap's pixels through the colour transform (none: the copy the
-    // renderer draws, which bytes() leaves out). Copies not drawn for a while go, like rasters.
-    std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct);
+    // renderer draws, which bytes() leaves out). Copies not drawn for a while go, like rasters; so
+    // do those of a bitmap given as `owner` once it is gone or its pixels change (a transition's
+    // tiles let go of theirs when it ends), and with them the rasters made from them.
+    std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct,
+                                                        std::weak_ptr<const BitmapData> owner = {});
 
     // Ages the entries (called once per rendered picture) and drops stale ones.
     void endFrame();
@@ -169,6 +172,10 @@ class RasterCache {
         std::uint64_t version;  // of the bitmap's pixels: a copy of older ones is replaced
         std::shared_ptr<const RasterImage> image;
         std::uint64_t lastUse;
+        std::weak_ptr<const BitmapData> owner;  // empty when not given
+        bool owned = false;
+        // The bitmap it copies is gone or its pixels changed: the copy can serve no render again.
+        bool outdated() const;
     };
     static std::size_t budgetBytes(const BitmapKey& key, const BitmapEntry& entry);
 

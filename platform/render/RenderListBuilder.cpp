@@ -153,7 +153,8 @@ Matrix RenderListBuilder::maskMatrix(const DisplayObject& mask, const Matrix& ma
 
 void RenderListBuilder::emitContent(const DisplayObject& o, const State& s) {
     if (auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
-        if (bitmap->bitmapData) emitBitmap(*bitmap->bitmapData, bitmap->smoothing && options_.smoothing, s);
+        if (bitmap->bitmapData)
+            emitBitmap(*bitmap->bitmapData, bitmap->smoothing && options_.smoothing, s, bitmap->bitmapData);
         return;
     }
     if (auto* shape = dynamic_cast<const Shape*>(&o)) {
@@ -174,7 +175,8 @@ void RenderListBuilder::emitContent(const DisplayObject& o, const State& s) {
             if (child) visitChild(*child, s);
 }
 
-void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const State& s) {
+void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const State& s,
+                                   std::weak_ptr<const BitmapData> owner) {
     if (data.disposed() || data.width() <= 0 || data.height() <= 0) return;
     if (std::fabs(s.m.determinant()) < 1e-12) return;
     Matrix m = s.m;
@@ -192,7 +194,7 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
         op.box = deviceBox(data.rect(), m, 1).intersect(list_.target);
     }
     if (op.box.empty()) return;
-    std::shared_ptr<const RasterImage> image = cache_.colorTransformed(data, s.ct);
+    std::shared_ptr<const RasterImage> image = cache_.colorTransformed(data, s.ct, std::move(owner));
     if (!image) return;
     // Bilinear, except where the picture shrinks below half its size: there bilinear skips pixels
     // and shimmers, so cairo's filtered downscale is worth its cost.

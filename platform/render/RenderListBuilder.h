@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <unordered_set>
 
 #include "platform/display/BitmapData.h"
@@ -51,7 +52,9 @@ class RenderListBuilder {
     void visitChild(const DisplayObject& o, const State& parent);
     void visitSelf(const DisplayObject& o, const State& s, const Matrix& parentMatrix);
     void emitContent(const DisplayObject& o, const State& s);
-    void emitBitmap(const BitmapData& data, bool smoothing, const State& s);
+    // `owner`: the bitmap's holder, so that the cache lets go of its copies once it changes.
+    void emitBitmap(const BitmapData& data, bool smoothing, const State& s,
+                    std::weak_ptr<const BitmapData> owner = {});
     void emitGraphics(const Graphics& g, const State& s);
     void emitDrawing(const DrawingView& view, const State& s);
     void emitText(const TextField& field, const State& s);

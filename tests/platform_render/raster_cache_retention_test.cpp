@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/display/BitmapData.h"
 #include "platform/display/ColorTransform.h"
 #include "platform/display/Matrix.h"
 #include "platform/render/RasterCache.h"
+#include "platform/render/RasterImage.h"
 #include "platform/render/RenderPool.h"
 
 using namespace platform;
@@ -277,4 +279,61 @@ TEST_F(RasterCacheRetention, StaleBitmapCopiesGoSoonerPastPartOfTheBudget) {
         EXPECT_EQ(cache.bytes(), c.kept ? withCopy : withoutCopy);
     }
     cache.setByteBudget(64 * kMB);
+}
+
+// A bitmap's copy, and the scaled rasters made from it as the renderer makes them, go at the end of
+// the render once the bitmap they copy is gone or its pixels change (a transition's tiles turned
+// back to blank when it ends): they could serve no render again. Unchanged, or with no holder to
+// look at, they stay.
+TEST_F(RasterCacheRetention, CopiesOfAChangedBitmapGoAtTheEndOfTheRender) {
+    enum class Then { Unchanged, PixelsChanged, BitmapGone };
+    struct Case {
+        const char* what;
+        bool ownerGiven;
+        Then then;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"unchanged", true, Then::Unchanged, true},
+        {"pixels changed", true, Then::PixelsChanged, false},
+        {"bitmap gone", true, Then::BitmapGone, false},
+        {"pixels changed, no holder given", false, Then::PixelsChanged, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        auto bitmap = std::make_shared<BitmapData>(300, 300, true, 0xFF3366CCu);
+        std::weak_ptr<const BitmapData> owner;
+        if (c.ownerGiven) owner = bitmap;
+        // As the renderer draws a bitmap scaled by 1.2: its premultiplied copy, then a raster of it.
+        auto drawScaled = [&] {
+            auto image = cache.colorTransformed(*bitmap, ColorTransform{}, owner);
+            const RasterImage* source = image.get();
+            return cache.raster(
+                {source, std::weak_ptr<const void>(image), 0, 4, true, true}, bitmap->rect(),
+                Matrix{1.2, 0, 0, 1.2, 0, 0}, ColorTransform{}, {0, 0, 2000, 2000},
+                [source](cairo_t* cr) {
+                    cairo_surface_t* surface = source->wrap(true);
+                    cairo_set_source_surface(cr, surface, 0, 0);
+                    cairo_paint(cr);
+                    cairo_surface_destroy(surface);
+                },
+                true);
+        };
+        EXPECT_TRUE(drawScaled().declined) << "not asked for before: drawn directly";
+        frame();
+        ASSERT_TRUE(drawScaled().image) << "asked for again: copied";
+        frame();
+        std::weak_ptr<const RasterImage> copy = cache.colorTransformed(*bitmap, ColorTransform{}, owner);
+        const std::size_t withRaster = cache.bytes();
+        ASSERT_GT(withRaster, 0u);
+        frame();
+        if (c.then == Then::PixelsChanged) bitmap->setPixel32(0, 0, 0xFFFFFFFFu);
+        if (c.then == Then::BitmapGone) bitmap.reset();
+        frame();
+        // Two renders: the scaled raster goes with the copy it was made from.
+        frame();
+        EXPECT_EQ(!copy.expired(), c.kept);
+        EXPECT_EQ(cache.bytes(), c.kept ? withRaster : 0u);
+    }
 }
