@@ -5,6 +5,7 @@
 #include "platform/app/Runtime.h"
 #include "platform/library/SvgDocument.h"
 #include "platform/render/RenderPool.h"
+#include "platform/render/ThreadPool.h"
 
 void onRenderThreads(int count, const std::function<void(int)>& body) {
     if (platform::Runtime* rt = platform::Runtime::current()) {
@@ -12,6 +13,10 @@ void onRenderThreads(int count, const std::function<void(int)>& body) {
         return;
     }
     for (int i = 0; i < count; ++i) body(i);
+}
+
+bool insideRenderLoop() {
+    return platform::ThreadPool::insideLoop();
 }
 
 std::size_t renderThreadCount() {

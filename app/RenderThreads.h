@@ -11,6 +11,9 @@ class SvgDocument;
 // when all have run; without a runtime (the artwork tools), on the calling thread.
 void onRenderThreads(int count, const std::function<void(int)>& body);
 
+// True on a render thread running a loop's body: onRenderThreads from there runs on that thread alone.
+bool insideRenderLoop();
+
 // The render threads of the runtime the game runs on (1 without a runtime).
 std::size_t renderThreadCount();
 

@@ -610,13 +610,29 @@ std::shared_ptr<BitmapData> StageArtwork::stillImage() {
 
 std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
     // The parts' pictures as made already, the others made from the recordings for this picture
-    // alone (a box needs no more of a stage than its still image), each when it is painted and let
-    // go after its last use: the house view paints several stages side by side, and all their
-    // parts' pictures at once would pile up.
+    // alone (a box needs no more of a stage than its still image) and let go after their last use.
+    // On a render thread already (the house view paints several stages side by side), each is made
+    // when it is painted, so that all their parts' pictures do not pile up; elsewhere (a box for the
+    // selection) all at once on the render threads first.
     std::vector<int> uses(parts_.size(), 0);
     for (int p : stack_) ++uses[std::size_t(parts_[std::size_t(p - 1)].image - 1)];
     std::vector<std::shared_ptr<BitmapData>> pictures(parts_.size());
     std::shared_ptr<const Recordings> held;
+    auto makePicture = [&](const Part& own) {
+        if (own.bitmap->pixelsMade()) return own.bitmap;
+        auto picture = std::make_shared<BitmapData>(int(own.rect.width), int(own.rect.height), true, 0);
+        source_->paint(*held, own.number, own.rect, picture->mutablePixels());
+        return picture;
+    };
+    if (!insideRenderLoop()) {
+        if (std::any_of(parts_.begin(), parts_.end(),
+                        [](const Part& p) { return p.image == p.number && !p.bitmap->pixelsMade(); }))
+            held = recordings();
+        onRenderThreads(partCount(), [&](int i) {
+            const Part& own = parts_[std::size_t(i)];
+            if (own.image == own.number) pictures[std::size_t(i)] = makePicture(own);
+        });
+    }
     const Rectangle& b = objectBounds_;
     int half = int(std::ceil(std::max(-b.x, b.right())));
     int top = int(std::floor(std::min(b.y, -1.0)));
@@ -627,15 +643,8 @@ std::shared_ptr<BitmapData> StageArtwork::paintStill() const {
             const std::size_t i = std::size_t(part.image - 1);
             auto& picture = pictures[i];
             if (!picture) {
-                const Part& own = parts_[i];
-                if (own.bitmap->pixelsMade()) {
-                    picture = own.bitmap;
-                } else {
-                    if (!held) held = recordings();
-                    picture =
-                        std::make_shared<BitmapData>(int(own.rect.width), int(own.rect.height), true, 0);
-                    source_->paint(*held, own.number, own.rect, picture->mutablePixels());
-                }
+                if (!held) held = recordings();
+                picture = makePicture(parts_[i]);
             }
             cairo_surface_t* in = surfaceFromBitmap(*picture);
             cairo_set_source_surface(cr, in, part.rect.x + half, part.rect.y - top);

@@ -5,7 +5,11 @@
 namespace platform {
 
 namespace {
-thread_local bool insideLoop = false;
+thread_local bool tInsideLoop = false;
+}
+
+bool ThreadPool::insideLoop() {
+    return tInsideLoop;
 }
 
 ThreadPool::ThreadPool(int threads) {
@@ -25,7 +29,7 @@ ThreadPool::~ThreadPool() {
 
 void ThreadPool::parallelFor(int count, const std::function<void(int)>& body) {
     if (count <= 0) return;
-    if (insideLoop || workers_.empty() || count == 1) {
+    if (tInsideLoop || workers_.empty() || count == 1) {
         for (int i = 0; i < count; ++i) body(i);
         return;
     }
@@ -53,7 +57,7 @@ void ThreadPool::parallelFor(int count, const std::function<void(int)>& body) {
 }
 
 bool ThreadPool::tryOnEachWorker(const std::function<void()>& fn) {
-    if (insideLoop) return false;
+    if (tInsideLoop) return false;
     std::unique_lock call(callMutex_, std::try_to_lock);
     if (!call.owns_lock()) return false;
     if (workers_.empty()) return true;
@@ -71,7 +75,7 @@ bool ThreadPool::tryOnEachWorker(const std::function<void()>& fn) {
 }
 
 void ThreadPool::runIndices() {
-    insideLoop = true;
+    tInsideLoop = true;
     while (true) {
         int index;
         const std::function<void(int)>* body;
@@ -95,7 +99,7 @@ void ThreadPool::runIndices() {
         }
         if (last) done_.notify_all();
     }
-    insideLoop = false;
+    tInsideLoop = false;
 }
 
 void ThreadPool::workerLoop() {

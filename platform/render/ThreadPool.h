@@ -21,6 +21,8 @@ class ThreadPool {
     ThreadPool& operator=(const ThreadPool&) = delete;
 
     int size() const { return static_cast<int>(workers_.size()) + 1; }
+    // True on a thread running a loop's body (of any pool): a loop it calls runs inline.
+    static bool insideLoop();
 
     // Runs body(i) for every i in [0, count), in any order and on any of the threads. An exception
     // from a body is rethrown here once all indices have finished (the first one wins).

@@ -43,6 +43,21 @@ TEST(ThreadPool, NestedLoopsRunInline) {
     EXPECT_EQ(inner.load(), 12);
 }
 
+// Every body knows it runs inside a loop (so that work it would spread runs inline), on the caller
+// and on the workers alike, and nothing outside one does, before or after.
+TEST(ThreadPool, BodiesKnowTheyRunInsideALoop) {
+    ThreadPool pool(4);
+    EXPECT_FALSE(ThreadPool::insideLoop());
+    std::atomic<int> inside{0}, outside{0};
+    pool.parallelFor(16, [&](int) { ++(ThreadPool::insideLoop() ? inside : outside); });
+    EXPECT_EQ(inside.load(), 16);
+    EXPECT_EQ(outside.load(), 0);
+    EXPECT_FALSE(ThreadPool::insideLoop());
+    bool otherThread = true;
+    std::thread([&] { otherThread = ThreadPool::insideLoop(); }).join();
+    EXPECT_FALSE(otherThread);
+}
+
 TEST(ThreadPool, CallsFromSeveralThreadsTakeTurns) {
     ThreadPool pool(3);
     std::atomic<int> total{0};
