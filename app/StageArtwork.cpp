@@ -231,16 +231,8 @@ struct StageArtwork::Source {
     // Part p's picture over `rect` (whole pixels) from its recording into `pixels`, replayed by
     // one thread at a time (cairo builds a recording's index on its first replay).
     void paint(const Recordings& recorded, int p, const Rectangle& rect, std::vector<std::uint32_t>& pixels) {
-        const int w = int(rect.width), h = int(rect.height);
-        pixels.resize(std::size_t(w) * std::size_t(h));
-        const auto& surface = recorded[std::size_t(p - 1)].surface;
         std::lock_guard lock(replaying[std::size_t(p - 1)]);
-        paintStraight(pixels.data(), w, h, [&](cairo_t* cr) {
-            cairo_translate(cr, -rect.x, -rect.y);
-            if (!surface) return;
-            cairo_set_source_surface(cr, surface.get(), 0, 0);
-            cairo_paint(cr);
-        });
+        SvgDocument::paintRecording(recorded[std::size_t(p - 1)], rect, 1, pixels);
     }
 
     // Part p's picture over `rect`, made from its recording when first needed and made again,

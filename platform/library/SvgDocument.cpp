@@ -496,26 +496,13 @@ std::shared_ptr<BitmapData> rasterizeWith(const Rectangle& area, double scale, P
 
 }  // namespace
 
-std::shared_ptr<BitmapData> SvgDocument::rasterize(const Recording& recording, const Rectangle& area,
-                                                   double scale) {
-    return rasterizeWith(area, scale, [&](cairo_t* cr) {
+void SvgDocument::paintRecording(const Recording& recording, const Rectangle& area, double scale,
+                                 std::vector<std::uint32_t>& pixels) {
+    paintInto(pixels, area, scale, [&](cairo_t* cr) {
         if (!recording.surface) return;
         cairo_set_source_surface(cr, recording.surface.get(), 0, 0);
         cairo_paint(cr);
     });
-}
-
-std::shared_ptr<BitmapData> SvgDocument::rasterizeLater(Recording recording, const Rectangle& area,
-                                                        double scale) {
-    return BitmapData::deferred(
-        pixelsFor(area.width, scale), pixelsFor(area.height, scale), true,
-        [recording = std::move(recording), area, scale](std::vector<std::uint32_t>& pixels) {
-            paintInto(pixels, area, scale, [&](cairo_t* cr) {
-                if (!recording.surface) return;
-                cairo_set_source_surface(cr, recording.surface.get(), 0, 0);
-                cairo_paint(cr);
-            });
-        });
 }
 
 std::shared_ptr<BitmapData> SvgDocument::rasterize(const std::string& id, const Rectangle& area,

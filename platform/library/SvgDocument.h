@@ -71,12 +71,11 @@ class SvgDocument {
     static std::shared_ptr<BitmapData> rasterizeLater(std::shared_ptr<const SvgDocument> doc,
                                                       const std::string& id, const Rectangle& area,
                                                       double scale = 1);
-    // The same from a recording (no second pass through librsvg), now or when first needed (the
-    // recording must then be replayed by one thread at a time).
-    static std::shared_ptr<BitmapData> rasterize(const Recording& recording, const Rectangle& area,
-                                                 double scale = 1);
-    static std::shared_ptr<BitmapData> rasterizeLater(Recording recording, const Rectangle& area,
-                                                      double scale = 1);
+    // The same from a recording (no second pass through librsvg) into `pixels` (resized to
+    // ceil(area * scale)). A recording is replayed by one thread at a time (cairo builds its index
+    // on the first replay).
+    static void paintRecording(const Recording& recording, const Rectangle& area, double scale,
+                               std::vector<std::uint32_t>& pixels);
 
     // Documents of at least this much text draw their standalone elements with handles of their own.
     static constexpr std::size_t kBigDocumentText = 64 * 1024;
