@@ -130,6 +130,8 @@ void FadePop::_open(int overlay) {
             }
         }
     }
+    // Cut: the snapshot's pixels (4.6 MB) are not needed until the next transition draws it.
+    if (cache.fade_sorce) cache.fade_sorce->revertToMaker();
     if (overlay > 0) {
         if (fade_bmp) removeChild(fade_bmp);
         fade_bmp = std::make_shared<platform::Bitmap>(cache.fade_sorce2, true);

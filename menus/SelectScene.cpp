@@ -44,6 +44,7 @@
 #include "platform/library/Library.h"
 #include "platform/library/SvgDrawing.h"
 #include "platform/render/RenderPool.h"
+#include "platform/render/Renderer.h"
 #include "platform/storage/Value.h"
 #include "play/GameScene.h"
 #include "save/MyFileObject.h"
@@ -651,6 +652,14 @@ void SelectScene::coverFade(int overlay) {
     fade_pop->_open(overlay);
     setChildIndex(fade_pop, numChildren() - 1);
     showScreen(false);
+    // Hidden for good (the scene is leaving): their rasters go now rather than age out while the
+    // next scene is made.
+    if (auto* rt = platform::Runtime::current()) {
+        for (auto* o : {headerMC.get(), view_btn.get(), moveBtn_1.get(), moveBtn_2.get(), index_mc.get()})
+            if (o) rt->renderer().releaseRasters(*o);
+        for (int p = 1; p <= MAX_PANNEL; ++p)
+            if (itiran[p]) rt->renderer().releaseRasters(*itiran[p]);
+    }
 }
 
 void SelectScene::play_loop(platform::Event&) {

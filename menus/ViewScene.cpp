@@ -423,9 +423,12 @@ void ViewScene::play_loop(platform::Event&) {
                 fade_pop->_open();
                 setChildIndex(fade_pop, numChildren() - 1);
             }
-            if (zoomMc) zoomMc->visible = false;
-            // Hidden from now on: the house's spare handles go (several MB each) while the next
-            // scene is made.
+            // Hidden from now on: the house's rasters and spare handles go (several MB each) while
+            // the next scene is made.
+            if (zoomMc) {
+                zoomMc->visible = false;
+                if (auto* rt = platform::Runtime::current()) rt->renderer().releaseRasters(*zoomMc);
+            }
             if (houseDocument_) houseDocument_->releaseSpareHandles();
             return;
         } else if (ido_flg == 2 && f >= kLastCloseKey && f >= house_->totalFrames() - kCloseBands) {

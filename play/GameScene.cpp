@@ -35,6 +35,7 @@
 #include "platform/library/Library.h"
 #include "platform/library/SvgDrawing.h"
 #include "platform/render/RenderPool.h"
+#include "platform/render/Renderer.h"
 #include "platform/storage/Value.h"
 #include "play/BackPop.h"
 #include "play/CatchParts.h"
@@ -1152,11 +1153,20 @@ void GameScene::startExit(int flg, bool fadeMusic, const Clip& popBackdrop, bool
 }
 
 void GameScene::all_visible(int) {
+    // Hidden for good (the scene is leaving): their rasters go now rather than age out while the
+    // next scene is made.
+    auto* rt = platform::Runtime::current();
     for (const auto& o : std::initializer_list<Object>{
              modoruBtn, menu_mc, dogaBtn, nukasi_mc, no_txt, heya_txt, nokori_txt, _left, _bar, _right, _sign,
-             mask_mc, zoomTarget, mask_smc, container_smc, back_btn, clear_mc})
-        if (o) o->visible = false;
-    if (clear_pop) clear_pop->all_visible();
+             mask_mc, zoomTarget, mask_smc, container_smc, back_btn, clear_mc}) {
+        if (!o) continue;
+        o->visible = false;
+        if (rt) rt->renderer().releaseRasters(*o);
+    }
+    if (clear_pop) {
+        clear_pop->all_visible();
+        if (rt) rt->renderer().releaseRasters(*clear_pop);
+    }
 }
 
 void GameScene::_chudan() {

@@ -1030,6 +1030,39 @@ void RasterCache::endFrame() {
     madePixels_ = 0;
 }
 
+void RasterCache::release(const void* identity) {
+    auto list = bySource_.find(identity);
+    const bool painting = std::any_of(jobs_.begin(), jobs_.end(),
+                                      [&](const Pending& job) { return job.key.identity == identity; });
+    if (list == bySource_.end() && !painting) return;
+    if (painting) {
+        // Strips left for the bands point into jobs_: painted first, so the job can go.
+        paintLeftAlongside();
+        std::erase_if(jobs_, [&](const Pending& job) { return job.key.identity == identity; });
+    }
+    shown_.erase(identity);
+    list = bySource_.find(identity);
+    if (list == bySource_.end()) return;
+    const std::vector<Key> keys = list->second;
+    for (const Key& k : keys) {
+        auto it = rasters_.find(k);
+        if (it != rasters_.end()) drop(it);
+    }
+}
+
+void RasterCache::releaseBitmap(std::uint64_t bitmapId) {
+    for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
+        if (it->first.id != bitmapId) {
+            ++it;
+            continue;
+        }
+        // Rasters made from the copy go with it (their source is the copy itself).
+        release(it->second.image.get());
+        bytes_ -= budgetBytes(it->first, it->second);
+        it = bitmaps_.erase(it);
+    }
+}
+
 void RasterCache::clear() {
     paintLeftAlongside();
     jobs_.clear();

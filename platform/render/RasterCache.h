@@ -116,6 +116,13 @@ class RasterCache {
     std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct,
                                                         std::weak_ptr<const BitmapData> owner = {});
 
+    // Drops at once every raster of `identity` (and those being painted for it), and every copy of
+    // the bitmap `bitmapId` with the rasters made from them: content hidden for good (a scene's
+    // pictures once its leave has begun) need not wait to age out while the next scene is made.
+    // Content shown again is rasterised again.
+    void release(const void* identity);
+    void releaseBitmap(std::uint64_t bitmapId);
+
     // Ages the entries (called once per rendered picture) and drops stale ones.
     void endFrame();
     void clear();

@@ -5,6 +5,9 @@
 #include <mutex>
 
 #include "platform/core/Log.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/DrawingView.h"
 #include "platform/render/BandRenderer.h"
 #include "platform/render/PixelOps.h"
 #include "platform/render/RasterCache.h"
@@ -18,6 +21,18 @@ namespace {
 std::recursive_mutex& renderMutex() {
     static std::recursive_mutex m;
     return m;
+}
+
+// The rasters and bitmap copies of the drawings and bitmaps in o's subtree dropped.
+void releaseRastersIn(RasterCache& cache, const DisplayObject& o) {
+    if (auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
+        if (bitmap->bitmapData) cache.releaseBitmap(bitmap->bitmapData->id());
+    } else if (auto* view = dynamic_cast<const DrawingView*>(&o)) {
+        if (view->drawing) cache.release(view->drawing.get());
+    }
+    if (auto* container = dynamic_cast<const DisplayObjectContainer*>(&o))
+        for (const auto& child : container->children())
+            if (child) releaseRastersIn(cache, *child);
 }
 
 Matrix fromCairo(const cairo_matrix_t& m) {
@@ -145,6 +160,11 @@ void Renderer::prepareStage(Stage& stage) {
     cache_.setPreparing(true);
     RenderListBuilder::build(stage, options, cache_);
     cache_.setPreparing(false);
+}
+
+void Renderer::releaseRasters(const DisplayObject& root) {
+    std::lock_guard lock(renderMutex());
+    releaseRastersIn(cache_, root);
 }
 
 std::shared_ptr<BitmapData> Renderer::renderStage(Stage& stage, int deviceW, int deviceH,

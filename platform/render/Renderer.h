@@ -71,6 +71,10 @@ class Renderer {
     // for a picture that will show soon.
     void prepareStage(Stage& stage);
 
+    // Has the raster cache drop at once the rasters of the drawings and the copies of the bitmaps in
+    // `root`'s subtree, shown or hidden (RasterCache::release): for content hidden for good.
+    void releaseRasters(const DisplayObject& root);
+
     // Draws `root` and its subtree over an image surface's content (ARGB32 or RGB24), in parallel
     // bands; rootMatrix maps the root's local space to the surface's pixels. `colorTransform`
     // applies outside everything drawn (BitmapData::draw).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/BitmapDataMaster.h"
 #include "app/FadePop.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/DisplayObject.h"
@@ -22,6 +23,18 @@ inline int largestDifference(const platform::BitmapData& a, const platform::Bitm
         for (int shift = 0; shift < 32; shift += 8)
             most = std::max(most, std::abs(int((pa[i] >> shift) & 0xFF) - int((pb[i] >> shift) & 0xFF)));
     return most;
+}
+
+// The snapshot a transition has cut into its tiles, put together again from them (cut, the snapshot
+// itself keeps no pixels).
+inline platform::BitmapData cutSnapshot(const BitmapDataMaster& cache) {
+    platform::BitmapData shot(cache.fade_sorce->width(), cache.fade_sorce->height(),
+                              cache.fade_sorce->transparent());
+    for (int r = 0; r < FadePop::kRows; ++r)
+        for (int c = 0; c < FadePop::kColumns; ++c)
+            if (auto tile = cache.getFadeBmp(r * FadePop::kColumns + c))
+                shot.copyPixels(*tile, tile->rect(), {FadePop::kPitchX * c - 1, FadePop::kPitchY * r - 1});
+    return shot;
 }
 
 // `shot` against `scene` as it is now, drawn as a snapshot from scratch on `pool`'s threads.

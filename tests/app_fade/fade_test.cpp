@@ -150,8 +150,11 @@ TEST_F(FadeTest, TheFinishedEnterShowsTheSnapshotPixelForPixel) {
     // Cut again and set where they came to rest, the transition's own point (x, y) shows snapshot
     // pixel (x + 100, y).
     paintSnapshot();
+    const std::vector<std::uint32_t> want = main->bitmapDataMaster->fade_sorce->pixels();
     pop->_init(0);
     pop->_open();
+    // Cut, the snapshot keeps no pixels either.
+    EXPECT_FALSE(main->bitmapDataMaster->fade_sorce->pixelsMade());
     for (std::size_t i = 0; i < pop->mcList.size(); ++i) {
         pop->mcList[i]->x = rest[i].x;
         pop->mcList[i]->y = rest[i].y;
@@ -160,7 +163,6 @@ TEST_F(FadeTest, TheFinishedEnterShowsTheSnapshotPixelForPixel) {
     pop->yokoku_pop->visible = false;  // as at the end
     platform::BitmapData picture(880, 1320, true, 0);
     picture.draw(*pop, platform::Matrix::translation(100, 0), nullptr, true);
-    const auto& want = main->bitmapDataMaster->fade_sorce->pixels();
     const auto& got = picture.pixels();
     std::size_t differing = 0;
     for (std::size_t i = 0; i < want.size(); ++i)

@@ -412,8 +412,8 @@ class SelectSnapshotTest : public SelectSceneTest {
             was.push_back(o->visible);
             o->visible = v;
         }
-        const int most = snapshotcheck::differenceFromScratch(*main->bitmapDataMaster->fade_sorce, *s,
-                                                              rt->renderer().pool());
+        const int most = snapshotcheck::differenceFromScratch(
+            snapshotcheck::cutSnapshot(*main->bitmapDataMaster), *s, rt->renderer().pool());
         for (std::size_t i = 0; i < held.size(); ++i) held[i].first->visible = was[i];
         return most;
     }

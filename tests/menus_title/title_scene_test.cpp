@@ -379,8 +379,8 @@ TEST_F(TitleSceneTest, TheLeavesSnapshotShowsTheTitleAsItStood) {
         // As it stood: the animation shown, the transition not yet.
         anim().visible = true;
         t->fade_pop->visible = false;
-        const int most = snapshotcheck::differenceFromScratch(*main->bitmapDataMaster->fade_sorce, *t,
-                                                              rt->renderer().pool());
+        const int most = snapshotcheck::differenceFromScratch(
+            snapshotcheck::cutSnapshot(*main->bitmapDataMaster), *t, rt->renderer().pool());
         anim().visible = false;
         t->fade_pop->visible = true;
         EXPECT_LE(most, 2);

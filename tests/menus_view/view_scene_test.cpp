@@ -525,8 +525,8 @@ TEST_F(ViewSceneTest, TheStartsSnapshotShowsTheSceneAsTheStartHasIt) {
         const bool house = s->zoomMc->visible, transition = s->fade_pop->visible;
         s->zoomMc->visible = true;
         s->fade_pop->visible = false;
-        const int most = snapshotcheck::differenceFromScratch(*main->bitmapDataMaster->fade_sorce, *s,
-                                                              rt->renderer().pool());
+        const int most = snapshotcheck::differenceFromScratch(
+            snapshotcheck::cutSnapshot(*main->bitmapDataMaster), *s, rt->renderer().pool());
         s->zoomMc->visible = house;
         s->fade_pop->visible = transition;
         EXPECT_LE(most, 2);

@@ -46,6 +46,22 @@ class RasterCacheRetention : public ::testing::Test {
         EXPECT_TRUE(placed.image) << "content of " << c.size << " at " << scale;
         return cache.misses() > before;
     }
+    // As the renderer draws a bitmap scaled by 1.2: its premultiplied copy, then a raster of it.
+    RasterCache::Placed drawBitmapScaled(const BitmapData& bitmap,
+                                         std::weak_ptr<const BitmapData> owner = {}) {
+        auto image = cache.colorTransformed(bitmap, ColorTransform{}, std::move(owner));
+        const RasterImage* source = image.get();
+        return cache.raster(
+            {source, std::weak_ptr<const void>(image), 0, 4, true, true}, bitmap.rect(),
+            Matrix{1.2, 0, 0, 1.2, 0, 0}, ColorTransform{}, {0, 0, 2000, 2000},
+            [source](cairo_t* cr) {
+                cairo_surface_t* surface = source->wrap(true);
+                cairo_set_source_surface(cr, surface, 0, 0);
+                cairo_paint(cr);
+                cairo_surface_destroy(surface);
+            },
+            true);
+    }
     void frame() {
         cache.paintPending();
         cache.endFrame();
@@ -305,21 +321,7 @@ TEST_F(RasterCacheRetention, CopiesOfAChangedBitmapGoAtTheEndOfTheRender) {
         auto bitmap = std::make_shared<BitmapData>(300, 300, true, 0xFF3366CCu);
         std::weak_ptr<const BitmapData> owner;
         if (c.ownerGiven) owner = bitmap;
-        // As the renderer draws a bitmap scaled by 1.2: its premultiplied copy, then a raster of it.
-        auto drawScaled = [&] {
-            auto image = cache.colorTransformed(*bitmap, ColorTransform{}, owner);
-            const RasterImage* source = image.get();
-            return cache.raster(
-                {source, std::weak_ptr<const void>(image), 0, 4, true, true}, bitmap->rect(),
-                Matrix{1.2, 0, 0, 1.2, 0, 0}, ColorTransform{}, {0, 0, 2000, 2000},
-                [source](cairo_t* cr) {
-                    cairo_surface_t* surface = source->wrap(true);
-                    cairo_set_source_surface(cr, surface, 0, 0);
-                    cairo_paint(cr);
-                    cairo_surface_destroy(surface);
-                },
-                true);
-        };
+        auto drawScaled = [&] { return drawBitmapScaled(*bitmap, owner); };
         EXPECT_TRUE(drawScaled().declined) << "not asked for before: drawn directly";
         frame();
         ASSERT_TRUE(drawScaled().image) << "asked for again: copied";
@@ -335,5 +337,67 @@ TEST_F(RasterCacheRetention, CopiesOfAChangedBitmapGoAtTheEndOfTheRender) {
         frame();
         EXPECT_EQ(!copy.expired(), c.kept);
         EXPECT_EQ(cache.bytes(), c.kept ? withRaster : 0u);
+    }
+}
+
+// Released content goes at once, with room to spare: a drawing's raster, one still being painted
+// over the next renders (nothing lands for it later), a bitmap's copy with the scaled raster made
+// from it. Other content keeps its raster; released content asked for again is made again.
+TEST_F(RasterCacheRetention, ReleasedContentGoesAtOnce) {
+    enum class Kind { Drawn, BeingPainted, BitmapCopy };
+    struct Case {
+        const char* what;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"a drawing's raster", Kind::Drawn},
+        {"a raster still being painted", Kind::BeingPainted},
+        {"a bitmap's copy and its scaled raster", Kind::BitmapCopy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        Content other{300}, content{600};
+        auto bitmap = std::make_shared<BitmapData>(300, 300, true, 0xFF3366CCu);
+        for (int f = 0; f < 2; ++f) {
+            draw(other, 1.0);
+            frame();
+        }
+        const std::size_t otherBytes = cache.bytes();
+        std::weak_ptr<const RasterImage> copy;
+        if (c.kind == Kind::Drawn) {
+            for (int f = 0; f < 2; ++f) {
+                draw(content, 1.0);
+                frame();
+            }
+            ASSERT_GT(cache.bytes(), otherBytes);
+        } else if (c.kind == Kind::BeingPainted) {
+            cache.setPreparing(true);
+            place(content, 1.0, true);
+            cache.setPreparing(false);
+            ASSERT_EQ(cache.backgroundJobs(), 1u);
+        } else {
+            drawBitmapScaled(*bitmap);
+            frame();
+            ASSERT_TRUE(drawBitmapScaled(*bitmap).image) << "asked for again: copied";
+            frame();
+            copy = cache.colorTransformed(*bitmap, ColorTransform{});
+            ASSERT_GT(cache.bytes(), otherBytes);
+        }
+        if (c.kind == Kind::BitmapCopy)
+            cache.releaseBitmap(bitmap->id());
+        else
+            cache.release(content.owner.get());
+        EXPECT_EQ(cache.bytes(), otherBytes);
+        EXPECT_EQ(cache.backgroundJobs(), 0u);
+        EXPECT_TRUE(copy.expired());
+        cache.finishBackground();
+        frame();
+        EXPECT_EQ(cache.bytes(), otherBytes) << "nothing painted for it lands later";
+        EXPECT_FALSE(draw(other, 1.0)) << "other content keeps its raster";
+        if (c.kind == Kind::Drawn) {
+            EXPECT_TRUE(draw(content, 1.0)) << "asked for again: made again";
+        }
+        frame();
     }
 }

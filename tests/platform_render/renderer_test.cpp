@@ -1085,3 +1085,39 @@ TEST(RendererPng, SavesAndLoadsBack) {
     std::filesystem::remove(path);
     EXPECT_FALSE(Renderer::savePng(bmp, "/nonexistent-dir/x.png"));
 }
+
+// Releasing a subtree's rasters drops those of its drawings and bitmaps only: drawn again, it is
+// rasterised again and looks the same; content outside it keeps its rasters.
+TEST(RendererRelease, AReleasedSubtreeIsRasterisedAgainAndLooksTheSame) {
+    Runtime rt;
+    Renderer& renderer = rt.renderer();
+    Stage stage(640, 1120);
+    auto released = std::make_shared<Sprite>();
+    auto drawing = std::make_shared<SolidDrawing>(Rectangle{0, 0, 100, 80}, 0x3366CC);
+    released->addChild(std::make_shared<DrawingView>(drawing));
+    auto pixels = std::make_shared<BitmapData>(60, 60, true, 0xC0FF8800u);
+    auto bitmap = std::make_shared<Bitmap>(pixels, true);
+    bitmap->x = 200;
+    bitmap->scaleX = bitmap->scaleY = 1.5;
+    released->addChild(bitmap);
+    auto keptDrawing = std::make_shared<SolidDrawing>(Rectangle{0, 0, 100, 80}, 0xCC3366);
+    auto kept = std::make_shared<DrawingView>(keptDrawing);
+    kept->y = 400;
+    stage.addChild(released);
+    stage.addChild(kept);
+    cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+    for (int i = 0; i < 3; ++i) renderer.renderStageInto(stage, window, 0);  // the bitmap's copy made
+    const auto before = windowPixels(window);
+    const std::size_t bytes = rt.rasterCache().bytes();
+    ASSERT_EQ(drawing->paints, 1);
+    ASSERT_EQ(keptDrawing->paints, 1);
+
+    renderer.releaseRasters(*released);
+    EXPECT_LT(rt.rasterCache().bytes(), bytes);
+    for (int i = 0; i < 3; ++i) renderer.renderStageInto(stage, window, 0);
+    EXPECT_EQ(drawing->paints, 2);
+    EXPECT_EQ(keptDrawing->paints, 1);
+    EXPECT_EQ(rt.rasterCache().bytes(), bytes);
+    EXPECT_TRUE(windowPixels(window) == before);
+    cairo_surface_destroy(window);
+}
