@@ -12,6 +12,8 @@ FadeMc::FadeMc(int index, double x_, double y_, double, double, int delay, int m
     auto data = hub_.bitmapDataMaster.getFadeBmp(index);
     fade_bmp = std::make_shared<platform::Bitmap>(data, true);
     fade_bmp->mouseEnabled = false;
+    // Shown for one transition, moving most of it: drawn from its pixels, not from kept copies.
+    fade_bmp->cachedCopies = false;
     addChild(fade_bmp);
     x = x_;
     y = y_;

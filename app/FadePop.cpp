@@ -136,6 +136,8 @@ void FadePop::_open(int overlay) {
         if (fade_bmp) removeChild(fade_bmp);
         fade_bmp = std::make_shared<platform::Bitmap>(cache.fade_sorce2, true);
         fade_bmp->mouseEnabled = false;
+        // Shown for five frames: a kept copy of it would hold three times its pixels meanwhile.
+        fade_bmp->cachedCopies = false;
         fade_bmp->x = -100;
         fade_bmp->y = 0;
         addChild(fade_bmp);

@@ -154,7 +154,8 @@ Matrix RenderListBuilder::maskMatrix(const DisplayObject& mask, const Matrix& ma
 void RenderListBuilder::emitContent(const DisplayObject& o, const State& s) {
     if (auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
         if (bitmap->bitmapData)
-            emitBitmap(*bitmap->bitmapData, bitmap->smoothing && options_.smoothing, s, bitmap->bitmapData);
+            emitBitmap(*bitmap->bitmapData, bitmap->smoothing && options_.smoothing, s, bitmap->bitmapData,
+                       bitmap->cachedCopies);
         return;
     }
     if (auto* shape = dynamic_cast<const Shape*>(&o)) {
@@ -176,7 +177,7 @@ void RenderListBuilder::emitContent(const DisplayObject& o, const State& s) {
 }
 
 void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const State& s,
-                                   std::weak_ptr<const BitmapData> owner) {
+                                   std::weak_ptr<const BitmapData> owner, bool copies) {
     if (data.disposed() || data.width() <= 0 || data.height() <= 0) return;
     if (std::fabs(s.m.determinant()) < 1e-12) return;
     Matrix m = s.m;
@@ -205,6 +206,8 @@ void RenderListBuilder::emitBitmap(const BitmapData& data, bool smoothing, const
         // directly (its first render) and from its cached copy (later ones).
         m.tx = std::round(m.tx * kBitmapSubpixelSteps) / kBitmapSubpixelSteps;
         m.ty = std::round(m.ty * kBitmapSubpixelSteps) / kBitmapSubpixelSteps;
+    }
+    if (!aligned && copies) {
         // A still scaled or rotated bitmap is resampled once and then copied at whole pixels.
         const RasterImage* source = image.get();
         cairo_filter_t filter = op.filter;

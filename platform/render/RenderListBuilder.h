@@ -52,9 +52,10 @@ class RenderListBuilder {
     void visitChild(const DisplayObject& o, const State& parent);
     void visitSelf(const DisplayObject& o, const State& s, const Matrix& parentMatrix);
     void emitContent(const DisplayObject& o, const State& s);
-    // `owner`: the bitmap's holder, so that the cache lets go of its copies once it changes.
+    // `owner`: the bitmap's holder, so that the cache lets go of its copies once it changes;
+    // without `copies`, a scaled or turned bitmap is always resampled in the bands (Bitmap::cachedCopies).
     void emitBitmap(const BitmapData& data, bool smoothing, const State& s,
-                    std::weak_ptr<const BitmapData> owner = {});
+                    std::weak_ptr<const BitmapData> owner = {}, bool copies = true);
     void emitGraphics(const Graphics& g, const State& s);
     void emitDrawing(const DrawingView& view, const State& s);
     void emitText(const TextField& field, const State& s);

@@ -1121,3 +1121,36 @@ TEST(RendererRelease, AReleasedSubtreeIsRasterisedAgainAndLooksTheSame) {
     EXPECT_TRUE(windowPixels(window) == before);
     cairo_surface_destroy(window);
 }
+
+// A scaled bitmap that stays still is drawn from a kept copy, unless it keeps no copies: then it is
+// resampled in every render, and looks the same within rounding.
+TEST(RendererBitmapCopies, ABitmapWithoutCachedCopiesIsResampledAndLooksTheSame) {
+    Runtime rt;
+    auto pixels = std::make_shared<BitmapData>(60, 60, true, 0);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            pixels->setPixel32(x, y,
+                               (std::uint32_t(128 + 2 * y) << 24) | (std::uint32_t(4 * x) << 16) | 0x4080);
+    std::vector<std::vector<std::uint32_t>> pictures;
+    for (bool copies : {true, false}) {
+        SCOPED_TRACE(copies);
+        rt.rasterCache().clear();
+        Stage stage(640, 1120);
+        auto bitmap = std::make_shared<Bitmap>(pixels, true);
+        bitmap->x = 10.3;
+        bitmap->y = 20.6;
+        bitmap->scaleX = bitmap->scaleY = 1.7;
+        bitmap->cachedCopies = copies;
+        stage.addChild(bitmap);
+        cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 720, 1260);
+        for (int i = 0; i < 3; ++i) rt.renderer().renderStageInto(stage, window, 0);
+        EXPECT_EQ(rt.rasterCache().bytes() > 0, copies);
+        pictures.push_back(windowPixels(window));
+        cairo_surface_destroy(window);
+    }
+    int most = 0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i)
+        for (int shift : {24, 16, 8, 0})
+            most = std::max(most, std::abs(channel(pictures[0][i], shift) - channel(pictures[1][i], shift)));
+    EXPECT_LE(most, 2);
+}
