@@ -131,7 +131,7 @@ void FadePop::_open(int overlay) {
         }
     }
     // Cut: the snapshot's pixels (4.6 MB) are not needed until the next transition draws it.
-    if (cache.fade_sorce) cache.fade_sorce->revertToMaker();
+    loopsSinceCut_ = 0;
     if (overlay > 0) {
         if (fade_bmp) removeChild(fade_bmp);
         fade_bmp = std::make_shared<platform::Bitmap>(cache.fade_sorce2, true);
@@ -148,6 +148,11 @@ void FadePop::_open(int overlay) {
 }
 
 void FadePop::_loop() {
+    // The snapshot goes in the frame after the cut, which is the transition's costliest.
+    if (loopsSinceCut_ >= 0 && ++loopsSinceCut_ == 2) {
+        loopsSinceCut_ = -1;
+        if (auto& snapshot = hub_.bitmapDataMaster.fade_sorce) snapshot->revertToMaker();
+    }
     if (fade_bmp && fade_cnt < kOverlaySteps) {
         ++fade_cnt;
         fade_bmp->alpha -= 0.2;

@@ -85,4 +85,6 @@ class FadePop : public BasePop {
   private:
     std::shared_ptr<platform::MovieClip> letters() const;  // mozi_anim inside the notice clip
     void raise(const std::shared_ptr<platform::DisplayObject>& child);
+    // Frames run since the snapshot was cut into the tiles (-1: let go of; see _loop).
+    int loopsSinceCut_ = -1;
 };

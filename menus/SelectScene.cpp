@@ -652,18 +652,22 @@ void SelectScene::coverFade(int overlay) {
     fade_pop->_open(overlay);
     setChildIndex(fade_pop, numChildren() - 1);
     showScreen(false);
-    // Hidden for good (the scene is leaving): their rasters go now rather than age out while the
-    // next scene is made.
-    if (auto* rt = platform::Runtime::current()) {
-        for (auto* o : {headerMC.get(), view_btn.get(), moveBtn_1.get(), moveBtn_2.get(), index_mc.get()})
-            if (o) rt->renderer().releaseRasters(*o);
-        for (int p = 1; p <= MAX_PANNEL; ++p)
-            if (itiran[p]) rt->renderer().releaseRasters(*itiran[p]);
-    }
+    screenLeft_ = true;
+}
+
+void SelectScene::releaseScreen() {
+    screenLeft_ = false;
+    auto* rt = platform::Runtime::current();
+    if (!rt) return;
+    for (auto* o : {headerMC.get(), view_btn.get(), moveBtn_1.get(), moveBtn_2.get(), index_mc.get()})
+        if (o) rt->renderer().releaseRasters(*o);
+    for (int p = 1; p <= MAX_PANNEL; ++p)
+        if (itiran[p]) rt->renderer().releaseRasters(*itiran[p]);
 }
 
 void SelectScene::play_loop(platform::Event&) {
     if (snapshotSpent_) dropSnapshot();
+    if (screenLeft_) releaseScreen();
     // 1.
     if (stepFade()) return;
     // 2.

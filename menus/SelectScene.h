@@ -244,8 +244,12 @@ class SelectScene : public platform::MovieClip, public IFScene {
     // curtain, the leave's while the screen stands still; they go once the leave has drawn its own.
     std::shared_ptr<SnapshotRenderer> snapshot_;
     bool snapshotSpent_ = false;  // the leave has drawn: it goes in the next frame
-    int warmedPanel_ = 0;         // the panel it holds the pictures of (0: none yet)
-    int restStep_ = 0;            // the next step drawn at rest
+    // The leave hid the screen for good: its rasters go in the next frame (the leave's own is its
+    // costliest), rather than age out while the next scene is made.
+    bool screenLeft_ = false;
+    void releaseScreen();
+    int warmedPanel_ = 0;  // the panel it holds the pictures of (0: none yet)
+    int restStep_ = 0;     // the next step drawn at rest
     // One step of drawing ahead: first the backdrop alone, then all but the panels, then all.
     void warmSnapshot(int step);
     void warmAtRest();

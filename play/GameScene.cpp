@@ -523,6 +523,7 @@ void GameScene::play_loop(platform::Event&) {
     if (fade_pop && fade_pop->_is_stat() == 1) fade_pop->_loop();
     if (ido_flg > 0) {
         exitSnapshot_.reset();
+        if (hiddenForExit_) releaseHidden();
         if (content_error) {
             changeScene();
         } else if (fade_pop && fade_pop->_is_stat() == 0 && fade_pop->_is_mode() == 1) {
@@ -1152,21 +1153,25 @@ void GameScene::startExit(int flg, bool fadeMusic, const Clip& popBackdrop, bool
     all_visible(1);
 }
 
+std::vector<GameScene::Object> GameScene::exitHidden() const {
+    return {modoruBtn, menu_mc, dogaBtn, nukasi_mc,  no_txt,   heya_txt,      nokori_txt, _left,   _bar,
+            _right,    _sign,   mask_mc, zoomTarget, mask_smc, container_smc, back_btn,   clear_mc};
+}
+
 void GameScene::all_visible(int) {
-    // Hidden for good (the scene is leaving): their rasters go now rather than age out while the
-    // next scene is made.
+    for (const auto& o : exitHidden())
+        if (o) o->visible = false;
+    if (clear_pop) clear_pop->all_visible();
+    hiddenForExit_ = true;
+}
+
+void GameScene::releaseHidden() {
+    hiddenForExit_ = false;
     auto* rt = platform::Runtime::current();
-    for (const auto& o : std::initializer_list<Object>{
-             modoruBtn, menu_mc, dogaBtn, nukasi_mc, no_txt, heya_txt, nokori_txt, _left, _bar, _right, _sign,
-             mask_mc, zoomTarget, mask_smc, container_smc, back_btn, clear_mc}) {
-        if (!o) continue;
-        o->visible = false;
-        if (rt) rt->renderer().releaseRasters(*o);
-    }
-    if (clear_pop) {
-        clear_pop->all_visible();
-        if (rt) rt->renderer().releaseRasters(*clear_pop);
-    }
+    if (!rt) return;
+    for (const auto& o : exitHidden())
+        if (o) rt->renderer().releaseRasters(*o);
+    if (clear_pop) rt->renderer().releaseRasters(*clear_pop);
 }
 
 void GameScene::_chudan() {

@@ -136,6 +136,11 @@ class GameScene : public platform::MovieClip, public IFScene {
     int _next_parts() const;
     // Hides the play screen's pieces for the exit's fade.
     void all_visible(int n);
+    // What the exit hides; hidden for good, their rasters go in the next frame (the exit's own is
+    // its costliest), rather than age out while the next scene is made.
+    std::vector<std::shared_ptr<platform::DisplayObject>> exitHidden() const;
+    bool hiddenForExit_ = false;
+    void releaseHidden();
 
     // Screen positions (scene coordinates) of slot k and of tray part p.
     platform::Point slotPosition(int k) const;

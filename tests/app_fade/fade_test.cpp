@@ -153,8 +153,6 @@ TEST_F(FadeTest, TheFinishedEnterShowsTheSnapshotPixelForPixel) {
     const std::vector<std::uint32_t> want = main->bitmapDataMaster->fade_sorce->pixels();
     pop->_init(0);
     pop->_open();
-    // Cut, the snapshot keeps no pixels either.
-    EXPECT_FALSE(main->bitmapDataMaster->fade_sorce->pixelsMade());
     for (std::size_t i = 0; i < pop->mcList.size(); ++i) {
         pop->mcList[i]->x = rest[i].x;
         pop->mcList[i]->y = rest[i].y;
@@ -168,6 +166,19 @@ TEST_F(FadeTest, TheFinishedEnterShowsTheSnapshotPixelForPixel) {
     for (std::size_t i = 0; i < want.size(); ++i)
         if (want[i] != got[i]) ++differing;
     EXPECT_EQ(differing, 0u);
+}
+
+// Cut into the tiles, the snapshot lets its pixels go in the frame after the cut (the cut's frame is
+// the transition's costliest); the tiles keep theirs.
+TEST_F(FadeTest, TheSnapshotGoesTheFrameAfterTheCut) {
+    auto& snapshot = *main->bitmapDataMaster->fade_sorce;
+    pop->_init(0);
+    pop->_open();
+    pop->_loop();  // the cut's frame
+    EXPECT_TRUE(snapshot.pixelsMade());
+    pop->_loop();
+    EXPECT_FALSE(snapshot.pixelsMade());
+    for (const auto& tile : pop->mcList) EXPECT_TRUE(tile->fade_bmp->bitmapData->pixelsMade());
 }
 
 // Between transitions the snapshot keeps no pixels; drawn into again, it holds what a fresh white
