@@ -599,8 +599,12 @@ void SelectScene::placeStartPanel() {
     }
 }
 
+std::array<platform::DisplayObject*, 5> SelectScene::screenParts() const {
+    return {headerMC.get(), view_btn.get(), moveBtn_1.get(), moveBtn_2.get(), index_mc.get()};
+}
+
 void SelectScene::showScreen(bool shown) {
-    for (auto* o : {headerMC.get(), view_btn.get(), moveBtn_1.get(), moveBtn_2.get(), index_mc.get()})
+    for (auto* o : screenParts())
         if (o) o->visible = shown;
     if (shown) {
         if (auto panel = itiran[target_pannel]) panel->visible = true;
@@ -659,7 +663,7 @@ void SelectScene::releaseScreen() {
     screenLeft_ = false;
     auto* rt = platform::Runtime::current();
     if (!rt) return;
-    for (auto* o : {headerMC.get(), view_btn.get(), moveBtn_1.get(), moveBtn_2.get(), index_mc.get()})
+    for (auto* o : screenParts())
         if (o) rt->renderer().releaseRasters(*o);
     for (int p = 1; p <= MAX_PANNEL; ++p)
         if (itiran[p]) rt->renderer().releaseRasters(*itiran[p]);

@@ -184,6 +184,8 @@ class SelectScene : public platform::MovieClip, public IFScene {
     void fillStars(int position, int n);
     void emptyStars(int position);
     void showScreen(bool shown);
+    // The screen's pieces besides the panels, which showScreen shows and hides.
+    std::array<platform::DisplayObject*, 5> screenParts() const;
     void coverFade(int overlay = 0);
     void drawFadeSource(bool second = false);
     void offers();

@@ -1031,19 +1031,16 @@ void RasterCache::endFrame() {
 }
 
 void RasterCache::release(const void* identity) {
-    auto list = bySource_.find(identity);
-    const bool painting = std::any_of(jobs_.begin(), jobs_.end(),
-                                      [&](const Pending& job) { return job.key.identity == identity; });
-    if (list == bySource_.end() && !painting) return;
-    if (painting) {
+    auto ofIt = [&](const Pending& job) { return job.key.identity == identity; };
+    if (std::any_of(jobs_.begin(), jobs_.end(), ofIt)) {
         // Strips left for the bands point into jobs_: painted first, so the job can go.
         paintLeftAlongside();
-        std::erase_if(jobs_, [&](const Pending& job) { return job.key.identity == identity; });
+        std::erase_if(jobs_, ofIt);
     }
     shown_.erase(identity);
-    list = bySource_.find(identity);
+    auto list = bySource_.find(identity);
     if (list == bySource_.end()) return;
-    const std::vector<Key> keys = list->second;
+    const std::vector<Key> keys = list->second;  // drop() edits the list
     for (const Key& k : keys) {
         auto it = rasters_.find(k);
         if (it != rasters_.end()) drop(it);
