@@ -666,11 +666,12 @@ std::shared_ptr<BitmapData> StageArtwork::view(int n) {
     if (n < 1 || n > 3) return nullptr;
     std::shared_ptr<BitmapData> v = keptView(n);
     if (v) {
-        v->pixels();  // made again here after releaseViewPictures()
+        v->premultiplied();  // made again here after releaseViewPictures()
         return v;
     }
-    // Painted now, as the house view asks for them on the band threads; the maker is kept, so that
-    // releaseViewPictures() can let the pixels go and the same picture be made again.
+    // Painted now, as the house view asks for them on the band threads, and held in the form they
+    // are drawn in; the maker is kept, so that releaseViewPictures() can let the picture go and the
+    // same picture be made again.
     auto painted = paintView(n, true);
     releaseRecordings();
     const int width = painted->width(), height = painted->height();
@@ -686,7 +687,8 @@ std::shared_ptr<BitmapData> StageArtwork::view(int n) {
             if (auto art = self.lock()) pixels = std::move(art->paintView(n, false)->mutablePixels());
         });
     v->keepMaker();
-    v->pixels();
+    v->holdAsDrawn();
+    v->premultiplied();
     std::lock_guard lock(remakeMutex_);
     views_[n] = v;
     return v;

@@ -423,13 +423,14 @@ void ViewScene::play_loop(platform::Event&) {
                 fade_pop->_open();
                 setChildIndex(fade_pop, numChildren() - 1);
             }
-            // Hidden from now on: the house's rasters and spare handles go (several MB each) while
-            // the next scene is made.
+            // Hidden from now on: the house's rasters and spare handles go (several MB each), and the
+            // stages' box pictures, while the next scene is made.
             if (zoomMc) {
                 zoomMc->visible = false;
                 if (auto* rt = platform::Runtime::current()) rt->renderer().releaseRasters(*zoomMc);
             }
             if (houseDocument_) houseDocument_->releaseSpareHandles();
+            StageBuilder::of(hub_.library).releaseViewPictures();
             return;
         } else if (ido_flg == 2 && f >= kLastCloseKey && f >= house_->totalFrames() - kCloseBands) {
             closingBand(f - (house_->totalFrames() - kCloseBands));

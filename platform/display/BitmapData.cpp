@@ -124,7 +124,18 @@ void BitmapData::backToMaker() {
     premultiplied_.reset();
 }
 
+bool BitmapData::holdAsDrawn() {
+    if (!keepMaker_ || disposed_) return false;
+    heldAsDrawn_ = true;
+    return true;
+}
+
 bool BitmapData::releasePixels() {
+    if (!disposed_ && maker_ && heldAsDrawn_ && premultiplied_) {
+        // Only the drawn form is held, the maker's picture.
+        premultiplied_.reset();
+        return true;
+    }
     if (maker_ || !remaker_ || disposed_ || version_ != madeVersion_) return false;
     backToMaker();
     return true;
@@ -371,7 +382,15 @@ std::shared_ptr<const RasterImage> BitmapData::premultiplied() const {
     if (disposed_ || width_ == 0 || height_ == 0) return nullptr;
     if (!premultiplied_ || premultipliedVersion_ != version_) {
         make();
-        premultiplied_ = RasterImage::fromStraight(pixels_.data(), width_, height_);
+        if (heldAsDrawn_ && remaker_ && madeVersion_ == version_) {
+            // The maker's picture, unchanged: the drawn form takes its pixels over.
+            premultiplied_ = RasterImage::fromStraight(std::move(pixels_), width_, height_);
+            std::vector<std::uint32_t>().swap(pixels_);
+            maker_ = std::move(remaker_);
+            remaker_ = nullptr;
+        } else {
+            premultiplied_ = RasterImage::fromStraight(pixels_.data(), width_, height_);
+        }
         premultipliedVersion_ = version_;
     }
     return premultiplied_;

@@ -36,6 +36,13 @@ class BitmapData {
     // they were made: they are made again, the same, when next needed (identity and version stay).
     // False when they cannot go (not made, changed, disposed, or the maker is not kept).
     bool releasePixels();
+    // For a picture only drawn once made: when its pixels were made by its kept maker and nothing
+    // changed them since, the premultiplied form the renderer draws takes them over (converted in
+    // place) and the bitmap goes back to its maker, so that the picture is held once, in the form
+    // it is drawn in. Read again, its pixels are made again, the same. releasePixels() then lets
+    // the drawn form go as well. False, changing nothing, when its maker is not kept.
+    bool holdAsDrawn();
+    bool heldAsDrawn() const { return heldAsDrawn_; }
     // Forgets the pixels and every change made to them: the bitmap holds its kept maker's picture
     // again, made when next needed (the version changes when it was made). False, changing
     // nothing, when its maker is not kept or it is disposed.
@@ -123,6 +130,7 @@ class BitmapData {
     mutable Maker maker_;
     // The maker kept for releasePixels(), with the version its pixels were made at.
     bool keepMaker_ = false;
+    bool heldAsDrawn_ = false;
     mutable Maker remaker_;
     mutable std::uint64_t madeVersion_ = 0;
     mutable std::shared_ptr<const RasterImage> premultiplied_;

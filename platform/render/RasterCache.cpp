@@ -900,6 +900,8 @@ std::shared_ptr<const RasterImage> RasterCache::colorTransformed(const BitmapDat
                                                                  const ColorTransform& ct,
                                                                  std::weak_ptr<const BitmapData> owner) {
     if (bitmap.disposed() || bitmap.width() == 0 || bitmap.height() == 0) return nullptr;
+    // A picture held in its drawn form is drawn from it: no copy.
+    if (ct.isIdentity() && bitmap.heldAsDrawn()) return bitmap.premultiplied();
     BitmapKey key{bitmap.id(), ct};
     auto it = bitmaps_.find(key);
     if (it != bitmaps_.end() && it->second.version == bitmap.version()) {

@@ -110,7 +110,8 @@ class RasterCache {
     std::size_t backgroundJobs() const { return jobs_.size(); }
 
     // A premultiplied copy of the bitmap's pixels through the colour transform (none: the copy the
-    // renderer draws, which bytes() leaves out). Copies not drawn for a while go, like rasters; so
+    // renderer draws, which bytes() leaves out; a bitmap held as drawn gives its own drawn form, with
+    // no copy). Copies not drawn for a while go, like rasters; so
     // do those of a bitmap given as `owner` once it is gone or its pixels change (a transition's
     // tiles let go of theirs when it ends), and with them the rasters made from them.
     std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct,

@@ -25,6 +25,24 @@ RasterImage::RasterImage(int width, int height)
         std::unique_ptr<std::uint32_t[], Free>(static_cast<std::uint32_t*>(p), Free{bytes, std::move(pool)});
 }
 
+RasterImage::RasterImage(Taken, int width, int height, std::vector<std::uint32_t>&& pixels)
+    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(nullptr, Free()) {
+    pixels.resize(std::max<std::size_t>(1, pixelCount()), 0u);
+    std::uint32_t* at = pixels.data();
+    Free keep;
+    keep.taken = std::move(pixels);  // the buffer moves with the vector: `at` stays valid
+    pixels_ = std::unique_ptr<std::uint32_t[], Free>(at, std::move(keep));
+}
+
+std::shared_ptr<RasterImage> RasterImage::fromStraight(std::vector<std::uint32_t>&& pixels, int width,
+                                                       int height) {
+    auto image = std::make_shared<RasterImage>(Taken{}, width, height, std::move(pixels));
+    std::uint32_t* out = image->mutableData();
+    for (std::size_t i = 0, n = image->pixelCount(); i < n; ++i) out[i] = pixel::premultiply(out[i]);
+    image->updateOpaque();
+    return image;
+}
+
 std::shared_ptr<RasterImage> RasterImage::fromStraight(const std::uint32_t* pixels, int width, int height,
                                                        const ColorTransform* colorTransform) {
     auto image = std::make_shared<RasterImage>(width, height);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/display/ColorTransform.h"
 
@@ -25,6 +26,10 @@ class RasterImage {
     // Premultiplied copy of straight 0xAARRGGBB pixels, optionally through a colour transform.
     static std::shared_ptr<RasterImage> fromStraight(const std::uint32_t* pixels, int width, int height,
                                                      const ColorTransform* colorTransform = nullptr);
+    // The same made of the pixels themselves, width x height of them, premultiplied in place and
+    // kept as the image's own (nothing copied).
+    static std::shared_ptr<RasterImage> fromStraight(std::vector<std::uint32_t>&& pixels, int width,
+                                                     int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -81,11 +86,19 @@ class RasterImage {
     bool inkExtent(int& x0, int& y0, int& x1, int& y1, int rowFrom = 0, int rowTo = -1) const;
 
   private:
+    struct Taken {};
+
+  public:
+    // For fromStraight: over `pixels`, resized to width x height.
+    RasterImage(Taken, int width, int height, std::vector<std::uint32_t>&& pixels);
+
+  private:
     struct Free {
         Free(std::size_t size = 0, std::shared_ptr<PixelPool> from = nullptr)
             : bytes(size), pool(std::move(from)) {}
         std::size_t bytes;
         std::shared_ptr<PixelPool> pool;
+        std::vector<std::uint32_t> taken;  // the pixels of an image made of them, freed with it
         void operator()(std::uint32_t* p) const;
     };
     int width_, height_;

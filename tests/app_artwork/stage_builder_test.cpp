@@ -2,6 +2,7 @@
 // (checked through the real renderer), and the drawing convention's errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/StageBuilder.h"
@@ -12,6 +13,7 @@
 #include "platform/library/CairoPixels.h"
 #include "platform/library/Library.h"
 #include "platform/render/RasterCache.h"
+#include "platform/render/RasterImage.h"
 #include "platform/render/RenderPool.h"
 #include "platform/render/Renderer.h"
 #include "platform_library/TempAssets.h"
@@ -304,8 +306,15 @@ TEST_P(DrawnStages, HouseViewPicturesLetGoAreMadeAgainTheSame) {
     RenderPool workers;
     workers.parallelFor(3, [&](int i) { EXPECT_EQ(art->view(i + 1), views[std::size_t(i)]); });
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_TRUE(views[std::size_t(n - 1)]->pixelsMade());
-        EXPECT_EQ(views[std::size_t(n - 1)]->pixels(), pictures[std::size_t(n - 1)]) << n;
+        // Made again in the form they are drawn in, which holds their pixels: read, they are the same.
+        const auto& view = views[std::size_t(n - 1)];
+        const auto& picture = pictures[std::size_t(n - 1)];
+        EXPECT_FALSE(view->pixelsMade()) << n;
+        const auto drawn = view->premultiplied();
+        const auto expected = RasterImage::fromStraight(picture.data(), view->width(), view->height());
+        ASSERT_TRUE(drawn);
+        EXPECT_TRUE(std::ranges::equal(drawn->pixels(), expected->pixels())) << n;
+        EXPECT_EQ(view->pixels(), picture) << n;
     }
     // Let go again, then drawn straight from the holder's bitmap.
     auto reference = std::make_shared<BitmapData>(StageArtwork::kViewW, StageArtwork::kViewH, true, 0);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "platform/display/BitmapData.h"
 #include "platform/display/Shape.h"
+#include "platform/render/RasterCache.h"
 #include "platform/render/RasterImage.h"
+#include "platform/render/RenderPool.h"
 
 using platform::BitmapData;
 using platform::Matrix;
@@ -294,6 +297,69 @@ TEST(BitmapDataPixels, ChangesIntoReleasedPixelsMatchMadeOnes) {
             EXPECT_EQ(released->getPixel32(kW - 1, kH - 1), argb(0xFF, kW * kH - 1, 0x40, 0x20));
         }
     }
+}
+
+// A picture held as drawn keeps one form: the premultiplied one, made of its maker's pixels, which
+// the renderer's cache hands out as it is. Its pixels read back the same, made again.
+TEST(BitmapDataPixels, PictureHeldAsDrawnIsHeldOnce) {
+    int made = 0;
+    auto maker = [&made](std::vector<std::uint32_t>& px) {
+        ++made;
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = argb(0x80, 200, int(i), 0);
+    };
+    const std::vector<std::uint32_t> straight = [] {
+        std::vector<std::uint32_t> px(12);
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = argb(0x80, 200, int(i), 0);
+        return px;
+    }();
+    const auto expected = platform::RasterImage::fromStraight(straight.data(), 4, 3);
+    auto sameAsMade = [&](const std::shared_ptr<const platform::RasterImage>& image) {
+        return image && std::ranges::equal(image->pixels(), expected->pixels());
+    };
+    auto bmp = BitmapData::deferred(4, 3, true, maker);
+    EXPECT_FALSE(bmp->holdAsDrawn());  // not before its maker is kept
+    ASSERT_TRUE(bmp->keepMaker());
+    ASSERT_TRUE(bmp->holdAsDrawn());
+
+    const auto drawn = bmp->premultiplied();
+    EXPECT_TRUE(sameAsMade(drawn));
+    EXPECT_FALSE(bmp->pixelsMade());
+    platform::RenderPool workers;
+    platform::RasterCache cache(workers);
+    EXPECT_EQ(cache.colorTransformed(*bmp, {}, bmp), drawn);
+    EXPECT_EQ(bmp->premultiplied(), drawn);
+    EXPECT_EQ(made, 1);
+    // Read, the pixels are made again, the same; the drawn form stays.
+    EXPECT_EQ(bmp->pixels(), straight);
+    EXPECT_EQ(bmp->premultiplied(), drawn);
+    EXPECT_EQ(made, 2);
+    // Through a colour transform: a copy of the pixels, the drawn form untouched.
+    platform::ColorTransform red;
+    red.redMultiplier = 0;
+    const auto tinted = cache.colorTransformed(*bmp, red, bmp);
+    ASSERT_TRUE(tinted);
+    EXPECT_NE(tinted, drawn);
+    EXPECT_EQ(tinted->pixels()[0], argb(0x80, 0, 0, 0));
+    // Let go: both forms go (the drawn one alone once it holds the pixels), then the same again.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(bmp->releasePixels());
+        EXPECT_FALSE(bmp->releasePixels());
+        EXPECT_FALSE(bmp->pixelsMade());
+        EXPECT_TRUE(sameAsMade(bmp->premultiplied()));
+        EXPECT_FALSE(bmp->pixelsMade());
+    }
+    EXPECT_EQ(made, 4);
+    // Changed, the pixels are its own: they stay, and the drawn form follows them.
+    bmp->setPixel32(0, 0, 0xFF0000FF);
+    EXPECT_EQ(bmp->premultiplied()->pixels()[0], 0xFF0000FFu);
+    EXPECT_TRUE(bmp->pixelsMade());
+    EXPECT_EQ(bmp->getPixel32(1, 0), straight[1]);
+    // Without it, drawing keeps the pixels.
+    auto plain = BitmapData::deferred(4, 3, true, maker);
+    plain->keepMaker();
+    EXPECT_TRUE(sameAsMade(plain->premultiplied()));
+    EXPECT_TRUE(plain->pixelsMade());
 }
 
 TEST(BitmapDataPixels, PremultipliedCopyFollowsTheVersion) {
