@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -710,10 +711,22 @@ void RasterCache::store(const Key& key, Entry entry, Pool pool) {
     bySource_[key.identity].push_back(key);
 }
 
+namespace {
+
+// The turn from one key's linear transform to another's (radians, 0 to pi).
+double turnBetween(const auto& from, const auto& to) {
+    return std::fabs(
+        std::remainder(std::atan2(to.b, to.a) - std::atan2(from.b, from.a), 2 * std::numbers::pi));
+}
+
+}  // namespace
+
 // A zoom moving on: the source's large rasters at scales too far from this one to stand in for it,
 // not drawn from in this render, go before the new raster is painted (its pixels take memory only
 // once painted), so that a zoom holds one scale's rasters at a time rather than the last few.
-// Rasters painted ahead stay for the render they wait for.
+// Rasters painted ahead stay for the render they wait for. Likewise a turn moving on: the ordinary
+// rasters of turns too far from this one to stand in for it go (an animation's stay for it to come
+// back, within the animation budget).
 void RasterCache::dropOtherScales(const Key& key) {
     auto list = bySource_.find(key.identity);
     if (list == bySource_.end()) return;
@@ -727,7 +740,11 @@ void RasterCache::dropOtherScales(const Key& key) {
         if (e.lastUse == frame_ || unusedPrepared(e) || byteSize(e.image) < kLargeRasterBytes) continue;
         if (e.pool != Pool::Ordinary && e.pool != Pool::ShortLived && e.pool != Pool::Animated) continue;
         double other = std::sqrt(std::fabs(k.a * k.d - k.b * k.c));
-        if (other > 0 && std::fabs(std::log(other / scale)) > std::log(kStandInScale)) gone.push_back(k);
+        if (other > 0 && std::fabs(std::log(other / scale)) > std::log(kStandInScale)) {
+            gone.push_back(k);
+        } else if (e.pool == Pool::Ordinary && turnBetween(k, key) > kStandInTurn) {
+            gone.push_back(k);
+        }
     }
     for (const Key& k : gone) {
         auto it = rasters_.find(k);

@@ -233,6 +233,52 @@ TEST_F(RasterCacheRetention, RastersAZoomLeftBehindGoSoon) {
     }
 }
 
+// A large drawing turning on keeps the rasters of the turns it left only as an animation's: held
+// at a turn, its raster there is an ordinary one, which goes as soon as a raster of a turn too far
+// from it for it to stand in is made.
+TEST_F(RasterCacheRetention, ATurnMovingOnLetsGoOfTheTurnsItLeft) {
+    struct Case {
+        const char* what;
+        double left, next;  // degrees: the turn it leaves, and the next one
+        std::size_t animationBudget;
+        bool leftKept;
+    };
+    const Case cases[] = {
+        {"turning on past the animation budget", 10, 20, 0, false},
+        {"turning back past the animation budget", -10, -20, 0, false},
+        {"a turn near enough to stand in", 10, 12, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.clear();
+        cache.setAnimationBudget(c.animationBudget);
+        Content content{600};
+        auto found = [&](double degrees) {
+            const double turn = degrees * 3.141592653589793 / 180;
+            RasterCache::Source source{content.owner.get(), content.owner};
+            source.anyThread = source.standIns = true;
+            Matrix m{std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn), 300, 300};
+            auto misses = cache.misses();
+            auto placed = cache.raster(source, {0, 0, content.size, content.size}, m, ColorTransform{},
+                                       {0, 0, 2000, 2000}, [size = content.size](cairo_t* cr) {
+                                           cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
+                                           cairo_rectangle(cr, 0, 0, size, size);
+                                           cairo_fill(cr);
+                                       });
+            EXPECT_TRUE(placed.image);
+            frame();
+            return !placed.resample && cache.misses() == misses;  // its exact raster, found
+        };
+        found(0);
+        for (int f = 0; f < 3; ++f) found(c.left);  // made, then drawn from again
+        EXPECT_TRUE(found(c.left));
+        for (int f = 0; f < 3; ++f) found(c.next);
+        cache.finishBackground();
+        EXPECT_EQ(found(c.left), c.leftKept);
+    }
+    cache.setAnimationBudget(24 * kMB);
+}
+
 // Copies of bitmaps (still ones cheap to draw directly, moving ones) give way sooner than other
 // stale rasters once the cache is past part of its budget: after a few frames unused, not thirty.
 // With room to spare, or drawn lately, they stay.
