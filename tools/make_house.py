@@ -813,7 +813,7 @@ def view_sym(lay):
     out.append("# The house view: the scene, the house clip with its floors and markers, the marker symbol.\n")
     out.append("# House-clip units: the house spans 0..2112 x 0..3696, its centre (1056, 1848) is _center.\n\n")
     out.append("clip ViewScene class=ViewScene\n")
-    out.append("  layer _ svg=view/scene.svg#backdrop\n")
+    out.append("  layer _ svg=view/scene.svg#backdrop backdrop=1\n")
     out.append("  layer zoomMc symbol=ViewZoom\n")
     out.append("  layer back_btn symbol=ViewBack\n    key 1 x=100 y=64\n\n")
     out.append("# The holder of the house, at (0, 0), unscaled.\n")

@@ -26,6 +26,8 @@ namespace platform {
 // Layer sources (the first key=value after the instance name):
 //   symbol=<name>                  nested library symbol
 //   svg=<file>[#<id>] [reg=center|<x>,<y>]   vector drawing; reg moves that point to the origin
+//                                  backdrop=1: still, opaque and of flat colours (a scene's
+//                                  backdrop), kept as runs of pixels rather than as a raster
 //   rect=<x>,<y>,<w>,<h> [fill=<colour>] [fillAlpha=<a>] [round=<r>] [line=<w>] [lineColor=<c>]
 //   ellipse=<x>,<y>,<w>,<h> (same paint keys)
 //   text=<text> | field[=<text>]   static text / dynamic text field; keys box=<x>,<y>,<w>,<h>

@@ -164,9 +164,11 @@ std::shared_ptr<ClipSymbol> TimelineCompiler::compile(const ClipDefinition& def,
             std::shared_ptr<const Drawing> drawing =
                 ctx.drawing ? ctx.drawing(layer.ref, reg, error) : nullptr;
             if (!drawing) errors.push_back(where(def.file, layer.line) + error);
-            track.make = [drawing, name]() -> std::shared_ptr<DisplayObject> {
+            const bool backdrop = paramFlag(layer, "backdrop");
+            track.make = [drawing, name, backdrop]() -> std::shared_ptr<DisplayObject> {
                 auto view = std::make_shared<DrawingView>(drawing);
                 view->name = name;
+                view->backdrop = backdrop;
                 return view;
             };
         } else if (layer.source == "rect" || layer.source == "ellipse") {

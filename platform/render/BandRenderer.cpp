@@ -72,6 +72,24 @@ IntRect opaqueVectorArea(const RenderOp& op) {
     return {};
 }
 
+// Writes a step's runs of opaque pixels straight into the surface being drawn (the band, or a group
+// of a masked step), within `clip`.
+void drawRuns(cairo_t* cr, const RenderOp& op, const IntRect& clip) {
+    cairo_surface_t* surface = cairo_get_group_target(cr);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return;
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(surface, &dx, &dy);
+    const int ox = int(std::lround(dx)), oy = int(std::lround(dy));
+    IntRect area = op.box.intersect(clip).intersect({-ox, -oy, cairo_image_surface_get_width(surface) - ox,
+                                                     cairo_image_surface_get_height(surface) - oy});
+    if (area.empty()) return;
+    cairo_surface_flush(surface);
+    op.runs->fill(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), ox, oy,
+                  op.x, op.y, area);
+    cairo_surface_mark_dirty_rectangle(surface, area.x0 + ox, area.y0 + oy, area.width(), area.height());
+}
+
 bool contains(const IntRect& outer, const IntRect& inner) {
     return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
 }
@@ -84,6 +102,8 @@ bool hidesArea(const RenderOp& op, const IntRect& area) {
                    contains({op.x, op.y, op.x + op.image->width(), op.y + op.image->height()}, area);
         case RenderOp::Kind::Vector:
             return contains(opaqueVectorArea(op), area);
+        case RenderOp::Kind::Runs:
+            return contains({op.x, op.y, op.x + op.runs->width(), op.y + op.runs->height()}, area);
         default:
             return false;
     }
@@ -121,6 +141,9 @@ void replayRange(cairo_t* cr, const RenderList& list, std::size_t from, std::siz
                     op.graphics->render(cr, op.colorTransform);
                     cairo_restore(cr);
                 }
+                break;
+            case RenderOp::Kind::Runs:
+                if (op.box.intersects(clip)) drawRuns(cr, op, clip);
                 break;
             case RenderOp::Kind::MaskBegin: {
                 IntRect r = op.box.intersect(clip);

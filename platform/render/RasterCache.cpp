@@ -962,6 +962,7 @@ bool RasterCache::shownNowAtOtherScale(const Key& key) const {
 
 void RasterCache::endFrame() {
     paintLeftAlongside();
+    runs_.endFrame();
     for (auto it = rasters_.begin(); it != rasters_.end();) {
         const Entry& e = it->second;
         // Rasters of animated content wait for their animation to come back to them; others never
@@ -1050,6 +1051,7 @@ void RasterCache::endFrame() {
 }
 
 void RasterCache::release(const void* identity) {
+    runs_.release(identity);
     auto ofIt = [&](const Pending& job) { return job.key.identity == identity; };
     if (std::any_of(jobs_.begin(), jobs_.end(), ofIt)) {
         // Strips left for the bands point into jobs_: painted first, so the job can go.
@@ -1081,6 +1083,7 @@ void RasterCache::releaseBitmap(std::uint64_t bitmapId) {
 
 void RasterCache::clear() {
     paintLeftAlongside();
+    runs_.clear();
     jobs_.clear();
     shown_.clear();
     rasters_.clear();

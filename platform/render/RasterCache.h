@@ -15,6 +15,7 @@
 #include "platform/display/Rectangle.h"
 #include "platform/render/IntRect.h"
 #include "platform/render/RasterImage.h"
+#include "platform/render/RunCache.h"
 
 namespace platform {
 
@@ -82,6 +83,14 @@ class RasterCache {
                   const IntRect& target, const std::function<void(cairo_t*)>& paint,
                   bool onlyWhenStable = false);
 
+    // Still, opaque content of flat colours (a backdrop) as runs of equal pixels rather than a raster
+    // (RunCache::picture): null when it cannot be (then drawn as other content). Released, aged and
+    // cleared with the rasters.
+    RunCache::Placed runs(const Source& source, const Rectangle& bounds, const Matrix& m,
+                          const IntRect& target, const std::function<void(cairo_t*)>& paint) {
+        return runs_.picture(source.identity, source.guard, bounds, m, target, paint);
+    }
+
     // Paints the rasters made since the last call whose content may be painted on any thread, on
     // the band threads, and some strips of those painted over several renders. The images raster()
     // handed out are blank until then.
@@ -127,7 +136,7 @@ class RasterCache {
     // Ages the entries (called once per rendered picture) and drops stale ones.
     void endFrame();
     void clear();
-    std::size_t bytes() const { return bytes_; }
+    std::size_t bytes() const { return bytes_ + runs_.bytes(); }
     void setByteBudget(std::size_t bytes) { budget_ = bytes; }
     // Rasters of animated drawings and texts (not shown on consecutive renders) are kept a while
     // even when not reused at once, so that an animation that repeats finds them again, as long as
@@ -282,6 +291,7 @@ class RasterCache {
     void resize(Entry& e, std::size_t before, std::size_t after);
 
     RenderPool& workers_;
+    RunCache runs_{workers_};
     RasterMap rasters_;
     std::unordered_map<const void*, std::vector<Key>> bySource_;  // the keys of each identity
     // Render in which each key (by its hash) was last asked for.

@@ -9,6 +9,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/render/IntRect.h"
 #include "platform/render/RasterImage.h"
+#include "platform/render/RunImage.h"
 
 namespace platform {
 
@@ -17,6 +18,7 @@ struct RenderOp {
     enum class Kind : std::uint8_t {
         Image,      // a premultiplied picture through `matrix` (or at a whole-pixel offset)
         Vector,     // code-drawn graphics through `matrix`, colours through `colorTransform`
+        Runs,       // opaque runs of pixels (`runs`) with their top-left pixel at (x, y)
         MaskBegin,  // the ops up to `shapeIndex` are the content, masked by those up to `endIndex`
         MaskShape,
         MaskEnd,
@@ -32,6 +34,8 @@ struct RenderOp {
     cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
 
     const Graphics* graphics = nullptr;
+
+    const RunImage* runs = nullptr;
     ColorTransform colorTransform;  // alpha folded in
 
     std::uint32_t shapeIndex = 0, endIndex = 0;
@@ -42,6 +46,7 @@ struct RenderOp {
 struct RenderList {
     std::vector<RenderOp> ops;
     std::vector<std::shared_ptr<const RasterImage>> images;
+    std::vector<std::shared_ptr<const RunImage>> runs;
     IntRect target;
 };
 

@@ -263,6 +263,22 @@ void RenderListBuilder::emitDrawing(const DrawingView& view, const State& s) {
                                drawing->concurrentRender()};
     source.standIns = true;
     const Drawing* d = drawing.get();
+    if (view.backdrop && source.anyThread && s.ct.isIdentity() && s.alpha >= 1) {
+        auto runs = cache_.runs(source, d->bounds(), s.m, list_.target, [d](cairo_t* cr) { d->render(cr); });
+        if (runs.image) {
+            RenderOp op;
+            op.kind = RenderOp::Kind::Runs;
+            op.x = runs.x;
+            op.y = runs.y;
+            op.box = IntRect{op.x, op.y, op.x + runs.image->width(), op.y + runs.image->height()}.intersect(
+                list_.target);
+            if (op.box.empty()) return;
+            op.runs = runs.image.get();
+            list_.runs.push_back(std::move(runs.image));
+            list_.ops.push_back(op);
+            return;
+        }
+    }
     auto placed =
         cache_.raster(source, d->bounds(), s.m, s.ct, list_.target, [d](cairo_t* cr) { d->render(cr); });
     if (placed.resample && placed.image) {

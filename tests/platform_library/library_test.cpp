@@ -56,6 +56,7 @@ clip Card
   layer yes symbol=Button set.label=Yes
   layer ring svg=shapes.svg#ring
   layer centred svg=shapes.svg#ring reg=center
+  layer sky svg=shapes.svg#half backdrop=1
 clip Loop
   layer self symbol=Loop
 bitmap half_red svg=shapes.svg#half pad=2
@@ -375,6 +376,9 @@ TEST_F(LibraryTest, InstancesSetTheirButtonLabelsAndShowDrawings) {
     Rectangle c = centred->drawing->bounds();
     EXPECT_NEAR(c.x + c.width / 2, 0, 0.01);
     EXPECT_NEAR(c.y + c.height / 2, 0, 0.01);
+    // backdrop=1 marks a backdrop (kept as runs of pixels); other drawings are not.
+    EXPECT_TRUE(card->getChildByNameAs<DrawingView>("sky")->backdrop);
+    EXPECT_FALSE(ring->backdrop);
     // One drawing object per reference.
     EXPECT_EQ(lib->drawing("shapes.svg#ring"), lib->drawing("shapes.svg#ring"));
     EXPECT_FALSE(lib->drawing("shapes.svg#nothing"));

@@ -520,6 +520,97 @@ TEST(RendererCache, DrawingsPaintedOnTheBandThreadsLookTheSame) {
     }
 }
 
+// A backdrop: a sky over its bounds, a cloud and a hill, see-through in one corner or not.
+class BackdropDrawing : public Drawing {
+  public:
+    BackdropDrawing(bool opaque, bool anyThread) : opaque_(opaque), anyThread_(anyThread) {}
+    Rectangle bounds() const override { return {0, 0, 700, 1200}; }
+    bool hitTest(double, double) const override { return false; }
+    void render(cairo_t* cr) const override {
+        ++paints;
+        cairo_rectangle(cr, 0, 0, 700, 1200);
+        cairo_set_source_rgb(cr, 0.75, 0.88, 0.93);
+        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 200, 300);
+        cairo_scale(cr, 120, 40);
+        cairo_arc(cr, 0, 0, 1, 0, 6.283185307179586);
+        cairo_restore(cr);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+        cairo_fill(cr);
+        cairo_move_to(cr, 0, 900);
+        cairo_curve_to(cr, 200, 800, 400, 1000, 700, 850);
+        cairo_line_to(cr, 700, 1200);
+        cairo_line_to(cr, 0, 1200);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0.64, 0.77, 0.49);
+        cairo_fill(cr);
+        if (!opaque_) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_rectangle(cr, 600, 0, 100, 100);
+            cairo_fill(cr);
+        }
+    }
+    bool concurrentRender() const override { return anyThread_; }
+    mutable std::atomic<int> paints{0};
+
+  private:
+    bool opaque_, anyThread_;
+};
+
+// A backdrop of flat colours that may be drawn on several threads at once is kept as runs of its
+// pixels, far smaller than its raster, and looks the same: what lies under it stays hidden, what
+// lies over it shows. One that cannot be (with see-through pixels, drawn on one thread only, or
+// turned) is drawn as any other drawing.
+TEST(RendererCache, BackdropsAreKeptAsRunsOfTheirPixels) {
+    Runtime rt;  // its renderer, raster cache and threads
+    struct Case {
+        const char* what;
+        bool opaque, anyThread;
+        double rotation;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"an opaque backdrop", true, true, 0, true},
+        {"one with see-through pixels", false, true, 0, false},
+        {"one drawn on one thread only", true, false, 0, false},
+        {"a turned one", true, true, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto drawing = std::make_shared<BackdropDrawing>(c.opaque, c.anyThread);
+        std::vector<std::shared_ptr<BitmapData>> shots;
+        std::vector<std::size_t> bytes;
+        for (bool backdrop : {false, true}) {
+            rt.rasterCache().clear();
+            auto stage = std::make_shared<Stage>(640, 1120);
+            stage->addChild(rect(0, 0, 640, 1120, 0xFF0000));
+            auto view = std::make_shared<DrawingView>(drawing);
+            view->backdrop = backdrop;
+            view->x = -30;
+            view->y = -40;
+            view->rotation = c.rotation;
+            stage->addChild(view);
+            stage->addChild(rect(100, 100, 50, 50, 0x0000FF));
+            shots.push_back(rt.renderer().renderStage(*stage, 720, 1260));
+            const int paints = drawing->paints.load();
+            auto again = rt.renderer().renderStage(*stage, 720, 1260);
+            EXPECT_EQ(drawing->paints.load(), paints) << "kept";
+            ASSERT_EQ(again->pixels(), shots.back()->pixels());
+            bytes.push_back(rt.rasterCache().bytes());
+        }
+        EXPECT_EQ(shots[0]->pixels(), shots[1]->pixels());
+        if (c.runs) {
+            EXPECT_LT(bytes[1] * 20, bytes[0]);
+        } else {
+            EXPECT_EQ(bytes[1], bytes[0]);
+        }
+        expectNear(shots[1]->getPixel32(140, 140), 0xFF0000FF, 0, "over it");
+        if (c.rotation == 0)
+            expectNear(shots[1]->getPixel32(10, 10), 0xFFBFE0ED, 1, "the sky over what lies under");
+    }
+}
+
 // A looping animation (a turning gear) comes back to the rasters of its first round; content that
 // never repeats (a zoom) keeps the cache within the animation budget.
 TEST(RendererCache, RepeatingAnimationsReuseTheirRastersWithinTheBudget) {
