@@ -315,7 +315,9 @@ class RasterCache {
     bool shownNowAtOtherScale(const Key& key) const;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
-    std::size_t budget_ = std::size_t(64) << 20;
+    // About five screenfuls at 1080 x 1920: what a scene and the one it hands over to show at once
+    // (backdrops are kept as runs, not counted here).
+    std::size_t budget_ = std::size_t(40) << 20;
     std::size_t animBudget_ = std::size_t(24) << 20;
     std::array<std::size_t, 6> poolBytes_{};
     bool keepNew_ = true;
