@@ -569,12 +569,14 @@ TEST(RendererCache, BackdropsAreKeptAsRunsOfTheirPixels) {
         bool opaque, anyThread;
         double rotation;
         bool runs;
+        bool masked = false;
     };
     const Case cases[] = {
         {"an opaque backdrop", true, true, 0, true},
         {"one with see-through pixels", false, true, 0, false},
         {"one drawn on one thread only", true, false, 0, false},
         {"a turned one", true, true, 5, false},
+        {"one seen through a mask", true, true, 0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -590,7 +592,16 @@ TEST(RendererCache, BackdropsAreKeptAsRunsOfTheirPixels) {
             view->x = -30;
             view->y = -40;
             view->rotation = c.rotation;
-            stage->addChild(view);
+            if (c.masked) {
+                auto holder = std::make_shared<Sprite>();
+                holder->addChild(view);
+                auto window = rect(40, 60, 500, 700, 0xFFFFFF);
+                stage->addChild(window);
+                holder->mask = window;
+                stage->addChild(holder);
+            } else {
+                stage->addChild(view);
+            }
             stage->addChild(rect(100, 100, 50, 50, 0x0000FF));
             shots.push_back(rt.renderer().renderStage(*stage, 720, 1260));
             const int paints = drawing->paints.load();
@@ -606,8 +617,10 @@ TEST(RendererCache, BackdropsAreKeptAsRunsOfTheirPixels) {
             EXPECT_EQ(bytes[1], bytes[0]);
         }
         expectNear(shots[1]->getPixel32(140, 140), 0xFF0000FF, 0, "over it");
-        if (c.rotation == 0)
+        if (c.rotation == 0 && !c.masked)
             expectNear(shots[1]->getPixel32(10, 10), 0xFFBFE0ED, 1, "the sky over what lies under");
+        if (c.masked)
+            expectNear(shots[1]->getPixel32(10, 10), 0xFFFF0000, 0, "what lies under, outside the mask");
     }
 }
 
