@@ -45,6 +45,11 @@ RunCache::Placed RunCache::picture(const void* identity, std::weak_ptr<const voi
     if (key.window.empty()) return {};
     auto it = pictures_.find(key);
     if (it == pictures_.end() || it->second.guard.expired()) {
+        // Content moved on: its pictures no render drew in this frame go, so that a source holds
+        // the pictures of the place it shows only, however often it moves.
+        std::erase_if(pictures_, [&](const auto& kv) {
+            return kv.first.identity == identity && kv.second.lastUse != frame_ && !(kv.first == key);
+        });
         Entry entry{std::move(guard), make(key, paint), frame_};
         it = pictures_.insert_or_assign(key, std::move(entry)).first;
     }

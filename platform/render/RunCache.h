@@ -18,7 +18,8 @@ class RenderPool;
 // Pictures of still, opaque content of flat colours (backdrops) kept as runs of equal pixels
 // (RunImage) rather than as rasters. A picture is made when first asked for, on the band threads
 // a strip at a time, of what the target shows of the content; it serves every render asking for
-// the same content at the same place and goes a while after the last of them, or with its source.
+// the same content at the same place and goes a while after the last of them, or with its source,
+// or as soon as the content is asked for at another place (unless both are drawn in one render).
 // Called on the main thread only.
 class RunCache {
   public:
