@@ -8,6 +8,7 @@
 #include "app/LanguageType.h"
 #include "app/LibraryInstance.h"
 #include "app/Main.h"
+#include "app/RenderThreads.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Matrix.h"
@@ -110,13 +111,18 @@ void FadePop::_open(int overlay) {
     x = 0;
     BitmapDataMaster& cache = hub_.bitmapDataMaster;
     const bool first = mcList.empty();
+    // The tiles are cut from the snapshot side by side on the render threads (each writes its own
+    // picture; the snapshot, made before, is only read). Each reaches one pixel beyond its cell on
+    // every side, so neighbours overlap.
+    if (cache.fade_sorce) cache.fade_sorce->pixels();
+    onRenderThreads(kTiles, [&cache](int i) {
+        const int r = i / kColumns, c = i % kColumns;
+        cache.setFadeBmp(i, platform::Rectangle{kPitchX * c - 1, kPitchY * r - 1, kTileWidth, kTileHeight},
+                         platform::Point{0, 0});
+    });
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const int i = r * kColumns + c;
-            // Each tile reaches one pixel beyond its cell on every side, so neighbours overlap.
-            cache.setFadeBmp(i,
-                             platform::Rectangle{kPitchX * c - 1, kPitchY * r - 1, kTileWidth, kTileHeight},
-                             platform::Point{0, 0});
             ++bmpList_length;
             if (first) {
                 const platform::Point rest{kPitchX * c - 101, kPitchY * r - 1};
