@@ -17,21 +17,23 @@ namespace {
 class RunCacheTest : public ::testing::Test {
   protected:
     RunCache::Placed ask(double x, double y, double scale = 1, IntRect target = {0, 0, 400, 300}) {
-        return cache.picture(owner.get(), owner, {0, 0, 500, 400}, Matrix{scale, 0, 0, scale, x, y}, target,
-                             [this](cairo_t* cr) {
-                                 ++paints;
-                                 cairo_rectangle(cr, 0, 0, 500, 400);
-                                 cairo_set_source_rgb(cr, 0.7, 0.85, 0.95);
-                                 cairo_fill(cr);
-                                 cairo_arc(cr, 150, 30, 12, 0, 6.283185307179586);
-                                 cairo_set_source_rgb(cr, 1, 0.9, 0.4);
-                                 cairo_fill(cr);
-                                 if (!opaque) {
-                                     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-                                     cairo_rectangle(cr, 0, 0, 10, 10);
-                                     cairo_fill(cr);
-                                 }
-                             });
+        return ask(Matrix{scale, 0, 0, scale, x, y}, target);
+    }
+    RunCache::Placed ask(const Matrix& m, IntRect target = {0, 0, 400, 300}) {
+        return cache.picture(owner.get(), owner, {0, 0, 500, 400}, m, target, [this](cairo_t* cr) {
+            ++paints;
+            cairo_rectangle(cr, 0, 0, 500, 400);
+            cairo_set_source_rgb(cr, 0.7, 0.85, 0.95);
+            cairo_fill(cr);
+            cairo_arc(cr, 150, 30, 12, 0, 6.283185307179586);
+            cairo_set_source_rgb(cr, 1, 0.9, 0.4);
+            cairo_fill(cr);
+            if (!opaque) {
+                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                cairo_rectangle(cr, 0, 0, 10, 10);
+                cairo_fill(cr);
+            }
+        });
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) cache.endFrame();
@@ -102,17 +104,7 @@ TEST_F(RunCacheTest, ContentThatCannotBeRunsIsLeftToOtherDrawing) {
         opaque = c.opaque;
         paints = 0;
         for (int f = 0; f < 3; ++f) {
-            auto placed = cache.picture(owner.get(), owner, {0, 0, 500, 400}, c.m, {0, 0, 400, 300},
-                                        [this](cairo_t* cr) {
-                                            ++paints;
-                                            cairo_rectangle(cr, 0, 0, 500, 400);
-                                            cairo_set_source_rgb(cr, 0.7, 0.85, 0.95);
-                                            cairo_fill(cr);
-                                            if (opaque) return;
-                                            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-                                            cairo_rectangle(cr, 0, 0, 10, 10);
-                                            cairo_fill(cr);
-                                        });
+            auto placed = ask(c.m);
             EXPECT_FALSE(placed.image);
             frames(1);
         }
