@@ -88,7 +88,8 @@ class RasterCache {
     // cleared with the rasters.
     RunCache::Placed runs(const Source& source, const Rectangle& bounds, const Matrix& m,
                           const IntRect& target, const std::function<void(cairo_t*)>& paint) {
-        return runs_.picture(source.identity, source.guard, bounds, m, target, paint);
+        return runs_.picture(source.identity, source.guard,
+                             source.subpixelSteps > 0 ? source.subpixelSteps : 4, bounds, m, target, paint);
     }
 
     // Paints the rasters made since the last call whose content may be painted on any thread, on
@@ -120,9 +121,9 @@ class RasterCache {
 
     // A premultiplied copy of the bitmap's pixels through the colour transform (none: the copy the
     // renderer draws, which bytes() leaves out; a bitmap held as drawn gives its own drawn form, with
-    // no copy). Copies not drawn for a while go, like rasters; so
-    // do those of a bitmap given as `owner` once it is gone or its pixels change (a transition's
-    // tiles let go of theirs when it ends), and with them the rasters made from them.
+    // no copy). Copies not drawn for a while go, like rasters; so do those of a bitmap given as
+    // `owner` once it is gone or its pixels change (a transition's tiles let go of theirs when it
+    // ends), and with them the rasters made from them.
     std::shared_ptr<const RasterImage> colorTransformed(const BitmapData& bitmap, const ColorTransform& ct,
                                                         std::weak_ptr<const BitmapData> owner = {});
 

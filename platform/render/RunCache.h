@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/display/Matrix.h"
 #include "platform/display/Rectangle.h"
@@ -32,11 +32,12 @@ class RunCache {
         int x = 0, y = 0;                       // device position of its top-left pixel
     };
     // The content `paint` draws (local coordinates through cr's matrix, on any thread, several calls
-    // at once), of local extent `bounds`, placed by `m`, as far as `target` shows it. Null when `m`
-    // turns or skews it, or when it has a pixel that is not opaque there (it is not painted again
-    // to find that out while it stays put).
-    Placed picture(const void* identity, std::weak_ptr<const void> guard, const Rectangle& bounds,
-                   const Matrix& m, const IntRect& target, const std::function<void(cairo_t*)>& paint);
+    // at once), of local extent `bounds`, placed by `m` (its position kept to 1 / subpixelSteps of a
+    // pixel), as far as `target` shows it. Null when `m` turns or skews it, or when it has a pixel
+    // that is not opaque there (it is not painted again to find that out while it stays put).
+    Placed picture(const void* identity, std::weak_ptr<const void> guard, int subpixelSteps,
+                   const Rectangle& bounds, const Matrix& m, const IntRect& target,
+                   const std::function<void(cairo_t*)>& paint);
 
     // Drops the pictures of `identity` at once.
     void release(const void* identity);
@@ -55,10 +56,8 @@ class RunCache {
         IntRect window;       // the device pixels it holds
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
-    };
     struct Entry {
+        Key key;
         std::weak_ptr<const void> guard;
         std::shared_ptr<const RunImage> image;  // null: not opaque
         std::uint64_t lastUse = 0;
@@ -66,7 +65,7 @@ class RunCache {
     std::shared_ptr<const RunImage> make(const Key& key, const std::function<void(cairo_t*)>& paint);
 
     RenderPool& workers_;
-    std::unordered_map<Key, Entry, KeyHash> pictures_;
+    std::vector<Entry> pictures_;  // a few: one per backdrop shown, for the place it shows
     std::uint64_t frame_ = 1;
 };
 

@@ -20,7 +20,7 @@ class RunCacheTest : public ::testing::Test {
         return ask(Matrix{scale, 0, 0, scale, x, y}, target);
     }
     RunCache::Placed ask(const Matrix& m, IntRect target = {0, 0, 400, 300}) {
-        return cache.picture(owner.get(), owner, {0, 0, 500, 400}, m, target, [this](cairo_t* cr) {
+        return cache.picture(owner.get(), owner, 4, {0, 0, 500, 400}, m, target, [this](cairo_t* cr) {
             ++paints;
             cairo_rectangle(cr, 0, 0, 500, 400);
             cairo_set_source_rgb(cr, 0.7, 0.85, 0.95);
